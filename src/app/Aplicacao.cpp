@@ -1,0 +1,80 @@
+#include "Aplicacao.h"
+
+#include "Versao.h"
+#include "platform/Plataforma.h"
+#include "update/Utilitarios.h"
+
+namespace vvz {
+
+Aplicacao::Aplicacao(Ambiente& amb)
+    : amb_(amb),
+      tvLocais_(QStringLiteral("tvLocais"), true),
+      tvVersoes_(QStringLiteral("tvVersoes"), false),
+      tvBackups_(QStringLiteral("tvBackups"), true) {}
+
+QString textoVersaoPrograma() {
+    return fTextoVersao(kVersaoMaior, kVersaoMenor, kVersaoRevisao);
+}
+
+void definirPastas(Estado& e, const QString& pastaAtual) {
+    const QChar sep = QLatin1Char(plataforma::separador());
+    e.PastaInicial = pastaAtual;
+    if (e.PastaInicial.endsWith(sep)) e.PastaInicial.chop(1);
+    e.PastaVersoes = e.PastaInicial + sep + QStringLiteral("Versoes") + sep;
+    e.PastaBackups = e.PastaInicial + sep + QStringLiteral("Backups") + sep;
+}
+
+Erro Aplicacao::fixarPastas(const QString& pastaAtual) {
+    Estado& e = amb_.estado;
+    definirPastas(e, pastaAtual);
+    amb_.config = Configuracao::carregar(e.PastaInicial);
+    for (const QString& pasta : {e.PastaVersoes, e.PastaBackups}) {
+        if (fExistePasta(pasta)) continue;
+        if (Erro erro = pCriarPasta(pasta)) return erro;
+    }
+    return {};
+}
+
+void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertura) {
+    Estado& e = amb_.estado;
+    textoAbertura(QStringLiteral("Buscando as versões atuais do site..."));
+    // Asking the site for its versions arrives with the web-service client.
+    e.botDownload = !e.SiteInacessivel;
+
+    textoAbertura(QStringLiteral("Carregando os programas em uso..."));
+    // Filling the locations pane arrives with the updater database.
+
+    textoAbertura(QStringLiteral("Carregando as versões baixadas..."));
+    // Filling the versions pane arrives with the web-service client.
+
+    textoAbertura(QStringLiteral("Carregando os backups..."));
+    // Filling the backups pane arrives with the backups pane's own work.
+
+    textoAbertura(QStringLiteral("Carregamentos finalizados."));
+    // Computing the update and restore buttons arrives with the selection rules.
+}
+
+QStringList Aplicacao::listagem() const {
+    QStringList linhas;
+    linhas << tvLocais_.listagem() << tvVersoes_.listagem() << tvBackups_.listagem();
+    const Estado& e = amb_.estado;
+    auto estado = [&linhas](const QString& nome, const QString& valor) {
+        linhas << QStringLiteral("estado\t%1\t%2").arg(nome, valor);
+    };
+    auto booleano = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    estado(QStringLiteral("PastaInicial"), e.PastaInicial);
+    estado(QStringLiteral("VersaoSite"), e.VersaoSite);
+    estado(QStringLiteral("VersaoSiteOF"), e.VersaoSiteOF);
+    estado(QStringLiteral("VersaoBaixada"), e.VersaoBaixada);
+    estado(QStringLiteral("VersaoBaixadaOF"), e.VersaoBaixadaOF);
+    estado(QStringLiteral("SiteInacessivel"), booleano(e.SiteInacessivel));
+    for (int i = 0; i < 4; ++i)
+        estado(QStringLiteral("ProgramaComLocal%1").arg(i),
+               booleano(e.ProgramaComLocal[static_cast<std::size_t>(i)]));
+    estado(QStringLiteral("botAtualizar"), booleano(e.botAtualizar));
+    estado(QStringLiteral("botRestaurar"), booleano(e.botRestaurar));
+    estado(QStringLiteral("botDownload"), booleano(e.botDownload));
+    return linhas;
+}
+
+}  // namespace vvz

@@ -1,0 +1,50 @@
+#pragma once
+// Start-up and the shared state of the main window, without any widget: the window and the
+// headless commands run the same steps through here.
+
+#include "Ambiente.h"
+#include "Erro.h"
+#include "ModeloArvore.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace vvz {
+
+class Aplicacao {
+public:
+    explicit Aplicacao(Ambiente& amb);
+
+    Ambiente& ambiente() { return amb_; }
+    Estado& estado() { return amb_.estado; }
+    ModeloArvore& tvLocais() { return tvLocais_; }
+    ModeloArvore& tvVersoes() { return tvVersoes_; }
+    ModeloArvore& tvBackups() { return tvBackups_; }
+
+    /// Fixes PastaInicial (the start directory without a trailing separator; "" for the root),
+    /// PastaVersoes and PastaBackups, reads the settings there and creates each of the two
+    /// folders that is missing. The error when a folder cannot be created.
+    Erro fixarPastas(const QString& pastaAtual);
+
+    /// The loading steps of start-up, in order; each step's text goes to textoAbertura before
+    /// the step runs (the splash shows it).
+    void carregar(const std::function<void(const QString&)>& textoAbertura);
+
+    /// The three panes and the shared state as the headless listing prints them.
+    QStringList listagem() const;
+
+private:
+    Ambiente& amb_;
+    ModeloArvore tvLocais_;
+    ModeloArvore tvVersoes_;
+    ModeloArvore tvBackups_;
+};
+
+/// PastaInicial, PastaVersoes and PastaBackups for a start directory: PastaInicial loses a
+/// trailing separator, so the root gives "".
+void definirPastas(Estado& estado, const QString& pastaAtual);
+
+/// The program's own version text ("Versão 11.01.001").
+QString textoVersaoPrograma();
+
+}  // namespace vvz

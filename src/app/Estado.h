@@ -1,0 +1,31 @@
+#pragma once
+// The main window's shared state: it lives for the whole run of the program and every pane,
+// rule and run reads it.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace vvz {
+
+struct Estado {
+    QString PastaInicial;  ///< start directory, without a trailing separator ("" for the root)
+    QString PastaVersoes;  ///< PastaInicial + "/Versoes/"
+    QString PastaBackups;  ///< PastaInicial + "/Backups/"
+    std::array<bool, 4> ProgramaComLocal{};
+    QString VersaoSite, VersaoSiteOF;
+    QString VersaoBaixada, VersaoBaixadaOF;
+    bool SiteInacessivel = false;
+    bool LocaisAlterados = false;
+    /// The local files of the Internet cache; without a value until it is first listed.
+    std::optional<QStringList> ArquivosCache;
+
+    // Enabled state of the main window's commands, kept here so that the console sees the
+    // same rules as the window.
+    bool botAtualizar = false;
+    bool botRestaurar = false;
+    bool botDownload = false;
+};
+
+}  // namespace vvz

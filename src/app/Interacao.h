@@ -1,0 +1,50 @@
+#pragma once
+// The operator seam: every message box, question, folder choice, clipboard and printer use, and
+// the processing of pending window messages goes through here. The window shows Qt dialogs,
+// the console writes to stderr, and tests queue answers and read back what was shown.
+
+#include <QString>
+
+namespace vvz {
+
+enum class Icone { nenhum, aviso, erro, informacao, pergunta };
+enum class Botoes { ok, simNao, okCancelar };
+enum class Resposta { ok, cancelar, sim, nao };
+
+class Interacao {
+public:
+    virtual ~Interacao() = default;
+
+    /// Shows a message box and returns the operator's answer.
+    virtual Resposta mensagem(const QString& texto, Icone icone, Botoes botoes = Botoes::ok) = 0;
+    /// The folder the operator picked, or "" when the choice was cancelled.
+    virtual QString escolherPasta(const QString& titulo, const QString& inicial) = 0;
+    /// Puts the text on the clipboard.
+    virtual void copiarTexto(const QString& texto) = 0;
+    /// Prints the text on the default printer; false when nothing was printed.
+    virtual bool imprimir(const QString& texto) = 0;
+    /// Lets the window handle what is waiting (clicks, repaints) during a long wait.
+    virtual void processarMensagens() = 0;
+};
+
+/// The name under which headless commands announce a message of this icon ("aviso", ...).
+QString nomeDoIcone(Icone icone);
+
+/// Headless operator: messages go to stderr as "<icon>: <text>"; questions take the answer
+/// given on the command line; there is no clipboard, printer or folder picker.
+class InteracaoConsole : public Interacao {
+public:
+    explicit InteracaoConsole(Resposta respostaPerguntas = Resposta::nao)
+        : respostaPerguntas_(respostaPerguntas) {}
+
+    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    QString escolherPasta(const QString& titulo, const QString& inicial) override;
+    void copiarTexto(const QString& texto) override;
+    bool imprimir(const QString& texto) override;
+    void processarMensagens() override;
+
+private:
+    Resposta respostaPerguntas_;
+};
+
+}  // namespace vvz

@@ -1,0 +1,90 @@
+#include "InteracaoJanela.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace vvz {
+
+namespace {
+
+QMessageBox::Icon iconeQt(Icone icone) {
+    switch (icone) {
+        case Icone::aviso:
+            return QMessageBox::Warning;
+        case Icone::erro:
+            return QMessageBox::Critical;
+        case Icone::informacao:
+            return QMessageBox::Information;
+        case Icone::pergunta:
+            return QMessageBox::Question;
+        case Icone::nenhum:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+Resposta InteracaoJanela::mensagem(const QString& texto, Icone icone, Botoes botoes) {
+    QMessageBox caixa(iconeQt(icone), QStringLiteral("Vuveruzarav"), texto, QMessageBox::NoButton,
+                      janela_);
+    caixa.setObjectName(QStringLiteral("caixaMensagem"));
+    QPushButton* sim = nullptr;
+    QPushButton* ok = nullptr;
+    switch (botoes) {
+        case Botoes::simNao:
+            sim = caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+            caixa.setDefaultButton(sim);
+            caixa.setEscapeButton(caixa.addButton(QStringLiteral("&Não"), QMessageBox::NoRole));
+            break;
+        case Botoes::okCancelar:
+            ok = caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            caixa.setDefaultButton(ok);
+            caixa.setEscapeButton(
+                caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+            break;
+        case Botoes::ok:
+            ok = caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            caixa.setDefaultButton(ok);
+            caixa.setEscapeButton(ok);
+            break;
+    }
+    caixa.exec();
+    if (botoes == Botoes::simNao)
+        return caixa.clickedButton() == sim ? Resposta::sim : Resposta::nao;
+    if (botoes == Botoes::okCancelar)
+        return caixa.clickedButton() == ok ? Resposta::ok : Resposta::cancelar;
+    return Resposta::ok;
+}
+
+QString InteracaoJanela::escolherPasta(const QString& titulo, const QString& inicial) {
+    return QFileDialog::getExistingDirectory(janela_, titulo, inicial);
+}
+
+void InteracaoJanela::copiarTexto(const QString& texto) {
+    QGuiApplication::clipboard()->setText(texto);
+}
+
+bool InteracaoJanela::imprimir(const QString& texto) {
+    // Without a default printer nothing is printed, and nothing pretends to be.
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (padrao.isNull()) return false;
+    QPrinter impressora(padrao);
+    if (!impressora.isValid()) return false;
+    QTextDocument documento;
+    documento.setPlainText(texto);
+    documento.print(&impressora);
+    return impressora.printerState() != QPrinter::Error;
+}
+
+void InteracaoJanela::processarMensagens() {
+    QCoreApplication::processEvents();
+}
+
+}  // namespace vvz

@@ -1,0 +1,25 @@
+#pragma once
+// The operator seam as the window shows it: Qt message boxes, folder picker, clipboard, printer.
+
+#include "app/Interacao.h"
+
+class QWidget;
+
+namespace vvz {
+
+class InteracaoJanela : public Interacao {
+public:
+    explicit InteracaoJanela(QWidget* janela = nullptr) : janela_(janela) {}
+    void definirJanela(QWidget* janela) { janela_ = janela; }
+
+    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    QString escolherPasta(const QString& titulo, const QString& inicial) override;
+    void copiarTexto(const QString& texto) override;
+    bool imprimir(const QString& texto) override;
+    void processarMensagens() override;
+
+private:
+    QWidget* janela_;
+};
+
+}  // namespace vvz

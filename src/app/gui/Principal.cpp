@@ -1,0 +1,249 @@
+#include "Principal.h"
+
+#include "Abertura.h"
+#include "Imagens.h"
+#include "app/Aplicacao.h"
+#include "platform/Plataforma.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+namespace vvz {
+
+int tw(int twips) {
+    return qRound(twips / 15.0);
+}
+
+namespace {
+
+// The client area left by the designed outer size of 9470 x 7310 twips once the single fixed
+// border and the caption are taken off.
+constexpr int kLarguraCliente = 625;
+constexpr int kAlturaCliente = 458;
+
+QFont fonteNegrito(const QFont& base) {
+    QFont f = base;
+    f.setBold(true);
+    return f;
+}
+
+QLabel* criarRotulo(QWidget* pai, const char* nome, const QString& texto, bool negrito) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    if (negrito) l->setFont(fonteNegrito(pai->font()));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->adjustSize();
+    return l;
+}
+
+QLabel* criarFundo(QWidget* pai, const char* nome, const QString& recurso) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setPixmap(QPixmap(recurso));
+    l->setScaledContents(true);
+    return l;
+}
+
+}  // namespace
+
+Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(app) {
+    setObjectName(QStringLiteral("Principal"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(iconePrograma());
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPointSizeF(8.25);
+    setFont(fonte);
+
+    ImgMain_ = criarFundo(this, "ImgMain", QStringLiteral(":/fundos/principal.png"));
+    imgFundo_ = criarFundo(this, "imgFundo", QStringLiteral(":/fundos/historico.png"));
+
+    // Made before the tree it lies under, so it shows through only while that tree is hidden.
+    lblAguarde_ = new QLabel(QStringLiteral("Aguarde..."), this);
+    lblAguarde_->setObjectName(QStringLiteral("lblAguarde"));
+    QFont grande = fonteNegrito(fonte);
+    grande.setPointSizeF(27.75);
+    lblAguarde_->setFont(grande);
+    lblAguarde_->setAlignment(Qt::AlignCenter);
+    lblAguarde_->setStyleSheet(QStringLiteral("color: #8BB9C6; background: transparent;"));
+    lblAguarde_->adjustSize();
+
+    lblLocais_ = criarRotulo(this, "lblLocais", QStringLiteral("Programas em uso"), true);
+    lblVersoes_ = criarRotulo(this, "lblVersoes", QStringLiteral("Versões"), true);
+    lblBackups_ = criarRotulo(this, "lblBackups", QStringLiteral("Backups"), true);
+    tvLocais_ = criarArvore("tvLocais", app_.tvLocais());
+    tvVersoes_ = criarArvore("tvVersoes", app_.tvVersoes());
+    tvBackups_ = criarArvore("tvBackups", app_.tvBackups());
+
+    botAtualizar_ = criarBotao("botAtualizar", QStringLiteral("&Atualizar Programas"));
+    botRefresh_ = criarBotao("botRefresh", QStringLiteral("&Refresh"));
+    botLocais_ = criarBotao("botLocais", QStringLiteral("&Computadores"));
+    botDownload_ = criarBotao("botDownload", QStringLiteral("&Download"));
+    botRestaurar_ = criarBotao("botRestaurar", QStringLiteral("Restaurar &Backups"));
+    // The run, refresh, locations and download commands are wired as their work arrives.
+
+    txtHistorico_ = new QPlainTextEdit(this);
+    txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
+    txtHistorico_->setReadOnly(true);
+    txtHistorico_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtHistorico_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; }"));
+    botCopiar_ = criarBotao("botCopiar", QStringLiteral("&Copiar"));
+    botImprimir_ = criarBotao("botImprimir", QStringLiteral("&Imprimir"));
+    botHistorico_[0] = criarBotao("botHistorico_0", QStringLiteral("&Histórico <<"));
+    botHistorico_[1] = criarBotao("botHistorico_1", QStringLiteral("&Histórico >>"));
+    connect(botHistorico_[0], &QPushButton::clicked, this, [this] { pMostrarHistorico(true); });
+    connect(botHistorico_[1], &QPushButton::clicked, this, [this] { pMostrarHistorico(false); });
+
+    // The legend strip: the location states and their images.
+    fundoStatus_ = new QFrame(this);
+    fundoStatus_->setObjectName(QStringLiteral("fundoStatus"));
+    auto* legenda = new QHBoxLayout(fundoStatus_);
+    legenda->setContentsMargins(6, 0, 6, 0);
+    legenda->setSpacing(4);
+    auto* programa = new QLabel(QStringLiteral("Programa"), fundoStatus_);
+    programa->setObjectName(QStringLiteral("lblLegenda_3"));
+    programa->setFont(fonteNegrito(fonte));
+    legenda->addWidget(programa);
+    const std::array<QString, 3> estados{QStringLiteral("liberado"), QStringLiteral("em uso"),
+                                         QStringLiteral("inexistente")};
+    for (int i = 0; i < 3; ++i) {
+        auto* img = new QLabel(fundoStatus_);
+        img->setObjectName(QStringLiteral("imgLegenda_%1").arg(i));
+        img->setPixmap(imagemDaLista(8 + i));
+        auto* texto = new QLabel(estados[static_cast<std::size_t>(i)], fundoStatus_);
+        texto->setObjectName(QStringLiteral("lblLegenda_%1").arg(i));
+        legenda->addSpacing(6);
+        legenda->addWidget(img);
+        legenda->addWidget(texto);
+    }
+    legenda->addStretch();
+
+    setFixedSize(kLarguraCliente, kAlturaCliente);
+}
+
+QTreeView* Principal::criarArvore(const char* nome, ModeloArvore& modelo) {
+    auto* arvore = new QTreeView(this);
+    arvore->setObjectName(QString::fromLatin1(nome));
+    arvore->setHeaderHidden(true);
+    arvore->setIconSize(QSize(16, 16));
+    arvore->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* proxy = new ModeloComImagens(arvore);
+    proxy->setSourceModel(&modelo);
+    arvore->setModel(proxy);
+    connect(&modelo, &ModeloArvore::expansaoAlterada, arvore,
+            [arvore, proxy](const QModelIndex& i, bool expandido) {
+                arvore->setExpanded(proxy->mapFromSource(i), expandido);
+            });
+    return arvore;
+}
+
+QPushButton* Principal::criarBotao(const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, this);
+    b->setObjectName(QString::fromLatin1(nome));
+    return b;
+}
+
+bool Principal::carregar() {
+    Abertura abertura;
+    abertura.show();
+    abertura.repaint();
+    QCoreApplication::processEvents();
+
+    if (Erro erro = app_.fixarPastas(QString::fromStdString(plataforma::pastaAtual()))) {
+        abertura.close();
+        app_.ambiente().interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+        return false;
+    }
+    pAjustarTela();
+    setWindowTitle(QStringLiteral("Vuveruzarav do Talvo - ") + textoVersaoPrograma());
+
+    app_.carregar([&abertura](const QString& texto) { abertura.definirProcesso(texto); });
+    abertura.close();
+
+    pMostrarHistorico(false);
+    sincronizarBotoes();
+    // The theme of the command bars and the standard look arrive with the theme work.
+
+    // The legend stays white under any theme; the pictures lie behind every other control.
+    fundoStatus_->setAutoFillBackground(true);
+    QPalette branco = fundoStatus_->palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    fundoStatus_->setPalette(branco);
+    fundoStatus_->update();
+    ImgMain_->lower();
+    imgFundo_->lower();
+
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        move(tela->availableGeometry().center() - frameGeometry().center() + pos());
+    return true;
+}
+
+void Principal::sincronizarBotoes() {
+    const Estado& e = app_.estado();
+    botAtualizar_->setEnabled(e.botAtualizar);
+    botRestaurar_->setEnabled(e.botRestaurar);
+    botDownload_->setEnabled(e.botDownload);
+}
+
+void Principal::pAjustarTela() {
+    for (QLabel* fundo : {ImgMain_, imgFundo_}) fundo->setGeometry(rect());
+    auto posicionar = [](QWidget* w, int x, int y, int largura = -1, int altura = -1) {
+        w->move(tw(x), tw(y));
+        if (largura > 0) w->resize(tw(largura), tw(altura));
+    };
+    posicionar(lblLocais_, 350, 300);
+    posicionar(tvLocais_, 240, 585, 5955, 4965);
+    posicionar(lblVersoes_, 6690, 300);
+    posicionar(tvVersoes_, 6650, 585, 2475, 1905);
+    posicionar(botDownload_, 7695, 2575, 1410, 375);
+    posicionar(lblBackups_, 6690, 3360);
+    posicionar(tvBackups_, 6605, 3625, 2490, 1905);
+    posicionar(botAtualizar_, 305, 5610, 1815, 375);
+    posicionar(botRefresh_, 2355, 5610, 1815, 375);
+    posicionar(botLocais_, 4410, 5610, 1815, 375);
+    posicionar(botRestaurar_, 7335, 5610, 1770, 375);
+    posicionar(lblAguarde_, 1935, 2600);
+    posicionar(txtHistorico_, 315, 4995, 8790, 1005);
+    posicionar(botCopiar_, 4995, 6240, 1275, 375);
+    posicionar(botImprimir_, 6405, 6240, 1275, 375);
+    posicionar(botHistorico_[0], 7830, 6240, 1425, 375);
+    posicionar(botHistorico_[1], 7830, 6240, 1275, 375);
+    posicionar(fundoStatus_, 270, 6345, 4065, 330);
+    fundoStatus_->raise();
+}
+
+void Principal::pMostrarHistorico(bool mostrar) {
+    tvLocais_->resize(tvLocais_->width(), tw(mostrar ? 3570 : 4965));
+    const int topoBotoes = tw(mostrar ? 4195 : 5610);
+    for (QPushButton* b : {botAtualizar_, botRefresh_, botLocais_, botRestaurar_})
+        b->move(b->x(), topoBotoes);
+    lblAguarde_->move(lblAguarde_->x(), tw(mostrar ? 1935 : 2600));
+    tvBackups_->resize(tvBackups_->width(), tw(mostrar ? 465 : 1905));
+    for (QWidget* w : {static_cast<QWidget*>(txtHistorico_), static_cast<QWidget*>(botCopiar_),
+                       static_cast<QWidget*>(botImprimir_)})
+        w->setVisible(mostrar);
+    botHistorico_[0]->setVisible(!mostrar);
+    botHistorico_[1]->setVisible(mostrar);
+    ImgMain_->setVisible(!mostrar);
+    imgFundo_->setVisible(mostrar);
+    // The new layout paints at once, even in the middle of a run.
+    app_.ambiente().interacao.processarMensagens();
+}
+
+void Principal::closeEvent(QCloseEvent* evento) {
+    // Closing the main window ends the program at once; nothing is saved.
+    evento->accept();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+}  // namespace vvz

@@ -1,0 +1,442 @@
+// POSIX side of the operating-system seam.
+
+#include "Plataforma.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace vvz::plataforma {
+
+namespace {
+
+std::error_code erroAtual() {
+    return {errno, std::system_category()};
+}
+
+/// One file descriptor, closed when it goes out of scope.
+class Descritor {
+public:
+    explicit Descritor(int fd = -1) : fd_(fd) {}
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    ~Descritor() { fechar(); }
+    int get() const { return fd_; }
+    bool valido() const { return fd_ >= 0; }
+    /// Closes now, so that the caller sees the error a late write may report.
+    int fechar() {
+        if (fd_ < 0) return 0;
+        int r = ::close(fd_);
+        fd_ = -1;
+        return r;
+    }
+
+private:
+    int fd_;
+};
+
+/// One open folder listing.
+struct FecharPasta {
+    void operator()(DIR* d) const {
+        if (d) ::closedir(d);
+    }
+};
+using Pasta = std::unique_ptr<DIR, FecharPasta>;
+
+// Case folding for the comparison of names: ASCII and the Latin letters that shop folder names
+// carry (Latin-1 and Latin Extended-A). Bytes that are not valid UTF-8 compare as themselves.
+std::u32string dobrar(const std::string& s) {
+    std::u32string r;
+    r.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        char32_t c = p[i];
+        std::size_t len = 1;
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            c = ((c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80) {
+            c = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            len = 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (p[i + 1] & 0xC0) == 0x80 &&
+                   (p[i + 2] & 0xC0) == 0x80 && (p[i + 3] & 0xC0) == 0x80) {
+            c = ((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
+                (p[i + 3] & 0x3F);
+            len = 4;
+        } else if (c >= 0x80) {
+            c = 0x110000 + c;  // a stray byte: outside Unicode, so it only equals itself
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c += 32;
+        } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+            c += 32;
+        } else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
+            c |= 1;
+        } else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
+            if (c & 1) c += 1;
+        } else if (c == 0x178) {
+            c = 0xFF;
+        }
+        r.push_back(c);
+        i += len;
+    }
+    return r;
+}
+
+bool casa(const std::u32string& nome, const std::u32string& padrao) {
+    std::size_t n = 0, p = 0, estrela = std::u32string::npos, volta = 0;
+    while (n < nome.size()) {
+        if (p < padrao.size() && (padrao[p] == U'?' || padrao[p] == nome[n])) {
+            ++n;
+            ++p;
+        } else if (p < padrao.size() && padrao[p] == U'*') {
+            estrela = p++;
+            volta = n;
+        } else if (estrela != std::u32string::npos) {
+            p = estrela + 1;
+            n = ++volta;
+        } else {
+            return false;
+        }
+    }
+    while (p < padrao.size() && padrao[p] == U'*') ++p;
+    return p == padrao.size();
+}
+
+bool existeEntrada(const std::string& caminho) {
+    struct stat st {};
+    return ::lstat(caminho.c_str(), &st) == 0;
+}
+
+std::string pastaDe(const std::string& caminho) {
+    auto pos = caminho.find_last_of('/');
+    if (pos == std::string::npos) return ".";
+    if (pos == 0) return "/";
+    return caminho.substr(0, pos);
+}
+
+std::string nomeDe(const std::string& caminho) {
+    auto pos = caminho.find_last_of('/');
+    return pos == std::string::npos ? caminho : caminho.substr(pos + 1);
+}
+
+/// The entry of the folder whose name equals the given one when case is ignored, or "".
+std::string entradaSemCaixa(const std::string& pasta, const std::string& nome) {
+    Pasta d(::opendir(pasta.empty() ? "." : pasta.c_str()));
+    if (!d) return {};
+    const auto alvo = dobrar(nome);
+    while (dirent* e = ::readdir(d.get())) {
+        if (dobrar(e->d_name) == alvo) return e->d_name;
+    }
+    return {};
+}
+
+bool arquivoRegular(const std::string& caminho, struct stat& st) {
+    return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool escreverTudo(int fd, const char* dados, std::size_t tamanho) {
+    while (tamanho > 0) {
+        ssize_t n = ::write(fd, dados, tamanho);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        dados += n;
+        tamanho -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// Writes a new content for the destination into a temporary file beside it and renames that
+/// over the destination, so the destination is at every moment either the old file or the new
+/// one, whole. `preparar` writes the bytes and sets what else the new file must carry.
+std::error_code trocarPorTemporario(const std::string& destino,
+                                    const std::function<std::error_code(int)>& preparar) {
+    const std::string pasta = pastaDe(destino);
+    std::string modelo = pasta + "/.vvz-" + nomeDe(destino) + "-XXXXXX";
+    std::vector<char> nomeTemp(modelo.begin(), modelo.end());
+    nomeTemp.push_back('\0');
+    Descritor fd(::mkostemp(nomeTemp.data(), O_CLOEXEC));
+    if (!fd.valido()) return erroAtual();
+    const std::string temporario(nomeTemp.data());
+
+    std::error_code erro = preparar(fd.get());
+    if (!erro && ::fsync(fd.get()) != 0) erro = erroAtual();
+    if (fd.fechar() != 0 && !erro) erro = erroAtual();
+    if (!erro && ::rename(temporario.c_str(), destino.c_str()) != 0) erro = erroAtual();
+    if (erro) {
+        ::unlink(temporario.c_str());
+        return erro;
+    }
+    // The rename itself must reach the disk, or a crash could bring back the old name.
+    Descritor d(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.valido()) ::fsync(d.get());
+    return {};
+}
+
+void lerTexto(const std::string& caminho, std::string& saida) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    saida = s.str();
+}
+
+// "maj:min" in hexadecimal, as /proc/locks and /proc/<pid>/maps write a device.
+bool lerDispositivo(const std::string& texto, std::uint64_t& dispositivo) {
+    unsigned maior = 0, menor = 0;
+    if (std::sscanf(texto.c_str(), "%x:%x", &maior, &menor) != 2) return false;
+    dispositivo = makedev(maior, menor);
+    return true;
+}
+
+}  // namespace
+
+char separador() {
+    return '/';
+}
+
+bool mesmoNome(const std::string& a, const std::string& b) {
+    return dobrar(a) == dobrar(b);
+}
+
+bool casaPadrao(const std::string& nome, const std::string& padrao) {
+    return casa(dobrar(nome), dobrar(padrao));
+}
+
+std::string resolverNome(const std::string& caminho) {
+    if (caminho.empty() || existeEntrada(caminho)) return caminho;
+    std::string resultado = caminho.front() == '/' ? "/" : "";
+    std::size_t inicio = resultado.size();
+    while (inicio <= caminho.size()) {
+        std::size_t fim = caminho.find('/', inicio);
+        if (fim == std::string::npos) fim = caminho.size();
+        std::string parte = caminho.substr(inicio, fim - inicio);
+        if (!parte.empty()) {
+            std::string candidato = resultado + parte;
+            if (!existeEntrada(candidato) && parte != "." && parte != "..") {
+                std::string achado = entradaSemCaixa(resultado, parte);
+                if (achado.empty()) return resultado + caminho.substr(inicio);
+                candidato = resultado + achado;
+            }
+            resultado = candidato;
+        }
+        if (fim < caminho.size()) resultado += '/';
+        inicio = fim + 1;
+    }
+    return resultado;
+}
+
+bool existePasta(const std::string& caminho) {
+    if (caminho.empty()) return false;
+    struct stat st {};
+    return ::stat(resolverNome(caminho).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool abreParaLeitura(const std::string& caminho) {
+    if (caminho.empty()) return false;
+    Descritor fd(::open(resolverNome(caminho).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valido()) return false;
+    struct stat st {};
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ArquivosAbertos ArquivosAbertos::capturar() {
+    ArquivosAbertos r;
+    const pid_t eu = ::getpid();
+    auto anotar = [&r](const std::string& caminho) {
+        struct stat st {};
+        if (::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            r.arquivos_.emplace(st.st_dev, st.st_ino);
+    };
+
+    Pasta proc(::opendir("/proc"));
+    if (proc) {
+        while (dirent* e = ::readdir(proc.get())) {
+            char* fimNumero = nullptr;
+            long pid = std::strtol(e->d_name, &fimNumero, 10);
+            if (pid <= 0 || *fimNumero != '\0' || pid == eu) continue;
+            const std::string base = std::string("/proc/") + e->d_name;
+            anotar(base + "/exe");
+            if (Pasta fds{::opendir((base + "/fd").c_str())}) {
+                while (dirent* f = ::readdir(fds.get())) {
+                    if (f->d_name[0] != '.') anotar(base + "/fd/" + f->d_name);
+                }
+            }
+            // Mapped files: libraries and executables loaded by a process.
+            std::string mapas;
+            lerTexto(base + "/maps", mapas);
+            std::istringstream linhas(mapas);
+            std::string linha;
+            while (std::getline(linhas, linha)) {
+                std::istringstream campos(linha);
+                std::string faixa, perms, deslocamento, dispositivo;
+                unsigned long long inode = 0;
+                if (!(campos >> faixa >> perms >> deslocamento >> dispositivo >> inode)) continue;
+                std::uint64_t dev = 0;
+                if (inode != 0 && lerDispositivo(dispositivo, dev)) r.arquivos_.emplace(dev, inode);
+            }
+        }
+    }
+
+    // Locks held through flock or fcntl, also by processes whose folders we may not read.
+    std::string travas;
+    lerTexto("/proc/locks", travas);
+    std::istringstream linhas(travas);
+    std::string linha;
+    while (std::getline(linhas, linha)) {
+        std::istringstream campos(linha);
+        std::string campo, anterior;
+        while (campos >> campo) {
+            auto ultimo = campo.rfind(':');
+            if (ultimo != std::string::npos && ultimo > 0 &&
+                campo.find(':') != ultimo) {  // maj:min:inode
+                std::uint64_t dev = 0;
+                const long donoTrava = std::strtol(anterior.c_str(), nullptr, 10);
+                if (donoTrava != eu && lerDispositivo(campo.substr(0, ultimo), dev))
+                    r.arquivos_.emplace(dev,
+                                        std::strtoull(campo.c_str() + ultimo + 1, nullptr, 10));
+                break;
+            }
+            anterior = campo;
+        }
+    }
+    return r;
+}
+
+bool ArquivosAbertos::contem(std::uint64_t dispositivo, std::uint64_t inode) const {
+    return arquivos_.count({dispositivo, inode}) > 0;
+}
+
+bool emUso(const std::string& caminho, SomenteLeitura modo) {
+    if (!abreParaLeitura(caminho)) return false;
+    return emUso(caminho, ArquivosAbertos::capturar(), modo);
+}
+
+bool emUso(const std::string& caminho, const ArquivosAbertos& abertos, SomenteLeitura modo) {
+    if (!abreParaLeitura(caminho)) return false;
+    const std::string real = resolverNome(caminho);
+    struct stat st {};
+    if (!arquivoRegular(real, st)) return false;
+    const bool semEscrita = (st.st_mode & 0222) == 0;
+    if (semEscrita && modo == SomenteLeitura::emUso) return true;
+
+    Descritor fd(::open(real.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valido()) {
+        const bool soPermissao = (errno == EACCES || errno == EPERM) && semEscrita;
+        if (!(soPermissao && modo == SomenteLeitura::ignorar)) return true;
+    }
+    return abertos.contem(st.st_dev, st.st_ino);
+}
+
+bool tornarNormal(const std::string& caminho) {
+    const std::string real = resolverNome(caminho);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) return false;
+    if (st.st_mode & S_IWUSR) return true;
+    return ::chmod(real.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool excluir(const std::string& caminho) {
+    const std::string real = resolverNome(caminho);
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+    tornarNormal(real);
+    if (emUso(real, SomenteLeitura::ignorar)) return false;
+    ::unlink(real.c_str());
+    return !existeEntrada(real);
+}
+
+std::error_code copiar(const std::string& origem, const std::string& destino) {
+    Descritor entrada(::open(resolverNome(origem).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!entrada.valido()) return erroAtual();
+    struct stat st {};
+    if (::fstat(entrada.get(), &st) != 0) return erroAtual();
+    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+
+    return trocarPorTemporario(resolverNome(destino), [&](int saida) -> std::error_code {
+        std::vector<char> bloco(1 << 20);
+        for (;;) {
+            ssize_t n = ::read(entrada.get(), bloco.data(), bloco.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return erroAtual();
+            }
+            if (n == 0) break;
+            if (!escreverTudo(saida, bloco.data(), static_cast<std::size_t>(n))) return erroAtual();
+        }
+        // The copy carries the source's permissions and modification time, as a copy does on
+        // the updater's home platform.
+        if (::fchmod(saida, st.st_mode & 07777) != 0) return erroAtual();
+        const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
+        ::futimens(saida, tempos);
+        return {};
+    });
+}
+
+std::error_code gravar(const std::string& caminho, const std::string& conteudo) {
+    const std::string real = resolverNome(caminho);
+    struct stat st {};
+    mode_t modo = 0;
+    if (::stat(real.c_str(), &st) == 0) {
+        modo = st.st_mode & 07777;
+    } else {
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        modo = 0666 & ~mascara;
+    }
+    return trocarPorTemporario(real, [&](int saida) -> std::error_code {
+        if (!escreverTudo(saida, conteudo.data(), conteudo.size())) return erroAtual();
+        if (::fchmod(saida, modo) != 0) return erroAtual();
+        return {};
+    });
+}
+
+std::error_code criarPasta(const std::string& caminho) {
+    if (::mkdir(caminho.c_str(), 0777) != 0) return erroAtual();
+    return {};
+}
+
+std::string pastaAtual() {
+    std::vector<char> buf(PATH_MAX);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size())) return buf.data();
+        if (errno != ERANGE) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::error_code mudarPastaAtual(const std::string& caminho) {
+    if (::chdir(resolverNome(caminho).c_str()) != 0) return erroAtual();
+    return {};
+}
+
+std::vector<std::string> listar(const std::string& pasta, const std::string& padrao) {
+    std::vector<std::string> nomes;
+    Pasta d(::opendir(pasta.empty() ? "." : resolverNome(pasta).c_str()));
+    if (!d) return nomes;
+    const auto alvo = dobrar(padrao);
+    while (dirent* e = ::readdir(d.get())) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == "..") continue;
+        if (casa(dobrar(nome), alvo)) nomes.push_back(nome);
+    }
+    return nomes;
+}
+
+}  // namespace vvz::plataforma

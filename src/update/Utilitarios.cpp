@@ -1,0 +1,195 @@
+#include "Utilitarios.h"
+
+#include "platform/Plataforma.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace vvz {
+
+namespace plat = plataforma;
+
+namespace {
+
+std::string nativo(const QString& caminho) {
+    return caminho.toStdString();
+}
+
+// How long pExcluirArquivo keeps trying, and how often.
+constexpr double kTempoExclusao = 15.0;
+constexpr double kIntervaloExclusao = 0.1;
+// Each attempt at freeing the destination waits at most this many one-second pauses.
+constexpr int kEsperasPorTentativa = 60;
+constexpr int kTentativas = 2;
+
+/// The destination can be replaced: it is missing, or no other process holds it. A read-only
+/// destination is no obstacle, since the old routine reset its attributes before deleting it.
+bool destinoLivre(const QString& destino) {
+    return !plat::emUso(nativo(destino), plat::SomenteLeitura::ignorar);
+}
+
+/// One attempt at freeing the destination: retry for 15 seconds as the deletion did, then wait
+/// a second at a time, at most 60 times.
+bool esperarDestinoLivre(Ambiente& amb, const QString& destino) {
+    const double inicio = amb.relogio.segundos();
+    while (!destinoLivre(destino) && amb.relogio.segundos() - inicio < kTempoExclusao) {
+        pEsperar(amb, kIntervaloExclusao);
+    }
+    for (int i = 0; i < kEsperasPorTentativa && !destinoLivre(destino); ++i) pEsperar(amb, 1.0);
+    return destinoLivre(destino);
+}
+
+}  // namespace
+
+bool fExistePasta(const QString& caminho) {
+    return plat::existePasta(nativo(caminho));
+}
+
+bool fExisteArquivo(Ambiente& amb, const QString& caminho) {
+    amb.interacao.processarMensagens();
+    return plat::abreParaLeitura(nativo(caminho));
+}
+
+bool fArquivoEmUso(Ambiente& amb, const QString& caminho) {
+    if (!fExisteArquivo(amb, caminho)) return false;
+    return plat::emUso(nativo(caminho));
+}
+
+void pExcluirArquivo(Ambiente& amb, const QString& caminho) {
+    const double inicio = amb.relogio.segundos();
+    while (fExisteArquivo(amb, caminho) && amb.relogio.segundos() - inicio < kTempoExclusao) {
+        plat::tornarNormal(nativo(caminho));
+        amb.interacao.processarMensagens();
+        if (plat::excluir(nativo(caminho))) break;
+        // A short pause between tries instead of spinning the processor for 15 seconds.
+        pEsperar(amb, kIntervaloExclusao);
+    }
+}
+
+bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover) {
+    if (!fExisteArquivo(amb, origem)) return true;
+
+    // The destination is never deleted first: the copy replaces it in one step, so a copy that
+    // fails leaves the old file whole where it was.
+    bool livre = false;
+    for (int tentativa = 0; tentativa < kTentativas && !livre; ++tentativa)
+        livre = esperarDestinoLivre(amb, destino);
+    if (!livre) return false;
+
+    for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
+        if (tentativa > 0) pEsperar(amb, 1.0);
+        if (!destinoLivre(destino)) continue;
+        if (!plat::copiar(nativo(origem), nativo(destino))) {
+            if (mover) pExcluirArquivo(amb, origem);
+            return true;
+        }
+    }
+    return false;
+}
+
+Erro pCriarPasta(const QString& caminho) {
+    if (fExistePasta(caminho)) return {};
+    const std::error_code codigo = plat::criarPasta(nativo(caminho));
+    if (!codigo) return {};
+    return erroDeArquivo(codigo, caminho);
+}
+
+QString fListarDlls(const QString& pasta) {
+    QStringList mantidos;
+    for (const std::string& nome : plat::listar(nativo(pasta), "*.dll")) {
+        const QString n = QString::fromStdString(nome);
+        const QString maiusculo = n.toUpper();
+        if (maiusculo.startsWith(QStringLiteral("TALVO")) ||
+            maiusculo.startsWith(QStringLiteral("PERMTAL")) ||
+            maiusculo.startsWith(QStringLiteral("EX")))
+            mantidos << n;
+    }
+    return mantidos.join(QLatin1Char(';'));
+}
+
+void pVoltarPastaInicial(Ambiente& amb) {
+    const QString pasta = amb.estado.PastaInicial;
+    plat::mudarPastaAtual(pasta.isEmpty() ? std::string(1, plat::separador()) : nativo(pasta));
+}
+
+QString fSoNumeros(const QString& texto) {
+    QString digitos;
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
+    return digitos;
+}
+
+QString fFormatarVersao(const QString& codigo) {
+    const QString c = codigo.trimmed();
+    const int n = (!c.isEmpty() && c.at(0) > QLatin1Char('2')) ? 1 : 2;
+    const QString revisao = c.mid(n + 2, 3);
+    // Format "000": a number with at least three digits; an empty part stays empty, and a part
+    // that is not a number is left as it is.
+    bool numero = false;
+    const qlonglong valor = revisao.toLongLong(&numero);
+    const QString revisaoFormatada =
+        numero ? QStringLiteral("%1").arg(valor, 3, 10, QLatin1Char('0')) : revisao;
+    return c.left(n) + QLatin1Char('.') + c.mid(n, 2) + QLatin1Char('.') + revisaoFormatada;
+}
+
+QString fTextoVersao(int maior, int menor, int revisao) {
+    return QStringLiteral("Versão %1.%2.%3")
+        .arg(maior)
+        .arg(menor, 2, 10, QLatin1Char('0'))
+        .arg(revisao, 3, 10, QLatin1Char('0'));
+}
+
+Erro pGravarArquivo(const QString& caminho, const QByteArray& texto) {
+    const QByteArray conteudo = texto + QByteArrayLiteral("\r\n");
+    const std::error_code codigo =
+        plat::gravar(nativo(caminho), std::string(conteudo.constData(), conteudo.size()));
+    if (!codigo) return {};
+    return erroDeArquivo(codigo, caminho);
+}
+
+void pEsperar(Ambiente& amb, double segundos) {
+    const double inicio = amb.relogio.segundos();
+    do {
+        amb.interacao.processarMensagens();
+        const double falta = segundos - (amb.relogio.segundos() - inicio);
+        if (falta <= 0) break;
+        amb.relogio.pausar(std::min(falta, 0.02));
+    } while (amb.relogio.segundos() - inicio < segundos);
+}
+
+QString textoMensagem(int numero) {
+    switch (numero) {
+        case 1:
+            return QStringLiteral(
+                "Atualização interrompida. Feche todos os bancos e tente novamente!");
+        case 2:
+            return QStringLiteral("Escolha quais programas devem ser atualizados!");
+        case 3:
+            return QStringLiteral("Não foi possível estabelecer uma conexão com o servidor!");
+        case 4:
+            return QStringLiteral("A conexão foi interrompida!");
+        case 5:
+            return QStringLiteral(
+                "Não foi possível descompactar um dos arquivos de atualização. Verifique se os "
+                "arquivos de compactação(Azip32.dll)/descompactação(Aunzip32.dll) existem!");
+        case 6:
+            return QStringLiteral("Escolha quais programas devem ser baixados!");
+        case 7:
+            return QStringLiteral(
+                "Não foi possível atualizar todos os arquivos marcados. Feche o programa e tente "
+                "novamente!");
+        case 8:
+            return QStringLiteral(
+                "Não foi possível restaurar todos os arquivos marcados. Feche o programa e tente "
+                "novamente!");
+        default:
+            return {};
+    }
+}
+
+void pMostrarMensagem(Interacao& interacao, int numero) {
+    const QString texto = textoMensagem(numero);
+    if (!texto.isEmpty()) interacao.mensagem(texto, Icone::aviso, Botoes::ok);
+}
+
+}  // namespace vvz

@@ -1,0 +1,45 @@
+#pragma once
+// The small routines that the panes and the runs share: file and folder tests, deletion and
+// replacement of files that other programs may hold open, the suite's DLL list, the forms of
+// version numbers, a wait that keeps the window alive, and the numbered messages of the runs.
+
+#include "app/Ambiente.h"
+#include "app/Erro.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace vvz {
+
+bool fExistePasta(const QString& caminho);
+/// Lets the window process pending messages first.
+bool fExisteArquivo(Ambiente& amb, const QString& caminho);
+bool fArquivoEmUso(Ambiente& amb, const QString& caminho);
+void pExcluirArquivo(Ambiente& amb, const QString& caminho);
+bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
+/// Creates the folder when it does not exist; the error when that fails.
+Erro pCriarPasta(const QString& caminho);
+QString fListarDlls(const QString& pasta);
+/// Makes PastaInicial the current directory again (the root when it is "").
+void pVoltarPastaInicial(Ambiente& amb);
+QString fSoNumeros(const QString& texto);
+QString fFormatarVersao(const QString& codigo);
+/// The program's version text: "Versão " + major + "." + minor in two digits + "." +
+/// revision in three digits.
+QString fTextoVersao(int maior, int menor, int revisao);
+
+template <typename T>
+bool fVetorIniciado(const std::optional<T>& lista) {
+    return lista.has_value();
+}
+
+/// Writes the text followed by CR LF as the file's whole content, replacing the old content in
+/// one step so that the file is never found half written.
+Erro pGravarArquivo(const QString& caminho, const QByteArray& texto);
+void pEsperar(Ambiente& amb, double segundos);
+void pMostrarMensagem(Interacao& interacao, int numero);
+/// The catalogue's text of that number; "" for any other number.
+QString textoMensagem(int numero);
+
+}  // namespace vvz

@@ -1,0 +1,93 @@
+#include "Arquivos.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace vvz::teste {
+
+void escrever(const QString& caminho, const QByteArray& conteudo) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
+        throw std::runtime_error("cannot write " + caminho.toStdString());
+}
+
+QByteArray ler(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QStringList entradas(const QString& pasta) {
+    QStringList nomes = QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+    nomes.sort();
+    return nomes;
+}
+
+Processo Processo::executarComo(const QString& executavel) {
+    const QByteArray caminho = QFile::encodeName(executavel);
+    QFile::remove(executavel);
+    if (!QFile::copy(QStringLiteral("/bin/sleep"), executavel))
+        throw std::runtime_error("cannot copy the sleeper");
+    ::chmod(caminho.constData(), 0755);
+    char* argv[] = {const_cast<char*>(caminho.constData()), const_cast<char*>("120"), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, caminho.constData(), nullptr, nullptr, argv, environ) != 0)
+        throw std::runtime_error("cannot start the sleeper");
+    // Wait until the child runs the file, not the test binary it was forked from.
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    struct stat alvo {
+    }, atual{};
+    ::stat(caminho.constData(), &alvo);
+    for (int i = 0; i < 400; ++i) {
+        if (::stat(exe.c_str(), &atual) == 0 && atual.st_ino == alvo.st_ino) break;
+        QThread::msleep(5);
+    }
+    return Processo(pid);
+}
+
+Processo Processo::travar(const QString& arquivo) {
+    const QByteArray caminho = QFile::encodeName(arquivo);
+    int canal[2];
+    if (::pipe(canal) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(canal[0]);
+        const int fd = ::open(caminho.constData(), O_RDONLY);
+        const char pronto = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? '1' : '0';
+        (void)!::write(canal[1], &pronto, 1);
+        ::close(canal[1]);
+        for (;;) ::pause();
+    }
+    ::close(canal[1]);
+    char pronto = '0';
+    (void)!::read(canal[0], &pronto, 1);
+    ::close(canal[0]);
+    Processo p(pid);
+    if (pronto != '1') throw std::runtime_error("the child could not lock the file");
+    return p;
+}
+
+void Processo::encerrar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+bool superusuario() {
+    return ::geteuid() == 0;
+}
+
+}  // namespace vvz::teste

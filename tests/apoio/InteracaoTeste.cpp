@@ -1,0 +1,36 @@
+#include "InteracaoTeste.h"
+
+namespace vvz {
+
+Resposta InteracaoTeste::mensagem(const QString& texto, Icone icone, Botoes botoes) {
+    mensagens.push_back({texto, icone, botoes});
+    if (!respostas_.empty()) {
+        const Resposta r = respostas_.front();
+        respostas_.pop_front();
+        return r;
+    }
+    switch (botoes) {
+        case Botoes::simNao:
+            return Resposta::nao;
+        case Botoes::okCancelar:
+            return Resposta::cancelar;
+        case Botoes::ok:
+            break;
+    }
+    return Resposta::ok;
+}
+
+QString InteracaoTeste::escolherPasta(const QString&, const QString&) {
+    if (pastas_.empty()) return {};
+    const QString p = pastas_.front();
+    pastas_.pop_front();
+    return p;
+}
+
+bool InteracaoTeste::imprimir(const QString& texto) {
+    if (!temImpressora) return false;
+    impressos << texto;
+    return true;
+}
+
+}  // namespace vvz

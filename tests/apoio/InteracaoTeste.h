@@ -1,0 +1,41 @@
+#pragma once
+// The operator as tests play it: answers queued in advance, everything shown recorded.
+
+#include "app/Interacao.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace vvz {
+
+class InteracaoTeste : public Interacao {
+public:
+    struct Mensagem {
+        QString texto;
+        Icone icone;
+        Botoes botoes;
+    };
+
+    /// The answer to the next message box; without one, a box is answered OK, No or Cancel.
+    void responder(Resposta r) { respostas_.push_back(r); }
+    void responderPasta(const QString& pasta) { pastas_.push_back(pasta); }
+
+    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    QString escolherPasta(const QString& titulo, const QString& inicial) override;
+    void copiarTexto(const QString& texto) override { areaTransferencia = texto; }
+    bool imprimir(const QString& texto) override;
+    void processarMensagens() override { ++processamentos; }
+
+    std::vector<Mensagem> mensagens;
+    QString areaTransferencia;
+    QStringList impressos;
+    bool temImpressora = false;
+    long processamentos = 0;
+
+private:
+    std::deque<Resposta> respostas_;
+    std::deque<QString> pastas_;
+};
+
+}  // namespace vvz

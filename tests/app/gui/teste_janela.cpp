@@ -1,0 +1,199 @@
+// The main window and the splash, driven by object name as an operator would (offscreen).
+
+#include "InteracaoTeste.h"
+#include "app/Aplicacao.h"
+#include "app/gui/Abertura.h"
+#include "app/gui/Imagens.h"
+#include "app/gui/Principal.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <map>
+
+using namespace vvz;
+
+namespace {
+
+/// Saves a picture of the widget when VVZ_CAPTURAS names a folder, for a person to look at.
+void capturar(QWidget& w, const char* nome) {
+    const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
+    if (!pasta.isEmpty())
+        w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
+}
+
+class Janela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        anterior = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        principal.reset(new Principal(app));
+        ASSERT_TRUE(principal->carregar());
+        principal->show();
+    }
+    void TearDown() override {
+        principal.reset();
+        QDir::setCurrent(anterior);
+    }
+    template <typename T>
+    T* controle(const char* nome) {
+        auto* w = principal->findChild<T*>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    std::map<QString, QRect> geometrias() {
+        std::map<QString, QRect> g;
+        for (QWidget* w : principal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            g[w->objectName()] = w->geometry();
+        return g;
+    }
+
+    QTemporaryDir dir;
+    QString anterior;
+    InteracaoTeste interacao;
+    RelogioTeste relogio;
+    Ambiente amb{interacao, relogio};
+    Aplicacao app{amb};
+    std::unique_ptr<Principal> principal;
+};
+
+}  // namespace
+
+TEST_F(Janela, StartsCompactWithCaptionControlsAndLegend) {
+    EXPECT_EQ(principal->windowTitle(),
+              QStringLiteral("Vuveruzarav do Talvo - ") + textoVersaoPrograma());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Versoes"))).exists());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Backups"))).exists());
+
+    const std::pair<const char*, const char*> textos[] = {
+        {"botAtualizar", "&Atualizar Programas"},
+        {"botRefresh", "&Refresh"},
+        {"botLocais", "&Computadores"},
+        {"botDownload", "&Download"},
+        {"botRestaurar", "Restaurar &Backups"},
+        {"botCopiar", "&Copiar"},
+        {"botImprimir", "&Imprimir"},
+        {"botHistorico_0", "&Histórico <<"},
+        {"botHistorico_1", "&Histórico >>"},
+    };
+    for (const auto& [nome, texto] : textos)
+        if (auto* b = controle<QPushButton>(nome)) {
+            EXPECT_EQ(b->text(), QString::fromUtf8(texto)) << nome;
+        }
+    const std::pair<const char*, const char*> rotulos[] = {
+        {"lblLocais", "Programas em uso"}, {"lblVersoes", "Versões"},
+        {"lblBackups", "Backups"},         {"lblAguarde", "Aguarde..."},
+        {"lblLegenda_3", "Programa"},      {"lblLegenda_0", "liberado"},
+        {"lblLegenda_1", "em uso"},        {"lblLegenda_2", "inexistente"},
+    };
+    for (const auto& [nome, texto] : rotulos)
+        if (auto* l = controle<QLabel>(nome)) {
+            EXPECT_EQ(l->text(), QString::fromUtf8(texto)) << nome;
+        }
+    EXPECT_TRUE(controle<QLabel>("lblLocais")->font().bold());
+    EXPECT_DOUBLE_EQ(controle<QLabel>("lblAguarde")->font().pointSizeF(), 27.75);
+    EXPECT_DOUBLE_EQ(controle<QPushButton>("botRefresh")->font().pointSizeF(), 8.25);
+    for (int i = 0; i < 3; ++i) {
+        auto* img = controle<QLabel>(QStringLiteral("imgLegenda_%1").arg(i).toLatin1().constData());
+        EXPECT_EQ(img->pixmap().toImage(), imagemDaLista(8 + i).toImage());
+    }
+
+    // Compact layout, in twips converted at 15 to a pixel.
+    EXPECT_EQ(controle<QTreeView>("tvLocais")->geometry(),
+              QRect(tw(240), tw(585), tw(5955), tw(4965)));
+    EXPECT_EQ(controle<QTreeView>("tvBackups")->height(), tw(1905));
+    EXPECT_EQ(controle<QPushButton>("botAtualizar")->y(), tw(5610));
+    EXPECT_FALSE(controle<QPlainTextEdit>("txtHistorico")->isVisible());
+    EXPECT_TRUE(controle<QPushButton>("botHistorico_0")->isVisible());
+    EXPECT_FALSE(controle<QPushButton>("botHistorico_1")->isVisible());
+    EXPECT_TRUE(controle<QLabel>("ImgMain")->isVisible());
+    EXPECT_FALSE(controle<QLabel>("imgFundo")->isVisible());
+    EXPECT_TRUE(controle<QPushButton>("botDownload")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("botAtualizar")->isEnabled());
+    capturar(*principal, "principal-compacta");
+}
+
+TEST_F(Janela, HistoryButtonsSwitchLayoutsAndBackToTheSameGeometry) {
+    const auto compacta = geometrias();
+    QTest::mouseClick(controle<QPushButton>("botHistorico_0"), Qt::LeftButton);
+    EXPECT_TRUE(controle<QPlainTextEdit>("txtHistorico")->isVisible());
+    EXPECT_TRUE(controle<QPushButton>("botCopiar")->isVisible());
+    EXPECT_TRUE(controle<QPushButton>("botImprimir")->isVisible());
+    EXPECT_FALSE(controle<QPushButton>("botHistorico_0")->isVisible());
+    EXPECT_TRUE(controle<QPushButton>("botHistorico_1")->isVisible());
+    EXPECT_EQ(controle<QTreeView>("tvLocais")->height(), tw(3570));
+    EXPECT_EQ(controle<QTreeView>("tvBackups")->height(), tw(465));
+    EXPECT_EQ(controle<QPushButton>("botRestaurar")->y(), tw(4195));
+    EXPECT_EQ(controle<QLabel>("lblAguarde")->y(), tw(1935));
+    EXPECT_TRUE(controle<QLabel>("imgFundo")->isVisible());
+    capturar(*principal, "principal-historico");
+
+    QTest::mouseClick(controle<QPushButton>("botHistorico_1"), Qt::LeftButton);
+    EXPECT_EQ(geometrias(), compacta);
+    EXPECT_FALSE(controle<QPlainTextEdit>("txtHistorico")->isVisible());
+    EXPECT_TRUE(controle<QLabel>("ImgMain")->isVisible());
+}
+
+TEST(Abertura, RegionLeavesOutEveryYellowRun) {
+    // Y = key colour: row 0 "YY..Y.", row 1 "......", row 2 ".YYY.."
+    QImage img(6, 3, QImage::Format_RGB32);
+    img.fill(qRgb(20, 60, 110));
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(1, 0), QPoint(4, 0), QPoint(1, 2), QPoint(2, 2), QPoint(3, 2)})
+        img.setPixel(p, qRgb(255, 255, 0));
+    img.setPixel(5, 1, qRgb(255, 254, 0));  // nearly yellow stays inside
+    const QRegion r = fRegiaoDaFigura(img);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(r.contains(QPoint(x, y)), img.pixel(x, y) != qRgb(255, 255, 0))
+                << x << "," << y;
+    EXPECT_FALSE(r.contains(QPoint(6, 0)));
+    EXPECT_EQ(fRegiaoDaFigura(QImage()), QRegion());
+}
+
+TEST(Abertura, ShapedSplashWithItsTexts) {
+    vvz::Abertura abertura;
+    abertura.show();
+    EXPECT_EQ(abertura.size(), QSize(790, 421));
+    EXPECT_FALSE(abertura.mask().isEmpty());
+    const QImage forma(QStringLiteral(":/abertura/forma.png"));
+    EXPECT_EQ(abertura.mask(), fRegiaoDaFigura(forma));
+    EXPECT_FALSE(abertura.mask().contains(QPoint(0, 0)));  // a yellow corner
+    EXPECT_TRUE(abertura.mask().contains(QPoint(395, 210)));
+    auto texto = [&](const char* nome) {
+        return abertura.findChild<QLabel*>(QString::fromLatin1(nome))->text();
+    };
+    EXPECT_EQ(texto("Programa"), QStringLiteral("Vuveruzarav"));
+    EXPECT_EQ(texto("Versao"), textoVersaoPrograma());
+    EXPECT_EQ(texto("lblProcesso"), QStringLiteral("Carregando. Aguarde ..."));
+    EXPECT_EQ(texto("lblFabricante"), QStringLiteral("VANTRIX Zerazediroz Rire."));
+    abertura.definirProcesso(QStringLiteral("Carregando os backups..."));
+    EXPECT_EQ(texto("lblProcesso"), QStringLiteral("Carregando os backups..."));
+    capturar(abertura, "abertura");
+}
+
+TEST(ListaDeImagens, ElevenImagesOfSixteenPixels) {
+    for (int n = 1; n <= kNumeroImagens; ++n) {
+        const QPixmap p = imagemDaLista(n);
+        ASSERT_FALSE(p.isNull()) << n;
+        EXPECT_EQ(p.size(), QSize(16, 16));
+        EXPECT_NE(p.toImage().pixel(8, 8), 0u) << "image " << n << " is blank in the middle";
+    }
+    EXPECT_TRUE(imagemDaLista(0).isNull());
+    EXPECT_TRUE(imagemDaLista(12).isNull());
+    EXPECT_FALSE(iconePrograma().isNull());
+}
+
+int main(int argc, char** argv) {
+    // Test discovery runs this binary at build time, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

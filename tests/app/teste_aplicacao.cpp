@@ -1,0 +1,182 @@
+// Start-up without a window, the pane model and the shared messages.
+
+#include "Arquivos.h"
+#include "InteracaoTeste.h"
+#include "app/Aplicacao.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+TEST(Pastas, FromTheStartDirectory) {
+    struct Caso {
+        const char *atual, *inicial, *versoes, *backups;
+    } casos[] = {
+        {"/", "", "/Versoes/", "/Backups/"},
+        {"/srv/loja", "/srv/loja", "/srv/loja/Versoes/", "/srv/loja/Backups/"},
+        {"/srv/loja/", "/srv/loja", "/srv/loja/Versoes/", "/srv/loja/Backups/"},
+    };
+    for (const auto& c : casos) {
+        Estado e;
+        definirPastas(e, QString::fromLatin1(c.atual));
+        EXPECT_EQ(e.PastaInicial, QString::fromLatin1(c.inicial));
+        EXPECT_EQ(e.PastaVersoes, QString::fromLatin1(c.versoes));
+        EXPECT_EQ(e.PastaBackups, QString::fromLatin1(c.backups));
+    }
+}
+
+class Inicio : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    InteracaoTeste interacao;
+    RelogioTeste relogio;
+    Ambiente amb{interacao, relogio};
+    Aplicacao app{amb};
+};
+
+TEST_F(Inicio, CreatesMissingFoldersAndKeepsExistingOnes) {
+    ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Versoes"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Backups"))).isDir());
+
+    escrever(dir.filePath(QStringLiteral("Versoes/MAG1101123.EXE")), "pacote");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Backups/1101100")));
+    ASSERT_FALSE(app.fixarPastas(dir.path() + QLatin1Char('/')).ocorreu());
+    EXPECT_EQ(app.estado().PastaInicial, dir.path());
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Versoes/MAG1101123.EXE"))), "pacote");
+    EXPECT_EQ(entradas(dir.filePath(QStringLiteral("Backups"))),
+              QStringList{QStringLiteral("1101100")});
+}
+
+TEST_F(Inicio, AFolderThatCannotBeCreatedIsAnError) {
+    escrever(dir.filePath(QStringLiteral("Backups")), "um arquivo com o nome da pasta");
+    const Erro erro = app.fixarPastas(dir.path());
+    EXPECT_EQ(erro.numero, 75);
+    EXPECT_TRUE(fTextoErro(erro).startsWith(QStringLiteral("Ocorreu o erro 75 - ")));
+    EXPECT_TRUE(fTextoErro(erro).endsWith(QLatin1Char('!')));
+}
+
+TEST_F(Inicio, LoadingStepsAnnounceThemselvesInOrder) {
+    ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
+    QStringList textos;
+    app.carregar([&textos](const QString& t) { textos << t; });
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Buscando as versões atuais do site..."),
+                                   QStringLiteral("Carregando os programas em uso..."),
+                                   QStringLiteral("Carregando as versões baixadas..."),
+                                   QStringLiteral("Carregando os backups..."),
+                                   QStringLiteral("Carregamentos finalizados.")}));
+    EXPECT_TRUE(app.estado().botDownload);
+
+    app.estado().SiteInacessivel = true;
+    app.carregar([](const QString&) {});
+    EXPECT_FALSE(app.estado().botDownload);
+}
+
+TEST_F(Inicio, ListingShowsNodesThenState) {
+    ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
+    app.tvLocais().adicionar({}, QStringLiteral("P0"), QStringLiteral("Magnus"), 1);
+    auto* folha = app.tvLocais().adicionar(QStringLiteral("P0"), QStringLiteral("F00001"),
+                                           QStringLiteral("/srv/loja"), 8);
+    app.tvLocais().definirTag(folha, QStringLiteral("1101123"));
+    app.tvLocais().definirMarcado(folha, true);
+    app.estado().VersaoSite = QStringLiteral("110123");
+    app.estado().ProgramaComLocal[0] = true;
+
+    const QStringList linhas = app.listagem();
+    const QStringList esperado{
+        QStringLiteral("no\ttvLocais\tP0\t\tMagnus\t1\t0\t"),
+        QStringLiteral("no\ttvLocais\tF00001\tP0\t/srv/loja\t8\t1\t1101123"),
+        QStringLiteral("estado\tPastaInicial\t") + dir.path(),
+        QStringLiteral("estado\tVersaoSite\t110123"),
+        QStringLiteral("estado\tVersaoSiteOF\t"),
+        QStringLiteral("estado\tVersaoBaixada\t"),
+        QStringLiteral("estado\tVersaoBaixadaOF\t"),
+        QStringLiteral("estado\tSiteInacessivel\t0"),
+        QStringLiteral("estado\tProgramaComLocal0\t1"),
+        QStringLiteral("estado\tProgramaComLocal1\t0"),
+        QStringLiteral("estado\tProgramaComLocal2\t0"),
+        QStringLiteral("estado\tProgramaComLocal3\t0"),
+        QStringLiteral("estado\tbotAtualizar\t0"),
+        QStringLiteral("estado\tbotRestaurar\t0"),
+        QStringLiteral("estado\tbotDownload\t0"),
+    };
+    EXPECT_EQ(linhas, esperado);
+}
+
+TEST(Arvore, KeysAreUniqueAndOnlyClicksRaiseTheCheckEvent) {
+    ModeloArvore m(QStringLiteral("tvBackups"), true);
+    QSignalSpy cliques(&m, &ModeloArvore::marcadoPeloOperador);
+    QSignalSpy expansoes(&m, &ModeloArvore::expansaoAlterada);
+    auto* p = m.adicionar({}, QStringLiteral("P01"), QStringLiteral("11.01.123"), 6);
+    auto* f =
+        m.adicionar(QStringLiteral("P01"), QStringLiteral("F0101"), QStringLiteral("TALVO.EXE"), 1);
+    ASSERT_TRUE(p && f);
+    EXPECT_EQ(m.adicionar({}, QStringLiteral("P01"), QStringLiteral("outra"), 6), nullptr);
+    EXPECT_EQ(m.adicionar(QStringLiteral("P99"), QStringLiteral("F9901"), QStringLiteral("x"), 1),
+              nullptr);
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.rowCount(m.indice(p)), 1);
+    EXPECT_EQ(m.noDe(m.parent(m.indice(f))), p);
+
+    m.definirMarcado(f, true);  // code
+    EXPECT_EQ(cliques.count(), 0);
+    EXPECT_TRUE(m.setData(m.indice(p), Qt::Checked, Qt::CheckStateRole));  // the view: a click
+    ASSERT_EQ(cliques.count(), 1);
+    EXPECT_TRUE(p->marcado);
+
+    pExpandirGrupos(m);
+    EXPECT_TRUE(p->expandido);
+    EXPECT_FALSE(f->expandido);
+    EXPECT_EQ(expansoes.count(), 1);
+
+    ModeloArvore semMarcas(QStringLiteral("tvVersoes"), false);
+    auto* n = semMarcas.adicionar({}, QStringLiteral("PSITEMAG"), QStringLiteral("Site"), 7);
+    EXPECT_FALSE(semMarcas.setData(semMarcas.indice(n), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(semMarcas.data(semMarcas.indice(n), Qt::CheckStateRole).isValid());
+}
+
+TEST(Mensagens, ErrorTexts) {
+    const Erro erro{3024, QStringLiteral("Arquivo não encontrado")};
+    EXPECT_EQ(fTextoErro(erro), QStringLiteral("Ocorreu o erro 3024 - Arquivo não encontrado!"));
+    EXPECT_EQ(fTextoErro(erro, 40),
+              QStringLiteral("Ocorreu o erro 3024 - Arquivo não encontrado - Linha: 40"));
+    EXPECT_EQ(fTextoErro(erro, 0, QStringLiteral("Falhou.")),
+              QStringLiteral("Falhou.\r\nOcorreu o erro 3024 - Arquivo não encontrado!"));
+}
+
+TEST(Configuracoes, FileOverridesBuiltInValues) {
+    QTemporaryDir dir;
+    EXPECT_EQ(
+        Configuracao::carregar(dir.path())
+            .valor(QStringLiteral("Site"), QStringLiteral("Endereco"), QStringLiteral("padrao")),
+        QStringLiteral("padrao"));
+    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
+             "[Site]\nEndereco=http://127.0.0.1:8080\n[Base]\nSenha=\n");
+    const Configuracao c = Configuracao::carregar(dir.path());
+    EXPECT_EQ(c.valor(QStringLiteral("Site"), QStringLiteral("Endereco"), QStringLiteral("padrao")),
+              QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(c.valor(QStringLiteral("Base"), QStringLiteral("Senha"), QStringLiteral("padrao")),
+              QStringLiteral("padrao"));
+    EXPECT_EQ(c.valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QStringLiteral("c")),
+              QStringLiteral("c"));
+}
+
+TEST(Console, MessagesGoToStderrWithTheirIcon) {
+    InteracaoConsole nao;
+    InteracaoConsole sim(Resposta::sim);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(nao.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
+              Resposta::nao);
+    EXPECT_EQ(sim.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
+              Resposta::sim);
+    EXPECT_EQ(nao.mensagem(QStringLiteral("Linha 1\r\nLinha 2"), Icone::aviso, Botoes::ok),
+              Resposta::ok);
+    const std::string saida = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(saida,
+              "pergunta: Continuar? [Não]\npergunta: Continuar? [Sim]\naviso: Linha 1\nLinha 2\n");
+}

@@ -1,0 +1,260 @@
+// The shared file, folder and version routines, on real files with the fast clock.
+
+#include "Arquivos.h"
+#include "InteracaoTeste.h"
+#include "update/Utilitarios.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+namespace {
+
+class Utilitarios : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    InteracaoTeste interacao;
+    RelogioTeste relogio;
+    Ambiente amb{interacao, relogio};
+    QString em(const QString& nome) const { return dir.filePath(nome); }
+};
+
+void somenteLeitura(const QString& arquivo) {
+    ::chmod(QFile::encodeName(arquivo).constData(), 0444);
+}
+
+}  // namespace
+
+TEST_F(Utilitarios, FolderAndFileTests) {
+    escrever(em(QStringLiteral("a.txt")), "x");
+    EXPECT_TRUE(fExistePasta(dir.path()));
+    EXPECT_FALSE(fExistePasta(em(QStringLiteral("a.txt"))));
+    EXPECT_FALSE(fExistePasta(QString()));
+    EXPECT_TRUE(fExisteArquivo(amb, em(QStringLiteral("A.TXT"))));
+    EXPECT_FALSE(fExisteArquivo(amb, dir.path()));
+    EXPECT_GT(interacao.processamentos, 0);  // pending window messages are processed first
+}
+
+TEST_F(Utilitarios, InUse) {
+    const QString livre = em(QStringLiteral("livre.exe"));
+    const QString ro = em(QStringLiteral("ro.exe"));
+    const QString travado = em(QStringLiteral("travado.exe"));
+    for (const QString& f : {livre, ro, travado}) escrever(f, "x");
+    somenteLeitura(ro);
+    Processo trava = Processo::travar(travado);
+    Processo rodando = Processo::executarComo(em(QStringLiteral("TALVO.EXE")));
+
+    EXPECT_FALSE(fArquivoEmUso(amb, em(QStringLiteral("nada.exe"))));
+    EXPECT_FALSE(fArquivoEmUso(amb, livre));
+    EXPECT_TRUE(fArquivoEmUso(amb, ro));
+    EXPECT_TRUE(fArquivoEmUso(amb, travado));
+    EXPECT_TRUE(fArquivoEmUso(amb, em(QStringLiteral("Talvo.exe"))));
+}
+
+TEST_F(Utilitarios, DeletionGivesUpAfterFifteenSeconds) {
+    const QString ro = em(QStringLiteral("ro.txt"));
+    escrever(ro, "x");
+    somenteLeitura(ro);
+    pExcluirArquivo(amb, ro);
+    EXPECT_FALSE(QFile::exists(ro));
+    EXPECT_LT(relogio.decorrido(), 1.0);
+
+    const QString exe = em(QStringLiteral("TRM.EXE"));
+    Processo rodando = Processo::executarComo(exe);
+    const double antes = relogio.decorrido();
+    pExcluirArquivo(amb, exe);
+    EXPECT_TRUE(QFile::exists(exe));
+    EXPECT_GE(relogio.decorrido() - antes, 15.0);
+    EXPECT_LT(relogio.decorrido() - antes, 17.0);
+}
+
+TEST_F(Utilitarios, ReplaceWithMissingSourceIsNothingToDo) {
+    const QString destino = em(QStringLiteral("TALVO.EXE"));
+    escrever(destino, "instalado");
+    EXPECT_TRUE(fSubstituirArquivo(amb, em(QStringLiteral("nada.exe")), destino, true));
+    EXPECT_EQ(ler(destino), "instalado");
+}
+
+TEST_F(Utilitarios, ReplaceCopiesOverTheExistingNameAndMoves) {
+    const QString origem = em(QStringLiteral("Versoes/TALVO.EXE"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Versoes")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Loja")));
+    escrever(origem, "novo");
+    escrever(em(QStringLiteral("Loja/Talvo.exe")), "velho");
+    somenteLeitura(em(QStringLiteral("Loja/Talvo.exe")));  // the old routine reset attributes
+
+    EXPECT_TRUE(fSubstituirArquivo(amb, origem, em(QStringLiteral("Loja/TALVO.EXE")), false));
+    EXPECT_EQ(ler(em(QStringLiteral("Loja/Talvo.exe"))), "novo");
+    EXPECT_EQ(entradas(em(QStringLiteral("Loja"))), QStringList{QStringLiteral("Talvo.exe")});
+    EXPECT_TRUE(QFile::exists(origem));
+
+    EXPECT_TRUE(fSubstituirArquivo(amb, origem, em(QStringLiteral("Loja/PREPARO.EXE")), true));
+    EXPECT_EQ(ler(em(QStringLiteral("Loja/PREPARO.EXE"))), "novo");
+    EXPECT_FALSE(QFile::exists(origem));
+    EXPECT_LT(relogio.decorrido(), 1.0);
+}
+
+TEST_F(Utilitarios, ReplaceGivesUpOnADestinationInUseAndLeavesItUnchanged) {
+    const QString origem = em(QStringLiteral("novo.exe"));
+    escrever(origem, "novo");
+    const QString destino = em(QStringLiteral("BLC.EXE"));
+    Processo rodando = Processo::executarComo(destino);
+    const QByteArray antes = ler(destino);
+
+    EXPECT_FALSE(fSubstituirArquivo(amb, origem, destino, true));
+    EXPECT_EQ(ler(destino), antes);
+    EXPECT_TRUE(QFile::exists(origem));  // nothing moved
+    // Both attempts: 15 seconds of retries and 60 one-second waits each.
+    EXPECT_GE(relogio.decorrido(), 2 * (15.0 + 60.0));
+    EXPECT_LT(relogio.decorrido(), 2 * (15.0 + 60.0) + 10.0);
+
+    // A lock held by another program is waited out the same way.
+    const QString banco = em(QStringLiteral("dados.mdb"));
+    escrever(banco, "dados");
+    Processo trava = Processo::travar(banco);
+    EXPECT_FALSE(fSubstituirArquivo(amb, origem, banco, false));
+    EXPECT_EQ(ler(banco), "dados");
+}
+
+TEST_F(Utilitarios, ReplaceWhoseCopyFailsKeepsTheOldDestinationWhole) {
+    const QString origem = em(QStringLiteral("novo.exe"));
+    const QString destino = em(QStringLiteral("TRM.EXE"));
+    escrever(origem, QByteArray(512 * 1024, 'n'));
+    escrever(destino, "programa da loja");
+
+    rlimit antes{};
+    ::getrlimit(RLIMIT_FSIZE, &antes);
+    auto sinal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limitado = antes;
+    limitado.rlim_cur = 16 * 1024;  // every write past this fails, as on a full disk
+    ::setrlimit(RLIMIT_FSIZE, &limitado);
+    const bool resultado = fSubstituirArquivo(amb, origem, destino, true);
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    ::signal(SIGXFSZ, sinal);
+
+    EXPECT_FALSE(resultado);
+    EXPECT_EQ(ler(destino), "programa da loja");
+    EXPECT_TRUE(QFile::exists(origem));
+    EXPECT_EQ(entradas(dir.path()),
+              (QStringList{QStringLiteral("TRM.EXE"), QStringLiteral("novo.exe")}));
+}
+
+TEST_F(Utilitarios, SuiteDllsByPrefixIgnoringCase) {
+    EXPECT_EQ(fListarDlls(dir.path() + QLatin1Char('/')), QString());
+    for (const char* nome : {"Talvo32.dll", "ExRel.dll", "Outro.dll", "PermTalvo.dll", "ex.DLL",
+                             "Talvo.ocx", "permtal.dll"})
+        escrever(em(QString::fromLatin1(nome)), "x");
+    QStringList nomes = fListarDlls(dir.path() + QLatin1Char('/')).split(QLatin1Char(';'));
+    nomes.sort();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ExRel.dll"), QStringLiteral("PermTalvo.dll"),
+                                  QStringLiteral("Talvo32.dll"), QStringLiteral("ex.DLL"),
+                                  QStringLiteral("permtal.dll")}));
+}
+
+TEST(FormasDeVersao, DigitsOnly) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"11.01.0123", "11010123"},      {"   ", ""}, {"", ""},
+        {"Versão 11.01.001", "1101001"}, {"abc", ""}, {"1a2b3", "123"},
+    };
+    for (const auto& [entrada, esperado] : casos)
+        EXPECT_EQ(fSoNumeros(QString::fromUtf8(entrada)), QString::fromUtf8(esperado)) << entrada;
+}
+
+TEST(FormasDeVersao, VersionText) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"1101123", "11.01.123"},
+        {"110123", "11.01.023"},
+        {"1101023", "11.01.023"},
+        {"901023", "9.01.023"},
+        {"61234", "6.12.034"},
+        {"", ".."},
+        {"2901123", "29.01.123"},
+        {" 1101123 ", "11.01.123"},
+        {"11", "11.."},
+        {"1101", "11.01."},
+        {"3", "3.."},
+    };
+    for (const auto& [codigo, esperado] : casos)
+        EXPECT_EQ(fFormatarVersao(QString::fromLatin1(codigo)), QString::fromLatin1(esperado))
+            << codigo;
+}
+
+TEST(FormasDeVersao, ProgramVersionText) {
+    struct Caso {
+        int maior, menor, revisao;
+        const char* texto;
+    } casos[] = {{11, 1, 1, "Versão 11.01.001"},
+                 {9, 12, 34, "Versão 9.12.034"},
+                 {11, 10, 123, "Versão 11.10.123"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(fTextoVersao(c.maior, c.menor, c.revisao), QString::fromUtf8(c.texto));
+}
+
+TEST_F(Utilitarios, WriteFileEndsWithCrLf) {
+    const QString arquivo = em(QStringLiteral("cookie.txt"));
+    escrever(arquivo, "um conteudo antigo bem mais longo");
+    ASSERT_FALSE(pGravarArquivo(arquivo, "VERSAOTALVOMAG\n110123\n"));
+    EXPECT_EQ(ler(arquivo), "VERSAOTALVOMAG\n110123\n\r\n");
+    const Erro erro = pGravarArquivo(em(QStringLiteral("falta/cookie.txt")), "x");
+    EXPECT_TRUE(erro.ocorreu());
+}
+
+TEST_F(Utilitarios, WaitLetsTheWindowWorkUntilTheTimeHasPassed) {
+    pEsperar(amb, 1.5);
+    EXPECT_GE(relogio.decorrido(), 1.5);
+    EXPECT_LT(relogio.decorrido(), 1.6);
+    EXPECT_GT(interacao.processamentos, 10);
+    const double antes = relogio.decorrido();
+    pEsperar(amb, 0);
+    EXPECT_LT(relogio.decorrido() - antes, 0.1);
+}
+
+TEST_F(Utilitarios, CreateFolderAndReturnToStart) {
+    const QString nova = em(QStringLiteral("Versoes"));
+    EXPECT_FALSE(pCriarPasta(nova).ocorreu());
+    EXPECT_TRUE(fExistePasta(nova));
+    EXPECT_FALSE(pCriarPasta(nova).ocorreu());  // an existing folder is fine
+    escrever(em(QStringLiteral("Backups")), "um arquivo no caminho");
+    const Erro erro = pCriarPasta(em(QStringLiteral("Backups")));
+    EXPECT_EQ(erro.numero, 75);
+    EXPECT_EQ(pCriarPasta(em(QStringLiteral("falta/Backups"))).numero, 76);
+
+    const QString antes = QDir::currentPath();
+    amb.estado.PastaInicial = dir.path();
+    QDir::setCurrent(nova);
+    pVoltarPastaInicial(amb);
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+    QDir::setCurrent(antes);
+}
+
+TEST_F(Utilitarios, CatalogueMessages) {
+    for (int n : {0, 9, -1}) pMostrarMensagem(interacao, n);
+    EXPECT_TRUE(interacao.mensagens.empty());
+    for (int n = 1; n <= 8; ++n) pMostrarMensagem(interacao, n);
+    ASSERT_EQ(interacao.mensagens.size(), 8u);
+    for (const auto& m : interacao.mensagens) {
+        EXPECT_EQ(m.icone, Icone::aviso);
+        EXPECT_EQ(m.botoes, Botoes::ok);
+    }
+    EXPECT_EQ(interacao.mensagens[6].texto,
+              QStringLiteral("Não foi possível atualizar todos os arquivos marcados. Feche o "
+                             "programa e tente novamente!"));
+    EXPECT_EQ(interacao.mensagens[7].texto,
+              QStringLiteral("Não foi possível restaurar todos os arquivos marcados. Feche o "
+                             "programa e tente novamente!"));
+}
+
+TEST(ListaIniciada, OnlyOnceSized) {
+    std::optional<QStringList> lista;
+    EXPECT_FALSE(fVetorIniciado(lista));
+    lista.emplace();
+    EXPECT_TRUE(fVetorIniciado(lista));
+}
