@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. Usage: scripts/testar.sh [dev|ci]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-dev}"
+
+bash scripts/instalar-dependencias.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+# Widget tests draw offscreen: no display is needed.
+export QT_QPA_PLATFORM=offscreen
+ctest --preset "$preset" -j "$(nproc)"
