@@ -8,7 +8,7 @@ pacotes=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libsqlite3-dev unixodbc-dev libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core psmisc
+  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 psmisc
 )
 
 faltam=()

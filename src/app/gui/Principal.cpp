@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <algorithm>
 
 namespace vvz {
 
@@ -60,7 +61,11 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(iconePrograma());
-    QFont fonte(QStringLiteral("Segoe UI"));
+    // Where the designed face is missing, a face of Arial's metrics keeps the captions inside
+    // the designed sizes better than the system's default sans.
+    QFont fonte;
+    fonte.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("Arial")});
     fonte.setPointSizeF(8.25);
     setFont(fonte);
 
@@ -218,6 +223,9 @@ void Principal::pAjustarTela() {
     posicionar(botHistorico_[0], 7830, 6240, 1425, 375);
     posicionar(botHistorico_[1], 7830, 6240, 1275, 375);
     posicionar(fundoStatus_, 270, 6345, 4065, 330);
+    // The legend's captions must show whole, whatever face the system gave them.
+    fundoStatus_->resize(std::max(fundoStatus_->width(), fundoStatus_->sizeHint().width()),
+                         fundoStatus_->height());
     fundoStatus_->raise();
 }
 
