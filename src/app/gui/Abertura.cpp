@@ -77,7 +77,7 @@ Abertura::Abertura(QWidget* parent) : QWidget(parent) {
     Programa_ = rotulo(this, "Programa", QStringLiteral("Vuveruzarav"), 14.25, Qt::AlignLeft);
     Programa_->setGeometry(28, 10, 360, 30);
     Versao_ = rotulo(this, "Versao", textoVersaoPrograma(), 14.25, Qt::AlignRight);
-    Versao_->setGeometry(kLargura - 28 - 360, 10, 360, 30);
+    Versao_->setGeometry(kLargura - 28 - 360, 44, 360, 30);  // below the tab's step
     lblProcesso_ =
         rotulo(this, "lblProcesso", QStringLiteral("Carregando. Aguarde ..."), 12, Qt::AlignLeft);
     lblProcesso_->setGeometry(28, kAltura - 38, 440, 26);

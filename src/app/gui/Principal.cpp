@@ -64,8 +64,8 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     // Where the designed face is missing, a face of Arial's metrics keeps the captions inside
     // the designed sizes better than the system's default sans.
     QFont fonte;
-    fonte.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-                       QStringLiteral("Arial")});
+    fonte.setFamilies(
+        {QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     fonte.setPointSizeF(8.25);
     setFont(fonte);
 

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <map>
 
@@ -24,8 +26,15 @@ namespace {
 /// Saves a picture of the widget when VVZ_CAPTURAS names a folder, for a person to look at.
 void capturar(QWidget& w, const char* nome) {
     const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
-    if (!pasta.isEmpty())
-        w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
+    if (pasta.isEmpty()) return;
+    // Only what the window's region lets through, as the screen shows a shaped window.
+    QImage imagem(w.size(), QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    if (!w.mask().isEmpty()) pintor.setClipRegion(w.mask());
+    pintor.drawPixmap(0, 0, w.grab());
+    pintor.end();
+    imagem.save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
 }
 
 class Janela : public ::testing::Test {
@@ -138,6 +147,16 @@ TEST_F(Janela, HistoryButtonsSwitchLayoutsAndBackToTheSameGeometry) {
     EXPECT_EQ(geometrias(), compacta);
     EXPECT_FALSE(controle<QPlainTextEdit>("txtHistorico")->isVisible());
     EXPECT_TRUE(controle<QLabel>("ImgMain")->isVisible());
+}
+
+TEST_F(Janela, ClosingTheWindowEndsTheProgram) {
+    // A second window stands for any other window the program may have open.
+    QWidget outra;
+    outra.show();
+    QTimer::singleShot(0, principal.get(), [this] { principal->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });  // not ended: fail, don't hang
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(outra.isVisible());
 }
 
 TEST(Abertura, RegionLeavesOutEveryYellowRun) {
