@@ -3,10 +3,13 @@
 #include "app/Aplicacao.h"
 #include "app/gui/InteracaoJanela.h"
 #include "app/gui/Principal.h"
+#include "net/DadosArquivos.h"
 #include "platform/Plataforma.h"
+#include "registry/BancoUpdater.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +24,9 @@ const char* const kUso =
     "\n"
     "Comandos (sem janela; mensagens vão para a saída de erros):\n"
     "  --listar     executa a inicialização e lista os painéis e o estado\n"
+    "  --criar-base cria um Vuveruzarav.mdb vazio na pasta atual (nunca sobre um existente)\n"
+    "  --versao-arquivo ARQUIVO\n"
+    "               mostra o recurso de versão de um executável\n"
     "  --help       mostra esta ajuda\n"
     "  --version    mostra a versão do programa\n"
     "\n"
@@ -48,6 +54,56 @@ int listar(int argc, char** argv, vvz::Resposta resposta) {
     return 0;
 }
 
+int criarBase(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    vvz::InteracaoConsole interacao;
+    const vvz::Configuracao config =
+        vvz::Configuracao::carregar(QString::fromStdString(vvz::plataforma::pastaAtual()));
+    const QString arquivo = vvz::nomeArquivoBanco();
+    if (QFileInfo::exists(
+            QString::fromStdString(vvz::plataforma::resolverNome(arquivo.toStdString())))) {
+        interacao.mensagem(
+            QStringLiteral("O arquivo %1 já existe nesta pasta; nada foi alterado.").arg(arquivo),
+            vvz::Icone::aviso, vvz::Botoes::ok);
+        return 1;
+    }
+    if (const vvz::motor::ErroBanco erro =
+            vvz::criarBancoUpdater(arquivo, vvz::senhaBanco(config))) {
+        interacao.mensagem(vvz::fTextoErro({erro.numero, erro.descricao}), vvz::Icone::aviso,
+                           vvz::Botoes::ok);
+        return 1;
+    }
+    std::printf("%s\n", QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e TABELA_DOWNLOADS.")
+                            .arg(QFileInfo(arquivo).absoluteFilePath())
+                            .toUtf8()
+                            .constData());
+    return 0;
+}
+
+int versaoArquivo(int argc, char** argv, const std::string& caminho) {
+    QCoreApplication qapp(argc, argv);
+    vvz::InteracaoConsole interacao;
+    const QString arquivo = QString::fromStdString(caminho);
+    if (!vvz::plataforma::abreParaLeitura(caminho)) {
+        interacao.mensagem(QStringLiteral("Não foi possível ler o arquivo %1.").arg(arquivo),
+                           vvz::Icone::erro, vvz::Botoes::ok);
+        return 1;
+    }
+    vvz::DadosArquivos dados;
+    dados.setFullPathName(arquivo);
+    const std::pair<const char*, QString> linhas[] = {
+        {"Available", dados.Available() ? QStringLiteral("1") : QStringLiteral("0")},
+        {"CompanyName", dados.CompanyName()},
+        {"FileDescription", dados.FileDescription()},
+        {"ProductName", dados.ProductName()},
+        {"ProductVersion", dados.ProductVersion()},
+        {"FileVersion", dados.FileVersion()},
+    };
+    for (const auto& [nome, valor] : linhas)
+        std::printf("%s\t%s\n", nome, valor.toUtf8().constData());
+    return 0;
+}
+
 int janela(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuveruzarav"));
@@ -66,14 +122,20 @@ int janela(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string comando;
+    std::string arquivo;
     vvz::Resposta resposta = vvz::Resposta::nao;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--sim") {
+        if (a == "--versao-arquivo" && comando.empty()) {
+            if (i + 1 >= argc) return usoIncorreto(a);
+            comando = a;
+            arquivo = argv[++i];
+        } else if (a == "--sim") {
             resposta = vvz::Resposta::sim;
         } else if (a == "--nao") {
             resposta = vvz::Resposta::nao;
-        } else if (comando.empty() && (a == "--listar" || a == "--help" || a == "--version")) {
+        } else if (comando.empty() &&
+                   (a == "--listar" || a == "--help" || a == "--version" || a == "--criar-base")) {
             comando = a;
         } else {
             return usoIncorreto(a);
@@ -88,5 +150,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (comando == "--listar") return listar(argc, argv, resposta);
+    if (comando == "--criar-base") return criarBase(argc, argv);
+    if (comando == "--versao-arquivo") return versaoArquivo(argc, argv, arquivo);
     return janela(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "Aplicacao.h"
 
+#include "PainelLocais.h"
 #include "Versao.h"
 #include "platform/Plataforma.h"
 #include "update/Utilitarios.h"
@@ -42,7 +43,7 @@ void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertur
     e.botDownload = !e.SiteInacessivel;
 
     textoAbertura(QStringLiteral("Carregando os programas em uso..."));
-    // Filling the locations pane arrives with the updater database.
+    pCarregarLocais(*this);
 
     textoAbertura(QStringLiteral("Carregando as versões baixadas..."));
     // Filling the versions pane arrives with the web-service client.

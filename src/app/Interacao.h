@@ -25,6 +25,8 @@ public:
     virtual bool imprimir(const QString& texto) = 0;
     /// Lets the window handle what is waiting (clicks, repaints) during a long wait.
     virtual void processarMensagens() = 0;
+    /// The busy mouse pointer while a pane fills; nothing to show without a window.
+    virtual void ponteiroOcupado(bool /*ocupado*/) {}
 };
 
 /// The name under which headless commands announce a message of this icon ("aviso", ...).

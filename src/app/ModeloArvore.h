@@ -65,6 +65,8 @@ Q_SIGNALS:
     void marcadoPeloOperador(vvz::ModeloArvore::No* no);
     /// The node's expanded state changed; views follow it.
     void expansaoAlterada(const QModelIndex& indice, bool expandido);
+    /// The pane is hidden while it refills and shown again at the end.
+    void visibilidadePedida(bool visivel);
 
 private:
     const std::vector<No*>& irmaos(const No* pai) const;

@@ -55,6 +55,11 @@ bool fArquivoEmUso(Ambiente& amb, const QString& caminho) {
     return plat::emUso(nativo(caminho));
 }
 
+bool fArquivoEmUso(Ambiente& amb, const QString& caminho, const plat::ArquivosAbertos& abertos) {
+    if (!fExisteArquivo(amb, caminho)) return false;
+    return plat::emUso(nativo(caminho), abertos);
+}
+
 void pExcluirArquivo(Ambiente& amb, const QString& caminho) {
     const double inicio = amb.relogio.segundos();
     while (fExisteArquivo(amb, caminho) && amb.relogio.segundos() - inicio < kTempoExclusao) {

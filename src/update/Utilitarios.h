@@ -5,6 +5,7 @@
 
 #include "app/Ambiente.h"
 #include "app/Erro.h"
+#include "platform/Plataforma.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,9 @@ bool fExistePasta(const QString& caminho);
 /// Lets the window process pending messages first.
 bool fExisteArquivo(Ambiente& amb, const QString& caminho);
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho);
+/// The same test against one look at the files other processes hold, for many files in a row.
+bool fArquivoEmUso(Ambiente& amb, const QString& caminho,
+                   const plataforma::ArquivosAbertos& abertos);
 void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
 /// Creates the folder when it does not exist; the error when that fails.

@@ -1,10 +1,13 @@
 // The executable's headless commands, run as a real process in a real folder.
 
 #include "Arquivos.h"
+#include "engine/Banco.h"
+#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +91,146 @@ TEST(Comandos, AFolderThatCannotBeCreatedEndsWithItsError) {
     EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 75 - ")))
         << s.err.toStdString();
     EXPECT_TRUE(s.out.isEmpty());
+}
+
+TEST(Comandos, CreateDatabaseNeverOverwrites) {
+    QTemporaryDir dir;
+    const Saida criada = executar(dir.path(), {QStringLiteral("--criar-base")});
+    ASSERT_EQ(criada.codigo, 0) << criada.err.toStdString();
+    EXPECT_TRUE(criada.out.contains(QStringLiteral("Vuveruzarav.mdb")));
+    const QByteArray antes = ler(dir.filePath(QStringLiteral("Vuveruzarav.mdb")));
+    EXPECT_FALSE(antes.isEmpty());
+    const Saida outra = executar(dir.path(), {QStringLiteral("--criar-base")});
+    EXPECT_EQ(outra.codigo, 1);
+    EXPECT_TRUE(outra.err.startsWith(QStringLiteral("aviso: O arquivo Vuveruzarav.mdb já existe")))
+        << outra.err.toStdString();
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Vuveruzarav.mdb"))), antes);
+
+    // The created file is what start-up reads: an empty pane, no message.
+    const Saida lista = executar(dir.path(), {QStringLiteral("--listar")});
+    EXPECT_EQ(lista.codigo, 0);
+    EXPECT_TRUE(lista.err.isEmpty()) << lista.err.toStdString();
+}
+
+TEST(Comandos, ListWithoutDatabaseWarnsAndGoesOn) {
+    QTemporaryDir dir;
+    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 3024 - ")))
+        << s.err.toStdString();
+    EXPECT_TRUE(s.err.trimmed().endsWith(QStringLiteral(" - Linha: 90"))) << s.err.toStdString();
+    EXPECT_FALSE(s.out.contains(QStringLiteral("no\t")));
+}
+
+TEST(Comandos, ListShowsEveryKindOfLocation) {
+    QTemporaryDir dir;
+    ASSERT_EQ(executar(dir.path(), {QStringLiteral("--criar-base")}).codigo, 0);
+    const QString raiz = QDir(dir.path()).canonicalPath();
+    auto pasta = [&](const QString& nome) {
+        QDir(raiz).mkpath(nome);
+        return raiz + QLatin1Char('/') + nome;
+    };
+    const QString fixture = QStringLiteral(VVZ_DADOS "/pe/normal32.exe");
+    auto instalar = [&](const QString& destino) { ASSERT_TRUE(QFile::copy(fixture, destino)); };
+
+    const QString lojaA = pasta(QStringLiteral("lojaA"));      // Magnus, free, trailing separator
+    const QString lojaB = pasta(QStringLiteral("lojaB"));      // Magnus, PREPARO.EXE running
+    const QString lojaC = pasta(QStringLiteral("lojaC"));      // Magnus in use: PREPARO not tested
+    const QString trmTravado = pasta(QStringLiteral("trm1"));  // TRM locked by another program
+    const QString trmVazia = pasta(QStringLiteral("trm2"));    // TRM folder without executable
+    const QString blc = pasta(QStringLiteral("blc"));          // BLC read-only
+    const QString oficina = pasta(QStringLiteral("oficina"));  // Talvo OF running
+    instalar(lojaA + QStringLiteral("/TALVO.EXE"));
+    instalar(lojaB + QStringLiteral("/Talvo.exe"));
+    instalar(lojaC + QStringLiteral("/TALVO.EXE"));
+    instalar(trmTravado + QStringLiteral("/TRM.EXE"));
+    instalar(blc + QStringLiteral("/BLC.EXE"));
+    QFile::setPermissions(blc + QStringLiteral("/BLC.EXE"), QFile::ReadOwner | QFile::ReadGroup);
+    Processo preparo = Processo::executarComo(lojaB + QStringLiteral("/PREPARO.EXE"));
+    Processo preparoC = Processo::executarComo(lojaC + QStringLiteral("/PREPARO.EXE"));
+    Processo trava = Processo::travar(trmTravado + QStringLiteral("/TRM.EXE"));
+    Processo trava2 = Processo::travar(lojaC + QStringLiteral("/TALVO.EXE"));
+    Processo rodando = Processo::executarComo(oficina + QStringLiteral("/TALVOOF.EXE"));
+
+    {
+        vvz::Configuracao config = vvz::Configuracao::carregar(raiz);
+        vvz::motor::ErroBanco erro;
+        auto banco = vvz::motor::abrirArquivo(raiz + QStringLiteral("/Vuveruzarav.mdb"),
+                                              vvz::senhaBanco(config), erro);
+        ASSERT_TRUE(banco);
+        const std::tuple<int, int, QString> linhas[] = {
+            {1, 0, lojaA + QLatin1Char('/')},
+            {2, 0, lojaB},
+            {3, 1, trmTravado},
+            {4, 1, trmVazia},
+            {5, 2, blc},
+            {6, 1, raiz + QStringLiteral("/sumiu")},
+            {7, 3, oficina},
+            {8, 0, lojaC},
+        };
+        for (const auto& [cod, prog, local] : linhas)
+            ASSERT_FALSE(banco->executar(
+                QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"), {cod, prog, local}));
+    }
+
+    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    QStringList nos;
+    for (const QString& l : s.out.split(QLatin1Char('\n')))
+        if (l.startsWith(QStringLiteral("no\ttvLocais"))) nos << l.mid(12);
+    auto no = [](const QString& chave, const QString& pai, const QString& texto, int imagem,
+                 const QString& tag) {
+        return QStringList{chave, pai, texto, QString::number(imagem), QStringLiteral("1"), tag}
+            .join(QLatin1Char('\t'));
+    };
+    const QStringList esperado{
+        no(QStringLiteral("P0"), {}, QStringLiteral("Magnus"), 1, {}),
+        no(QStringLiteral("F00001"), QStringLiteral("P0"),
+           QStringLiteral("11.01.123 - ") + lojaA + QLatin1Char('/'), 8,
+           lojaA + QStringLiteral("/TALVO.EXE")),
+        no(QStringLiteral("F00002"), QStringLiteral("P0"), QStringLiteral("11.01.123 - ") + lojaB,
+           11, lojaB + QStringLiteral("/TALVO.EXE")),
+        no(QStringLiteral("F00008"), QStringLiteral("P0"), QStringLiteral("11.01.123 - ") + lojaC,
+           9, lojaC + QStringLiteral("/TALVO.EXE")),
+        no(QStringLiteral("P1"), {}, QStringLiteral("TRM"), 2, {}),
+        no(QStringLiteral("F10006"), QStringLiteral("P1"),
+           QStringLiteral("Ausente - ") + raiz + QStringLiteral("/sumiu"), 10,
+           raiz + QStringLiteral("/sumiu/TRM.EXE")),
+        no(QStringLiteral("F10003"), QStringLiteral("P1"),
+           QStringLiteral("11.01.123 - ") + trmTravado, 9, trmTravado + QStringLiteral("/TRM.EXE")),
+        no(QStringLiteral("F10004"), QStringLiteral("P1"), QStringLiteral("Ausente - ") + trmVazia,
+           8, trmVazia + QStringLiteral("/TRM.EXE")),
+        no(QStringLiteral("P2"), {}, QStringLiteral("BLC"), 3, {}),
+        no(QStringLiteral("F20005"), QStringLiteral("P2"), QStringLiteral("11.01.123 - ") + blc, 9,
+           blc + QStringLiteral("/BLC.EXE")),
+        no(QStringLiteral("P3"), {}, QStringLiteral("Talvo OF"), 4, {}),
+        no(QStringLiteral("F30007"), QStringLiteral("P3"), QStringLiteral("Ausente - ") + oficina,
+           9, oficina + QStringLiteral("/TALVOOF.EXE")),
+    };
+    EXPECT_EQ(nos, esperado);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(s.out.contains(QStringLiteral("estado\tProgramaComLocal%1\t1").arg(i)));
+}
+
+TEST(Comandos, FileVersionPrintsTheFiveStrings) {
+    QTemporaryDir dir;
+    const Saida s = executar(dir.path(), {QStringLiteral("--versao-arquivo"),
+                                          QStringLiteral(VVZ_DADOS "/pe/normal32.exe")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out,
+              QStringLiteral(
+                  "Available\t1\nCompanyName\tTalvo Sistemas Ltda.\n"
+                  "FileDescription\tTalvo Magnus — Gestão de Lojas\nProductName\tTalvo Magnus\n"
+                  "ProductVersion\t11.01.0123\nFileVersion\t11.1.0.123\n"));
+    const Saida sem = executar(dir.path(), {QStringLiteral("--versao-arquivo"),
+                                            QStringLiteral(VVZ_DADOS "/pe/sem_versao.exe")});
+    EXPECT_EQ(sem.codigo, 0);
+    EXPECT_TRUE(sem.out.startsWith(QStringLiteral("Available\t0\n")));
+    const Saida falta = executar(
+        dir.path(), {QStringLiteral("--versao-arquivo"), dir.filePath(QStringLiteral("nada.exe"))});
+    EXPECT_EQ(falta.codigo, 1);
+    EXPECT_TRUE(falta.err.startsWith(QStringLiteral("erro: ")));
 }
 
 TEST(Comandos, HelpVersionAndUnknownArguments) {

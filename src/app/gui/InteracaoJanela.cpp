@@ -88,3 +88,15 @@ void InteracaoJanela::processarMensagens() {
 }
 
 }  // namespace vvz
+
+namespace vvz {
+
+void InteracaoJanela::ponteiroOcupado(bool ocupado) {
+    if (ocupado) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace vvz

@@ -17,6 +17,7 @@ public:
     void copiarTexto(const QString& texto) override;
     bool imprimir(const QString& texto) override;
     void processarMensagens() override;
+    void ponteiroOcupado(bool ocupado) override;
 
 private:
     QWidget* janela_;

@@ -144,6 +144,7 @@ QTreeView* Principal::criarArvore(const char* nome, ModeloArvore& modelo) {
     auto* proxy = new ModeloComImagens(arvore);
     proxy->setSourceModel(&modelo);
     arvore->setModel(proxy);
+    connect(&modelo, &ModeloArvore::visibilidadePedida, arvore, &QWidget::setVisible);
     connect(&modelo, &ModeloArvore::expansaoAlterada, arvore,
             [arvore, proxy](const QModelIndex& i, bool expandido) {
                 arvore->setExpanded(proxy->mapFromSource(i), expandido);

@@ -1,0 +1,175 @@
+#include "PainelLocais.h"
+
+#include "Aplicacao.h"
+#include "Programas.h"
+#include "net/DadosArquivos.h"
+#include "platform/Plataforma.h"
+#include "registry/BancoUpdater.h"
+#include "update/Utilitarios.h"
+
+namespace vvz {
+
+QString fCodigoDaVersao(const QString& productVersion) {
+    QString codigo = productVersion.left(5) + productVersion.right(3);
+    return codigo.remove(QLatin1Char('.'));
+}
+
+namespace {
+
+// The statements of the fill are numbered in the order of its steps; the number in a failure
+// message tells the step that failed (the database open is 90, the folder test 330).
+enum Linha : int {
+    kPonteiro = 10,
+    kEsconder = 20,
+    kLimpar = 30,
+    kImagens = 40,
+    kFlags = 50,
+    kAbrirBanco = 90,
+    kAbrirConsulta = 100,
+    kLerPrograma = 130,
+    kNoPrograma = 140,
+    kLerLocal = 170,
+    kLerCodigo = 190,
+    kCaminho = 200,
+    kEstadoInicial = 310,
+    kTestePasta = 330,
+    kTesteEmUso = 350,
+    kTesteExiste = 370,
+    kLerVersao = 380,
+    kNoLocal = 410,
+    kTag = 420,
+    kTestePreparo = 440,
+    kProximo = 460,
+    kFechar = 480,
+    kExpandir = 500,
+    kMarcar = 510,
+    kMostrar = 540,
+};
+
+/// Checks every node of the tree from code: no check event is raised.
+void pMarcarTodos(ModeloArvore& arvore) {
+    for (ModeloArvore::No* n : arvore.nos()) arvore.definirMarcado(n, true);
+}
+
+}  // namespace
+
+void pCarregarLocais(Aplicacao& app) {
+    Ambiente& amb = app.ambiente();
+    Estado& estado = amb.estado;
+    ModeloArvore& arvore = app.tvLocais();
+    int linha = kPonteiro;
+    motor::ErroBanco erro;
+
+    amb.interacao.ponteiroOcupado(true);
+    linha = kEsconder;
+    Q_EMIT arvore.visibilidadePedida(false);
+    linha = kLimpar;
+    arvore.limpar();
+    linha = kFlags;
+    estado.ProgramaComLocal.fill(false);
+
+    auto terminar = [&] {
+        Q_EMIT arvore.visibilidadePedida(true);
+        amb.interacao.ponteiroOcupado(false);
+    };
+    auto falhar = [&](const motor::ErroBanco& e) {
+        terminar();
+        amb.interacao.mensagem(fTextoErro(Erro{e.numero, e.descricao}, linha), Icone::aviso,
+                               Botoes::ok);
+    };
+
+    linha = kAbrirBanco;
+    auto banco = abrirBancoUpdater(amb.config, erro);
+    if (!banco) return falhar(erro);
+    linha = kAbrirConsulta;
+    auto rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
+    if (!rs) return falhar(erro);
+
+    // One look at the files other processes hold serves every location.
+    const auto abertos = plataforma::ArquivosAbertos::capturar();
+    const QChar sep = QLatin1Char(plataforma::separador());
+    DadosArquivos dados;
+    int anterior = -1;
+    bool primeiro = true;
+    while (!rs->Eof()) {
+        linha = kLerPrograma;
+        const QVariant valorPrograma = rs->campo(QStringLiteral("LOC_PROGRAMA"), &erro);
+        if (erro) return falhar(erro);
+        const int numero = valorPrograma.toInt();
+        const Programa* prog = programa(numero);
+        if (!prog) {
+            return falhar({3001, QStringLiteral("Argumento inválido (programa %1).")
+                                     .arg(valorPrograma.toString())});
+        }
+        if (primeiro || numero != anterior) {
+            linha = kNoPrograma;
+            arvore.adicionar({}, QStringLiteral("P%1").arg(numero), prog->nome, numero + 1);
+            estado.ProgramaComLocal[static_cast<std::size_t>(numero)] = true;
+            anterior = numero;
+            primeiro = false;
+        }
+        linha = kLerLocal;
+        const QString local = rs->campo(QStringLiteral("LOC_LOCAL"), &erro).toString();
+        if (erro) return falhar(erro);
+        linha = kLerCodigo;
+        const qlonglong codigo = rs->campo(QStringLiteral("LOC_COD"), &erro).toLongLong();
+        if (erro) return falhar(erro);
+
+        linha = kCaminho;
+        const QString caminho =
+            local + (local.endsWith(sep) ? QString() : QString(sep)) + prog->executavel;
+
+        linha = kEstadoInicial;
+        int imagem = kLiberado;
+        QString codigoVersao;
+        linha = kTestePasta;
+        if (!fExistePasta(local)) {
+            imagem = kInexistente;
+        } else {
+            linha = kTesteEmUso;
+            if (fArquivoEmUso(amb, caminho, abertos)) imagem = kEmUso;
+        }
+        linha = kTesteExiste;
+        if (imagem != kInexistente && fExisteArquivo(amb, caminho)) {
+            linha = kLerVersao;
+            dados.setFullPathName(caminho);
+            codigoVersao = fCodigoDaVersao(dados.ProductVersion());
+        }
+
+        linha = kNoLocal;
+        const QString texto =
+            (codigoVersao.isEmpty() ? QStringLiteral("Ausente") : fFormatarVersao(codigoVersao)) +
+            QStringLiteral(" - ") + local;
+        const QString chave =
+            QStringLiteral("F%1%2").arg(numero).arg(codigo, 4, 10, QLatin1Char('0'));
+        ModeloArvore::No* no =
+            arvore.adicionar(QStringLiteral("P%1").arg(numero), chave, texto, imagem);
+        if (!no) return falhar({35602, QStringLiteral("A chave não é única na coleção.")});
+        linha = kTag;
+        arvore.definirTag(no, caminho);
+
+        linha = kTestePreparo;
+        if (prog->temPreparo && imagem == kLiberado &&
+            fArquivoEmUso(amb,
+                          local + (local.endsWith(sep) ? QString() : QString(sep)) +
+                              QStringLiteral("PREPARO.EXE"),
+                          abertos))
+            arvore.definirImagem(no, kPreparoEmUso);
+
+        linha = kProximo;
+        rs->MoveNext();
+    }
+    linha = kFechar;
+    rs.reset();
+    banco.reset();
+
+    linha = kExpandir;
+    pExpandirGrupos(arvore);
+    linha = kMarcar;
+    pMarcarTodos(arvore);
+    // Computing the update and restore buttons arrives with the selection rules.
+    linha = kMostrar;
+    terminar();
+}
+
+}  // namespace vvz

@@ -1,0 +1,312 @@
+#include "Banco.h"
+
+#include <QRegularExpression>
+
+namespace vvz::motor {
+
+ErroBanco erroBanco(long numero, const QString& descricao) {
+    return {numero, descricao};
+}
+
+namespace {
+
+// The result sets the program opens are over one table: "SELECT * FROM <table> ...". The
+// identity column is put in front so that a row can be written back.
+const QRegularExpression& formaDaConsulta() {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+([A-Za-z_][A-Za-z0-9_]*)(\s.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+QString citar(const QString& identificador) {
+    QString s = identificador;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+/// Key values compare as the old engine compared them: numbers by value, texts ignoring case.
+bool chaveIgual(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    bool na = false, nb = false;
+    const double da = a.toDouble(&na), db = b.toDouble(&nb);
+    if (na && nb) return da == db;
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVariantList& parametros,
+                                                ErroBanco& erro) {
+    const auto m = formaDaConsulta().match(sql);
+    if (!m.hasMatch()) {
+        erro = erroBanco(3027, QStringLiteral("Não é possível atualizar. O banco de dados ou o "
+                                              "objeto é somente leitura."));
+        return nullptr;
+    }
+    const QString tabela = m.captured(1);
+    if (!existeTabela(tabela)) {
+        erro = erroBanco(kTabelaNaoEncontrada,
+                         QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela "
+                                        "ou consulta de entrada '%1'.")
+                             .arg(tabela));
+        return nullptr;
+    }
+    std::unique_ptr<Registros> r(new Registros(*this, tabela));
+    const QString texto = QStringLiteral("SELECT %1, * FROM %2%3")
+                              .arg(colunaIdentidade(), citar(tabela), m.captured(2));
+    erro = r->carregar(texto, parametros);
+    if (erro) return nullptr;
+    return r;
+}
+
+std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, ErroBanco& erro) {
+    if (!existeTabela(tabela)) {
+        erro = erroBanco(kTabelaNaoEncontrada,
+                         QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela "
+                                        "ou consulta de entrada '%1'.")
+                             .arg(tabela));
+        return nullptr;
+    }
+    std::unique_ptr<Registros> r(new Registros(*this, tabela));
+    erro = r->carregar(
+        QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(colunaIdentidade(), citar(tabela)),
+        {});
+    if (erro) return nullptr;
+    return r;
+}
+
+ErroBanco Registros::carregar(const QString& sql, const QVariantList& parametros) {
+    Resultado res;
+    if (ErroBanco e = banco_.consultar(sql, parametros, res)) return e;
+    campos_ = res.colunas.mid(1);
+    linhas_.clear();
+    ids_.clear();
+    for (QVariantList& linha : res.linhas) {
+        ids_.push_back(linha.takeFirst().toLongLong());
+        linhas_.push_back(std::move(linha));
+    }
+    atual_ = 0;
+    excluido_ = false;
+    modo_ = Modo::nenhum;
+    return {};
+}
+
+ErroBanco Registros::erroSemAtual() const {
+    if (excluido_) return erroBanco(kRegistroExcluido, QStringLiteral("O registro foi excluído."));
+    return erroBanco(kSemRegistroAtual, QStringLiteral("Nenhum registro atual."));
+}
+
+ErroBanco Registros::setAbsolutePosition(int posicao) {
+    if (posicao < 0 || posicao >= RecordCount())
+        return erroBanco(3001, QStringLiteral("Argumento inválido."));
+    atual_ = posicao;
+    excluido_ = false;
+    return {};
+}
+
+void Registros::MoveFirst() {
+    atual_ = 0;
+    excluido_ = false;
+}
+
+void Registros::MoveLast() {
+    atual_ = std::max(0, RecordCount() - 1);
+    excluido_ = false;
+}
+
+void Registros::MoveNext() {
+    // After a delete the position already holds the row that followed the deleted one.
+    if (excluido_) {
+        excluido_ = false;
+        return;
+    }
+    if (atual_ < RecordCount()) ++atual_;
+}
+
+void Registros::MovePrevious() {
+    excluido_ = false;
+    if (atual_ >= 0) --atual_;
+}
+
+QString Registros::nomeCampo(int indice) const {
+    return campos_.value(indice);
+}
+
+int Registros::posicaoDoCampo(const QString& nome) const {
+    for (int i = 0; i < campos_.size(); ++i)
+        if (campos_[i].compare(nome, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant Registros::campo(const QString& nome, ErroBanco* erro) const {
+    const int i = posicaoDoCampo(nome);
+    if (i < 0) {
+        if (erro)
+            *erro = erroBanco(kCampoNaoEncontrado,
+                              QStringLiteral("Item não encontrado nesta coleção."));
+        return {};
+    }
+    return campo(i, erro);
+}
+
+QVariant Registros::campo(int indice, ErroBanco* erro) const {
+    if (indice < 0 || indice >= campos_.size()) {
+        if (erro)
+            *erro = erroBanco(kCampoNaoEncontrado,
+                              QStringLiteral("Item não encontrado nesta coleção."));
+        return {};
+    }
+    if (modo_ != Modo::nenhum) return rascunho_.value(indice);
+    if (!temAtual()) {
+        if (erro) *erro = erroSemAtual();
+        return {};
+    }
+    return linhas_[static_cast<std::size_t>(atual_)].value(indice);
+}
+
+ErroBanco Registros::Edit() {
+    if (!temAtual()) return erroSemAtual();
+    modo_ = Modo::editando;
+    rascunho_ = linhas_[static_cast<std::size_t>(atual_)];
+    alterados_.assign(static_cast<std::size_t>(campos_.size()), false);
+    return {};
+}
+
+ErroBanco Registros::AddNew() {
+    modo_ = Modo::adicionando;
+    rascunho_.clear();
+    for (int i = 0; i < campos_.size(); ++i) rascunho_ << QVariant();
+    alterados_.assign(static_cast<std::size_t>(campos_.size()), false);
+    return {};
+}
+
+ErroBanco Registros::definir(const QString& nome, const QVariant& valor) {
+    if (modo_ == Modo::nenhum)
+        return erroBanco(
+            kAtualizarSemEditar,
+            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar."));
+    const int i = posicaoDoCampo(nome);
+    if (i < 0)
+        return erroBanco(kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção."));
+    rascunho_[i] = valor;
+    alterados_[static_cast<std::size_t>(i)] = true;
+    return {};
+}
+
+ErroBanco Registros::Update() {
+    if (modo_ == Modo::nenhum)
+        return erroBanco(
+            kAtualizarSemEditar,
+            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar."));
+    QStringList colunas;
+    QVariantList valores;
+    for (int i = 0; i < campos_.size(); ++i) {
+        if (!alterados_[static_cast<std::size_t>(i)]) continue;
+        colunas << citar(campos_[i]);
+        valores << rascunho_[i];
+    }
+    if (modo_ == Modo::adicionando) {
+        QString sql = QStringLiteral("INSERT INTO %1").arg(citar(tabela_));
+        if (colunas.isEmpty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marcas;
+            for (int i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
+            sql += QStringLiteral(" (%1) VALUES (%2)")
+                       .arg(colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
+        }
+        qint64 novo = 0;
+        if (ErroBanco e = banco_.executar(sql, valores, &novo)) return e;  // the draft stays
+        modo_ = Modo::nenhum;
+        // A new row joins the end of the set; the current row stays the one before AddNew.
+        return reler(novo, std::nullopt);
+    }
+    modo_ = Modo::nenhum;
+    if (colunas.isEmpty()) return {};
+    QStringList atribuicoes;
+    for (const QString& c : colunas) atribuicoes << c + QStringLiteral("=?");
+    valores << ids_[static_cast<std::size_t>(atual_)];
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+            .arg(citar(tabela_), atribuicoes.join(QLatin1Char(',')), banco_.colunaIdentidade());
+    if (ErroBanco e = banco_.executar(sql, valores)) {
+        modo_ = Modo::editando;
+        return e;
+    }
+    return reler(ids_[static_cast<std::size_t>(atual_)], atual_);
+}
+
+void Registros::CancelUpdate() {
+    modo_ = Modo::nenhum;
+    rascunho_.clear();
+}
+
+ErroBanco Registros::Delete() {
+    if (!temAtual()) return erroSemAtual();
+    const auto pos = static_cast<std::size_t>(atual_);
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(citar(tabela_), banco_.colunaIdentidade());
+    if (ErroBanco e = banco_.executar(sql, {ids_[pos]})) return e;
+    linhas_.erase(linhas_.begin() + atual_);
+    ids_.erase(ids_.begin() + atual_);
+    excluido_ = true;
+    return {};
+}
+
+ErroBanco Registros::reler(qint64 id, std::optional<int> posicao) {
+    Resultado res;
+    const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1=?")
+                            .arg(banco_.colunaIdentidade(), citar(tabela_));
+    if (ErroBanco e = banco_.consultar(sql, {id}, res)) return e;
+    if (res.linhas.empty()) return {};
+    QVariantList linha = res.linhas.front();
+    linha.removeFirst();
+    if (posicao) {
+        linhas_[static_cast<std::size_t>(*posicao)] = std::move(linha);
+    } else {
+        linhas_.push_back(std::move(linha));
+        ids_.push_back(id);
+    }
+    return {};
+}
+
+ErroBanco Registros::definirIndice(const QString& indice) {
+    const QStringList colunas = banco_.colunasDoIndice(tabela_, indice);
+    if (colunas.isEmpty())
+        return erroBanco(kIndiceNaoEncontrado,
+                         QStringLiteral("'%1' não é um índice desta tabela.").arg(indice));
+    QStringList ordem;
+    for (const QString& c : colunas) ordem << citar(c);
+    ordem << banco_.colunaIdentidade();
+    if (ErroBanco e = carregar(
+            QStringLiteral("SELECT %1, * FROM %2 ORDER BY %3")
+                .arg(banco_.colunaIdentidade(), citar(tabela_), ordem.join(QLatin1Char(','))),
+            {}))
+        return e;
+    chaveIndice_ = colunas;
+    return {};
+}
+
+ErroBanco Registros::Seek(const QVariantList& chave) {
+    if (chaveIndice_.isEmpty())
+        return erroBanco(3019, QStringLiteral("Operação inválida sem um índice atual."));
+    std::vector<int> posicoes;
+    for (int i = 0; i < chave.size() && i < chaveIndice_.size(); ++i)
+        posicoes.push_back(posicaoDoCampo(chaveIndice_[i]));
+    semCorrespondencia_ = true;
+    for (std::size_t linha = 0; linha < linhas_.size(); ++linha) {
+        bool igual = true;
+        for (std::size_t k = 0; k < posicoes.size() && igual; ++k)
+            igual = chaveIgual(linhas_[linha].value(posicoes[k]), chave[static_cast<int>(k)]);
+        if (igual) {
+            atual_ = static_cast<int>(linha);
+            excluido_ = false;
+            semCorrespondencia_ = false;
+            break;
+        }
+    }
+    return {};
+}
+
+}  // namespace vvz::motor

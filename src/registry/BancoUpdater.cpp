@@ -1,0 +1,78 @@
+#include "BancoUpdater.h"
+
+namespace vvz {
+
+namespace {
+// The built-in password, used unless the settings give another.
+const char* const kSenhaPadrao = "Vz9#Talvo11";
+}  // namespace
+
+QString nomeArquivoBanco() {
+    return QStringLiteral("Vuveruzarav.mdb");
+}
+
+QString senhaBanco(const Configuracao& config) {
+    return config.valor(QStringLiteral("Base"), QStringLiteral("Senha"),
+                        QString::fromLatin1(kSenhaPadrao));
+}
+
+std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config,
+                                                motor::ErroBanco& erro) {
+    return motor::abrirArquivo(nomeArquivoBanco(), senhaBanco(config), erro);
+}
+
+QStringList definicoesBancoUpdater() {
+    // Folder texts compare and sort ignoring case, as the shop's file system does; a folder
+    // plus its trailing separator fits in 255 characters.
+    return {
+        QStringLiteral("CREATE TABLE TABELA_LOCAIS ("
+                       "LOC_COD INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LOC_PROGRAMA INTEGER, "
+                       "LOC_LOCAL TEXT COLLATE NOCASE CHECK (length(LOC_LOCAL) <= 255))"),
+        QStringLiteral("CREATE TABLE TABELA_DOWNLOADS (DOW_PROGRAMA INTEGER, DOW_BAIXADO INTEGER "
+                       "NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE UNIQUE INDEX ID_DOWNLOAD ON TABELA_DOWNLOADS (DOW_PROGRAMA)"),
+    };
+}
+
+motor::ErroBanco criarBancoUpdater(const QString& arquivo, const QString& senha) {
+    return motor::criarArquivo(arquivo, senha, definicoesBancoUpdater());
+}
+
+QString consultaLocaisOrdenada() {
+    return QStringLiteral("SELECT * FROM TABELA_LOCAIS ORDER BY LOC_PROGRAMA, LOC_LOCAL");
+}
+
+std::optional<bool> fEscolhaDownload(motor::Registros& tabela, int programa) {
+    if (tabela.Seek({programa}) || tabela.NoMatch()) return std::nullopt;
+    return tabela.campo(QStringLiteral("DOW_BAIXADO")).toBool();
+}
+
+motor::ErroBanco pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado) {
+    if (motor::ErroBanco e = tabela.Seek({programa})) return e;
+    if (tabela.NoMatch()) {
+        tabela.AddNew();
+        if (motor::ErroBanco e = tabela.definir(QStringLiteral("DOW_PROGRAMA"), programa)) return e;
+    } else if (motor::ErroBanco e = tabela.Edit()) {
+        return e;
+    }
+    if (motor::ErroBanco e = tabela.definir(QStringLiteral("DOW_BAIXADO"), baixado)) return e;
+    return tabela.Update();
+}
+
+motor::ErroBanco fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
+                                 qint64 codigoAtual, bool& duplicado) {
+    duplicado = false;
+    motor::ErroBanco erro;
+    auto banco = abrirBancoUpdater(config, erro);
+    if (!banco) return erro;
+    // The folder goes in as a bound value, so an apostrophe in it is only text.
+    auto rs = banco->abrirConsulta(
+        QStringLiteral("SELECT * FROM TABELA_LOCAIS WHERE LOC_PROGRAMA = ? AND LOC_LOCAL = ?"),
+        {programa, local}, erro);
+    if (!rs) return erro;
+    if (!rs->Eof()) duplicado = rs->campo(QStringLiteral("LOC_COD")).toLongLong() != codigoAtual;
+    return {};
+}
+
+}  // namespace vvz

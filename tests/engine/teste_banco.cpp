@@ -1,0 +1,191 @@
+// The database engine on real SQLite files in a temporary folder.
+
+#include "Arquivos.h"
+#include "engine/Banco.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vvz::motor;
+using vvz::teste::escrever;
+using vvz::teste::ler;
+
+namespace {
+
+const QStringList kDefinicoes{
+    QStringLiteral("CREATE TABLE LOCAIS (COD INTEGER PRIMARY KEY AUTOINCREMENT, PROG INTEGER, "
+                   "PASTA TEXT COLLATE NOCASE CHECK (length(PASTA) <= 20))"),
+    QStringLiteral("CREATE TABLE ESCOLHAS (PROG INTEGER, MARCADO INTEGER NOT NULL DEFAULT 0)"),
+    QStringLiteral("CREATE UNIQUE INDEX ID_ESCOLHA ON ESCOLHAS (PROG)"),
+};
+
+class Motor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        arquivo = dir.filePath(QStringLiteral("teste.mdb"));
+        ASSERT_FALSE(criarArquivo(arquivo, QStringLiteral("segredo"), kDefinicoes));
+        banco = abrirArquivo(arquivo, QStringLiteral("segredo"), erro);
+        ASSERT_TRUE(banco) << erro.descricao.toStdString();
+        for (auto [prog, pasta] : {std::pair{1, "/b"}, {0, "/z"}, {0, "/A"}, {3, "/o'brien"}})
+            ASSERT_FALSE(
+                banco->executar(QStringLiteral("INSERT INTO LOCAIS (PROG, PASTA) VALUES (?, ?)"),
+                                {prog, QString::fromLatin1(pasta)}));
+    }
+    std::unique_ptr<Registros> consulta(const QString& sql, const QVariantList& p = {}) {
+        auto rs = banco->abrirConsulta(sql, p, erro);
+        EXPECT_TRUE(rs) << erro.descricao.toStdString();
+        return rs;
+    }
+
+    QTemporaryDir dir;
+    QString arquivo;
+    ErroBanco erro;
+    std::unique_ptr<Banco> banco;
+};
+
+}  // namespace
+
+TEST_F(Motor, OpeningChecksFileAndPassword) {
+    const struct {
+        QString arquivo, senha;
+        long numero;
+    } casos[] = {
+        {dir.filePath(QStringLiteral("teste.mdb")), QStringLiteral("segredo"), 0},
+        {dir.filePath(QStringLiteral("TESTE.MDB")), QStringLiteral("segredo"), 0},  // case ignored
+        {dir.filePath(QStringLiteral("teste.mdb")), QStringLiteral("Segredo"), kSenhaInvalida},
+        {dir.filePath(QStringLiteral("teste.mdb")), QString(), kSenhaInvalida},
+        {dir.filePath(QStringLiteral("falta.mdb")), QStringLiteral("segredo"),
+         kArquivoNaoEncontrado},
+    };
+    for (const auto& c : casos) {
+        ErroBanco e;
+        auto b = abrirArquivo(c.arquivo, c.senha, e);
+        EXPECT_EQ(e.numero, c.numero) << c.arquivo.toStdString() << " " << c.senha.toStdString();
+        EXPECT_EQ(b != nullptr, c.numero == 0);
+    }
+    EXPECT_FALSE(ler(arquivo).contains("segredo"));  // only a salted hash is kept
+
+    escrever(dir.filePath(QStringLiteral("texto.mdb")), "Standard Jet DB, but not really");
+    ErroBanco e;
+    EXPECT_FALSE(abrirArquivo(dir.filePath(QStringLiteral("texto.mdb")), QStringLiteral("x"), e));
+    EXPECT_EQ(e.numero, kFormatoNaoReconhecido);
+}
+
+TEST_F(Motor, CreatingNeverTouchesAnExistingFile) {
+    const QByteArray antes = ler(arquivo);
+    EXPECT_TRUE(criarArquivo(arquivo, QStringLiteral("outra"), kDefinicoes));
+    EXPECT_EQ(ler(arquivo), antes);
+    // A failed definition leaves no file behind.
+    EXPECT_TRUE(criarArquivo(dir.filePath(QStringLiteral("ruim.mdb")), QStringLiteral("x"),
+                             {QStringLiteral("CREATE TABLE")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ruim.mdb"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ruim.mdb.criando"))));
+}
+
+TEST_F(Motor, DynasetReadsAndMovesInQueryOrder) {
+    auto rs = consulta(QStringLiteral("SELECT * FROM LOCAIS ORDER BY PROG, PASTA"));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 4);
+    QStringList pastas;
+    for (; !rs->Eof(); rs->MoveNext()) pastas << rs->campo(QStringLiteral("pasta")).toString();
+    EXPECT_EQ(pastas, (QStringList{QStringLiteral("/A"), QStringLiteral("/z"), QStringLiteral("/b"),
+                                   QStringLiteral("/o'brien")}));
+    ErroBanco e;
+    rs->campo(0, &e);
+    EXPECT_EQ(e.numero, kSemRegistroAtual);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->nomeCampo(0), QStringLiteral("COD"));
+    EXPECT_EQ(rs->campo(2).toString(), QStringLiteral("/A"));
+    rs->campo(QStringLiteral("NADA"), &e);
+    EXPECT_EQ(e.numero, kCampoNaoEncontrado);
+    ASSERT_FALSE(rs->setAbsolutePosition(2));
+    EXPECT_EQ(rs->campo(QStringLiteral("PASTA")).toString(), QStringLiteral("/b"));
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    rs->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 3);
+    EXPECT_TRUE(rs->setAbsolutePosition(4));
+
+    // Values are bound: an apostrophe is only text.
+    auto filtro = consulta(QStringLiteral("SELECT * FROM LOCAIS WHERE PROG = ? AND PASTA = ?"),
+                           {3, QStringLiteral("/O'BRIEN")});
+    ASSERT_TRUE(filtro);
+    EXPECT_EQ(filtro->RecordCount(), 1);
+
+    auto vazia = consulta(QStringLiteral("SELECT * FROM LOCAIS WHERE PROG = ?"), {9});
+    EXPECT_TRUE(vazia->Eof());
+    EXPECT_TRUE(vazia->Bof());
+    EXPECT_FALSE(banco->abrirConsulta(QStringLiteral("SELECT * FROM NADA"), {}, erro));
+    EXPECT_EQ(erro.numero, kTabelaNaoEncontrada);
+}
+
+TEST_F(Motor, EditAddNewUpdateAndDeleteReachTheFile) {
+    auto rs = consulta(QStringLiteral("SELECT * FROM LOCAIS"));
+    EXPECT_EQ(rs->definir(QStringLiteral("PASTA"), QStringLiteral("/x")).numero,
+              kAtualizarSemEditar);
+    EXPECT_EQ(rs->Update().numero, kAtualizarSemEditar);
+
+    ASSERT_FALSE(rs->Edit());
+    ASSERT_FALSE(rs->definir(QStringLiteral("PASTA"), QStringLiteral("/editada")));
+    ASSERT_FALSE(rs->Update());
+    EXPECT_EQ(rs->campo(QStringLiteral("PASTA")).toString(), QStringLiteral("/editada"));
+
+    rs->MoveNext();
+    const int antes = rs->AbsolutePosition();
+    ASSERT_FALSE(rs->AddNew());
+    ASSERT_FALSE(rs->definir(QStringLiteral("PROG"), 2));
+    ASSERT_FALSE(rs->definir(QStringLiteral("PASTA"), QStringLiteral("/nova")));
+    ASSERT_FALSE(rs->Update());
+    EXPECT_EQ(rs->AbsolutePosition(), antes);  // the current row stays where it was
+    EXPECT_EQ(rs->RecordCount(), 5);
+    rs->MoveLast();
+    EXPECT_EQ(rs->campo(QStringLiteral("COD")).toInt(), 5);  // assigned by the database
+
+    // A value too long for the field is refused and nothing is written.
+    ASSERT_FALSE(rs->AddNew());
+    rs->definir(QStringLiteral("PASTA"), QString(21, QLatin1Char('x')));
+    EXPECT_EQ(rs->Update().numero, kCampoPequeno);
+    rs->CancelUpdate();
+
+    rs->MoveFirst();
+    ASSERT_FALSE(rs->Delete());
+    ErroBanco e;
+    rs->campo(0, &e);
+    EXPECT_EQ(e.numero, kRegistroExcluido);
+    rs->MoveNext();
+    EXPECT_EQ(rs->AbsolutePosition(), 0);  // the row that followed the deleted one
+    EXPECT_EQ(rs->campo(QStringLiteral("PASTA")).toString(), QStringLiteral("/z"));
+
+    banco.reset();
+    banco = abrirArquivo(arquivo, QStringLiteral("segredo"), erro);
+    auto outra = consulta(QStringLiteral("SELECT * FROM LOCAIS ORDER BY COD"));
+    QStringList pastas;
+    for (; !outra->Eof(); outra->MoveNext())
+        pastas << outra->campo(QStringLiteral("PASTA")).toString();
+    EXPECT_EQ(pastas, (QStringList{QStringLiteral("/z"), QStringLiteral("/A"),
+                                   QStringLiteral("/o'brien"), QStringLiteral("/nova")}));
+}
+
+TEST_F(Motor, TableWithIndexSeeksExactMatches) {
+    auto tabela = banco->abrirTabela(QStringLiteral("ESCOLHAS"), erro);
+    ASSERT_TRUE(tabela);
+    EXPECT_TRUE(tabela->Seek({1}));  // no current index yet
+    EXPECT_EQ(tabela->definirIndice(QStringLiteral("NADA")).numero, kIndiceNaoEncontrado);
+    ASSERT_FALSE(tabela->definirIndice(QStringLiteral("ID_ESCOLHA")));
+    ASSERT_FALSE(tabela->Seek({2}));
+    EXPECT_TRUE(tabela->NoMatch());
+    for (int p : {3, 1}) {
+        tabela->AddNew();
+        tabela->definir(QStringLiteral("PROG"), p);
+        tabela->definir(QStringLiteral("MARCADO"), true);
+        ASSERT_FALSE(tabela->Update());
+    }
+    ASSERT_FALSE(tabela->Seek({1}));
+    EXPECT_FALSE(tabela->NoMatch());
+    EXPECT_EQ(tabela->campo(QStringLiteral("PROG")).toInt(), 1);
+    EXPECT_TRUE(tabela->campo(QStringLiteral("MARCADO")).toBool());
+
+    tabela->AddNew();
+    tabela->definir(QStringLiteral("PROG"), 3);
+    EXPECT_EQ(tabela->Update().numero, kChaveDuplicada);
+}

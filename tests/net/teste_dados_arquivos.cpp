@@ -1,0 +1,334 @@
+// The version data of executables: real PE fixtures (tests/data/pe, rebuilt by gerar.sh) and
+// hostile images built in memory.
+
+#include "net/DadosArquivos.h"
+#include "platform/VersaoPE.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace vvz;
+using vvz::plataforma::InfoVersao;
+using vvz::plataforma::lerInfoVersao;
+
+namespace {
+
+QString fixture(const QString& nome) {
+    static const QString pasta =
+        QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../data/pe"));
+    return pasta + QLatin1Char('/') + nome;
+}
+
+QByteArray bytes(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+InfoVersao lerBytes(const std::vector<std::uint8_t>& b) {
+    return lerInfoVersao(b.data(), b.size());
+}
+
+InfoVersao dados(const DadosArquivos& d) {
+    return {d.Available(),
+            d.CompanyName().toStdString(),
+            d.FileDescription().toStdString(),
+            d.ProductName().toStdString(),
+            d.ProductVersion().toStdString(),
+            d.FileVersion().toStdString()};
+}
+
+void esperarIgual(const InfoVersao& obtido, const InfoVersao& esperado) {
+    EXPECT_EQ(obtido.disponivel, esperado.disponivel);
+    EXPECT_EQ(obtido.companyName, esperado.companyName);
+    EXPECT_EQ(obtido.fileDescription, esperado.fileDescription);
+    EXPECT_EQ(obtido.productName, esperado.productName);
+    EXPECT_EQ(obtido.productVersion, esperado.productVersion);
+    EXPECT_EQ(obtido.fileVersion, esperado.fileVersion);
+}
+
+const InfoVersao magnus{true,           "Talvo Sistemas Ltda.", "Talvo Magnus — Gestão de Lojas",
+                        "Talvo Magnus", "11.01.0123",           "11.1.0.123"};
+const InfoVersao semVersao{};
+const InfoVersao semTextos{true, "", "", "", "", ""};
+
+/// Makes a directory current for the test's span and gives the old one back.
+class PastaAtual {
+public:
+    explicit PastaAtual(const QString& pasta) : antiga_(QDir::currentPath()) {
+        QDir::setCurrent(pasta);
+    }
+    ~PastaAtual() { QDir::setCurrent(antiga_); }
+
+private:
+    QString antiga_;
+};
+
+}  // namespace
+
+TEST(DadosArquivos, FixturesReadAsTheSystemDoes) {
+    // The strings agree with exiftool's reading of each fixture, except where only the first
+    // translation counts: exiftool lists every string table whatever the translation says.
+    const struct {
+        const char* arquivo;
+        InfoVersao esperado;
+    } casos[] = {
+        {"normal32.exe", magnus},
+        {"normal64.exe", magnus},
+        {"caixa_trocada.exe",
+         {true, "Talvo Sistemas Ltda.", "Preparo", "Talvo Magnus", "11.01.0123", "11.1.0.123"}},
+        {"texto_vazio.exe", {true, "", "Talvo OF", "Talvo OF", "11.01.0123", "11.1.0.123"}},
+        {"outra_lingua.exe", semTextos},
+        {"sem_traducao.exe", semTextos},
+        {"sem_versao.exe", semVersao},
+        {"sem_recursos.exe", semVersao},
+        {"truncado.exe", semVersao},
+        {"gerar.sh", semVersao},
+        {"nao_existe.exe", semVersao},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        DadosArquivos d;
+        d.setFullPathName(fixture(QString::fromLatin1(caso.arquivo)));
+        esperarIgual(dados(d), caso.esperado);
+
+        // The reader of bytes, which the fuzzer drives, must see the same.
+        const QByteArray b = bytes(fixture(QString::fromLatin1(caso.arquivo)));
+        esperarIgual(lerInfoVersao(reinterpret_cast<const std::uint8_t*>(b.constData()),
+                                   static_cast<std::size_t>(b.size())),
+                     caso.esperado);
+    }
+}
+
+TEST(DadosArquivos, EachReadingReplacesEveryValue) {
+    DadosArquivos d;
+    esperarIgual(dados(d), semVersao);
+    EXPECT_EQ(d.FullPathName(), QString());
+
+    d.setFullPathName(fixture(QStringLiteral("normal32.exe")));
+    esperarIgual(dados(d), magnus);
+    d.setFullPathName(fixture(QStringLiteral("sem_versao.exe")));
+    esperarIgual(dados(d), semVersao);
+    d.setFullPathName(fixture(QStringLiteral("normal32.exe")));
+    esperarIgual(dados(d), magnus);
+    d.Busca_Informacoes_do_Arquivo();
+    esperarIgual(dados(d), magnus);
+
+    // An empty path cannot be resolved: nothing changes.
+    d.setFullPathName(QString());
+    EXPECT_EQ(d.FullPathName(), fixture(QStringLiteral("normal32.exe")));
+    esperarIgual(dados(d), magnus);
+}
+
+TEST(DadosArquivos, RelativePathsResolveAgainstTheCurrentDirectory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Loja")));
+    ASSERT_TRUE(
+        QFile::copy(fixture(QStringLiteral("normal64.exe")), dir.filePath("Loja/Talvo.exe")));
+    PastaAtual atual(dir.path());
+    const QString base = QDir::currentPath();
+
+    DadosArquivos d;
+    d.setFullPathName(QStringLiteral("Loja/../Loja/./Talvo.exe"));
+    EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/Loja/Talvo.exe"));
+    esperarIgual(dados(d), magnus);
+
+    // Names match whatever their case, and the path is kept as asked for.
+    d.setFullPathName(QStringLiteral("LOJA/TALVO.EXE"));
+    EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/LOJA/TALVO.EXE"));
+    esperarIgual(dados(d), magnus);
+
+    // No existence check: a missing file resolves and has no version resource.
+    d.setFullPathName(QStringLiteral("nada/../falta.exe"));
+    EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/falta.exe"));
+    esperarIgual(dados(d), semVersao);
+}
+
+namespace {
+
+// Hostile images are built around a sound one and then broken in one place each.
+
+void poe16(std::vector<std::uint8_t>& b, std::size_t p, std::uint32_t v) {
+    b[p] = static_cast<std::uint8_t>(v);
+    b[p + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void poe32(std::vector<std::uint8_t>& b, std::size_t p, std::uint32_t v) {
+    poe16(b, p, v & 0xFFFF);
+    poe16(b, p + 2, v >> 16);
+}
+
+/// One node of a version block, its lengths filled in; a string value counts its WORDs.
+std::vector<std::uint8_t> no(const std::u16string& chave, const std::vector<std::uint8_t>& valor,
+                             std::uint16_t comprimentoValor, std::uint16_t tipo,
+                             const std::vector<std::vector<std::uint8_t>>& filhos = {}) {
+    std::vector<std::uint8_t> b(6);
+    poe16(b, 2, comprimentoValor);
+    poe16(b, 4, tipo);
+    for (char16_t c : chave + u'\0') {
+        b.push_back(static_cast<std::uint8_t>(c));
+        b.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    b.resize((b.size() + 3) & ~std::size_t{3});
+    b.insert(b.end(), valor.begin(), valor.end());
+    for (const auto& f : filhos) {
+        b.resize((b.size() + 3) & ~std::size_t{3});
+        b.insert(b.end(), f.begin(), f.end());
+    }
+    poe16(b, 0, static_cast<std::uint32_t>(b.size()));
+    return b;
+}
+
+std::vector<std::uint8_t> texto(const std::u16string& chave, const std::u16string& valor) {
+    std::vector<std::uint8_t> v;
+    for (char16_t c : valor + u'\0') {
+        v.push_back(static_cast<std::uint8_t>(c));
+        v.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return no(chave, v, static_cast<std::uint16_t>(valor.size() + 1), 1);
+}
+
+std::vector<std::uint8_t> versao(const std::vector<std::vector<std::uint8_t>>& tabela,
+                                 std::vector<std::uint8_t> traducao = {0x16, 0x04, 0xE4, 0x04}) {
+    std::vector<std::uint8_t> fixo(52);
+    poe32(fixo, 0, 0xFEEF04BD);
+    return no(u"VS_VERSION_INFO", fixo, 52, 0,
+              {no(u"StringFileInfo", {}, 0, 1, {no(u"041604E4", {}, 0, 1, tabela)}),
+               no(u"VarFileInfo", {}, 0, 1,
+                  {no(u"Translation", traducao, static_cast<std::uint16_t>(traducao.size()), 0)})});
+}
+
+// Where the pieces of the image below lie in the file.
+constexpr std::size_t posRecursos = 0x200;  // the resource section; its RVA is 0x1000
+constexpr std::size_t posDadosVersao = posRecursos + 0x48;
+constexpr std::size_t posBloco = posRecursos + 0x58;
+
+/// A PE32 image whose only section holds the resource tree (type 16, name 1, language 0416)
+/// and the version block.
+std::vector<std::uint8_t> imagem(const std::vector<std::uint8_t>& bloco) {
+    std::vector<std::uint8_t> b(posBloco + bloco.size());
+    b[0] = 'M';
+    b[1] = 'Z';
+    poe32(b, 0x3C, 0x40);
+    b[0x40] = 'P';
+    b[0x41] = 'E';
+    poe16(b, 0x44, 0x14C);  // i386
+    poe16(b, 0x46, 1);      // one section
+    poe16(b, 0x54, 0xE0);   // optional header size
+    const std::size_t opc = 0x58;
+    poe16(b, opc, 0x10B);
+    poe32(b, opc + 92, 16);  // data directories
+    const auto tamanhoSecao = static_cast<std::uint32_t>(b.size() - posRecursos);
+    poe32(b, opc + 96 + 16, 0x1000);
+    poe32(b, opc + 96 + 20, tamanhoSecao);
+    const std::size_t secao = opc + 0xE0;
+    std::copy_n(".rsrc", 5, b.begin() + static_cast<std::ptrdiff_t>(secao));
+    poe32(b, secao + 8, tamanhoSecao);
+    poe32(b, secao + 12, 0x1000);
+    poe32(b, secao + 16, tamanhoSecao);
+    poe32(b, secao + 20, posRecursos);
+
+    const std::uint32_t diretorios[][2] = {{16, 0x80000018}, {1, 0x80000030}, {0x416, 0x48}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t d = posRecursos + i * 0x18;
+        poe16(b, d + 14, 1);
+        poe32(b, d + 16, diretorios[i][0]);
+        poe32(b, d + 20, diretorios[i][1]);
+    }
+    poe32(b, posDadosVersao, 0x1058);
+    poe32(b, posDadosVersao + 4, static_cast<std::uint32_t>(bloco.size()));
+    std::copy(bloco.begin(), bloco.end(), b.begin() + posBloco);
+    return b;
+}
+
+/// Where the node with that key starts in the bytes.
+std::size_t posicaoNo(const std::vector<std::uint8_t>& b, const std::u16string& chave) {
+    std::vector<std::uint8_t> procura;
+    for (char16_t c : chave) {
+        procura.push_back(static_cast<std::uint8_t>(c));
+        procura.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    const auto p = std::search(b.begin(), b.end(), procura.begin(), procura.end());
+    return static_cast<std::size_t>(p - b.begin()) - 6;
+}
+
+}  // namespace
+
+TEST(DadosArquivos, BuiltImageReadsLikeTheFixtures) {
+    const auto b = imagem(versao({texto(u"ProductVersion", u"11.01.0123"),
+                                  texto(u"CompanyName", u"Talvo \u00e7 \U0001F600 \xD800x")}));
+    const InfoVersao info = lerBytes(b);
+    EXPECT_TRUE(info.disponivel);
+    EXPECT_EQ(info.productVersion, "11.01.0123");
+    // UTF-16 to UTF-8, a pair of surrogates as one character and a lone one replaced.
+    EXPECT_EQ(info.companyName, "Talvo \xC3\xA7 \xF0\x9F\x98\x80 \xEF\xBF\xBDx");
+}
+
+TEST(DadosArquivos, HostileBytesNeverReadPastTheirBounds) {
+    const auto sao = versao(
+        {texto(u"ProductVersion", u"11.01.0123"), texto(u"CompanyName", u"Talvo Sistemas Ltda.")});
+    const std::size_t tabela = posicaoNo(imagem(sao), u"041604E4");
+    const std::size_t companyName = posicaoNo(imagem(sao), u"CompanyName");
+
+    const auto alterada = [&](auto mudar) {
+        auto b = imagem(sao);
+        mudar(b);
+        return b;
+    };
+    const struct {
+        const char* caso;
+        std::vector<std::uint8_t> bytes;
+        bool disponivel;
+        std::string productVersion;
+        std::string companyName;
+    } casos[] = {
+        {"zero length", {}, false, "", ""},
+        {"MZ only", {'M', 'Z'}, false, "", ""},
+        {"e_lfanew past the end", alterada([](auto& b) { poe32(b, 0x3C, 0xFFFFFFF0); }), false, "",
+         ""},
+        {"optional header of unknown kind", alterada([](auto& b) { poe16(b, 0x58, 0x107); }), false,
+         "", ""},
+        {"section table beyond the file", alterada([](auto& b) { poe16(b, 0x46, 0xFFFF); }), true,
+         "11.01.0123", "Talvo Sistemas Ltda."},
+        {"entry count of 0xFFFF", alterada([](auto& b) {
+             poe16(b, posRecursos + 12, 0xFFFF);
+             poe16(b, posRecursos + 14, 0xFFFF);
+         }),
+         true, "11.01.0123", "Talvo Sistemas Ltda."},
+        {"self-referencing subdirectory",
+         alterada([](auto& b) { poe32(b, posRecursos + 20, 0x80000000); }), false, "", ""},
+        {"language entry taken for a directory",
+         alterada([](auto& b) { poe32(b, posRecursos + 0x30 + 20, 0x80000000); }), false, "", ""},
+        {"data past the end of the file",
+         alterada([](auto& b) { poe32(b, posDadosVersao + 4, 0x100000); }), false, "", ""},
+        {"data RVA outside every section",
+         alterada([](auto& b) { poe32(b, posDadosVersao, 0x7FFFFFF0); }), false, "", ""},
+        {"root longer than the resource", alterada([](auto& b) { poe16(b, posBloco, 0xFFFF); }),
+         true, "11.01.0123", "Talvo Sistemas Ltda."},
+        {"child longer than its parent", alterada([&](auto& b) { poe16(b, companyName, 0x400); }),
+         true, "11.01.0123", ""},
+        {"string table longer than its parent", alterada([&](auto& b) { poe16(b, tabela, 0x400); }),
+         true, "", ""},
+        {"node length below its header", alterada([&](auto& b) { poe16(b, tabela, 2); }), true, "",
+         ""},
+        {"string of length 0", alterada([&](auto& b) { poe16(b, companyName + 2, 0); }), true,
+         "11.01.0123", ""},
+        {"translation shorter than one entry",
+         imagem(versao({texto(u"ProductVersion", u"11.01.0123")}, {0x16, 0x04})), true, "", ""},
+        {"translation of length 0", imagem(versao({texto(u"ProductVersion", u"1")}, {})), true, "",
+         ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const InfoVersao info = lerBytes(caso.bytes);
+        EXPECT_EQ(info.disponivel, caso.disponivel);
+        EXPECT_EQ(info.productVersion, caso.productVersion);
+        EXPECT_EQ(info.companyName, caso.companyName);
+    }
+}

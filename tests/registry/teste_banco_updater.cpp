@@ -1,0 +1,109 @@
+// The updater's database: its file, the download choices and the duplicate test.
+
+#include "Arquivos.h"
+#include "registry/BancoUpdater.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace vvz;
+
+namespace {
+
+class BaseDoUpdater : public ::testing::Test {
+protected:
+    void SetUp() override {
+        anterior = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        config = Configuracao::carregar(dir.path());
+        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), senhaBanco(config)));
+        banco = abrirBancoUpdater(config, erro);
+        ASSERT_TRUE(banco) << erro.descricao.toStdString();
+    }
+    void TearDown() override {
+        banco.reset();
+        QDir::setCurrent(anterior);
+    }
+    void registrar(int programa, const QString& local) {
+        ASSERT_FALSE(banco->executar(
+            QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (?, ?)"),
+            {programa, local}));
+    }
+
+    QTemporaryDir dir;
+    QString anterior;
+    Configuracao config;
+    motor::ErroBanco erro;
+    std::unique_ptr<motor::Banco> banco;
+};
+
+}  // namespace
+
+TEST_F(BaseDoUpdater, PasswordIsASetting) {
+    vvz::teste::escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=outra\n");
+    const Configuracao outra = Configuracao::carregar(dir.path());
+    EXPECT_EQ(senhaBanco(outra), QStringLiteral("outra"));
+    EXPECT_FALSE(abrirBancoUpdater(outra, erro));
+    EXPECT_EQ(erro.numero, motor::kSenhaInvalida);
+}
+
+TEST_F(BaseDoUpdater, LocationsComeOrderedByProgramAndFolder) {
+    registrar(1, QStringLiteral("/srv/b/"));
+    registrar(0, QStringLiteral("/srv/z/"));
+    registrar(0, QStringLiteral("/srv/A/"));
+    auto rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
+    ASSERT_TRUE(rs);
+    QStringList linhas;
+    for (; !rs->Eof(); rs->MoveNext())
+        linhas << QStringLiteral("%1 %2 %3")
+                      .arg(rs->campo(QStringLiteral("LOC_PROGRAMA")).toInt())
+                      .arg(rs->campo(QStringLiteral("LOC_LOCAL")).toString())
+                      .arg(rs->campo(QStringLiteral("LOC_COD")).toInt());
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("0 /srv/A/ 3"), QStringLiteral("0 /srv/z/ 2"),
+                                   QStringLiteral("1 /srv/b/ 1")}));
+}
+
+TEST_F(BaseDoUpdater, DownloadChoiceIsOneRowPerProgram) {
+    auto tabela = banco->abrirTabela(QStringLiteral("TABELA_DOWNLOADS"), erro);
+    ASSERT_TRUE(tabela);
+    ASSERT_FALSE(tabela->definirIndice(QStringLiteral("ID_DOWNLOAD")));
+    EXPECT_FALSE(fEscolhaDownload(*tabela, 2).has_value());
+    ASSERT_FALSE(pGravarEscolhaDownload(*tabela, 2, true));
+    EXPECT_EQ(fEscolhaDownload(*tabela, 2), std::optional<bool>(true));
+    ASSERT_FALSE(pGravarEscolhaDownload(*tabela, 2, false));
+    ASSERT_FALSE(pGravarEscolhaDownload(*tabela, 0, true));
+    EXPECT_EQ(fEscolhaDownload(*tabela, 2), std::optional<bool>(false));
+    EXPECT_EQ(tabela->RecordCount(), 2);
+
+    motor::Resultado r;
+    ASSERT_FALSE(banco->consultar(
+        QStringLiteral("SELECT DOW_PROGRAMA, DOW_BAIXADO FROM TABELA_DOWNLOADS ORDER BY 1"), {},
+        r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[1].value(0).toInt(), 2);
+    EXPECT_EQ(r.linhas[1].value(1).toInt(), 0);
+}
+
+TEST_F(BaseDoUpdater, DuplicateLocationTest) {
+    registrar(0, QStringLiteral("/srv/Loja d'Água/"));
+    registrar(1, QStringLiteral("/srv/trm/"));
+    const struct {
+        int programa;
+        const char* local;
+        qint64 codigo;
+        bool duplicado;
+    } casos[] = {
+        {0, "/srv/Loja d'Água/", 0, true},   // a new row with the same folder
+        {0, "/SRV/LOJA D'áGUA/", 0, true},   // folder text compared ignoring case
+        {0, "/srv/Loja d'Água/", 1, false},  // the row saved over itself
+        {1, "/srv/Loja d'Água/", 0, false},  // another program
+        {0, "/srv/outra/", 0, false},
+    };
+    for (const auto& c : casos) {
+        bool duplicado = !c.duplicado;
+        ASSERT_FALSE(
+            fLocalDuplicado(config, c.programa, QString::fromUtf8(c.local), c.codigo, duplicado));
+        EXPECT_EQ(duplicado, c.duplicado) << c.local << " " << c.codigo;
+    }
+}
