@@ -6,7 +6,7 @@ set -euo pipefail
 pacotes=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
-  libsqlite3-dev unixodbc-dev libpugixml-dev libcpp-httplib-dev
+  libsqlite3-dev sqlite3 unixodbc-dev libpugixml-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 psmisc
 )

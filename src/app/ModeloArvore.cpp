@@ -9,6 +9,7 @@ void ModeloArvore::limpar() {
     beginResetModel();
     raizes_.clear();
     ordem_.clear();
+    porChave_.clear();
     todos_.clear();
     endResetModel();
 }
@@ -28,19 +29,19 @@ ModeloArvore::No* ModeloArvore::adicionar(const QString& chavePai, const QString
     novo->pai = pai;
     const auto& lista = irmaos(pai);
     const int linha = static_cast<int>(lista.size());
+    novo->linha = linha;
     beginInsertRows(pai ? indice(pai) : QModelIndex(), linha, linha);
     No* p = novo.get();
     (pai ? pai->filhos : raizes_).push_back(p);
     ordem_.push_back(p);
+    porChave_.insert(chave, p);
     todos_.push_back(std::move(novo));
     endInsertRows();
     return p;
 }
 
 ModeloArvore::No* ModeloArvore::no(const QString& chave) const {
-    for (No* n : ordem_)
-        if (n->chave == chave) return n;
-    return nullptr;
+    return porChave_.value(chave, nullptr);
 }
 
 void ModeloArvore::avisarMudanca(No* no, int papel) {
@@ -84,10 +85,7 @@ const std::vector<ModeloArvore::No*>& ModeloArvore::irmaos(const No* pai) const 
 
 QModelIndex ModeloArvore::indice(const No* no) const {
     if (!no) return {};
-    const auto& lista = irmaos(no->pai);
-    for (std::size_t i = 0; i < lista.size(); ++i)
-        if (lista[i] == no) return createIndex(static_cast<int>(i), 0, const_cast<No*>(no));
-    return {};
+    return createIndex(no->linha, 0, const_cast<No*>(no));
 }
 
 ModeloArvore::No* ModeloArvore::noDe(const QModelIndex& i) const {

@@ -5,6 +5,7 @@
 // from the view (the operator's click) raises marcadoPeloOperador.
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@ public:
         bool expandido = false;
         No* pai = nullptr;
         std::vector<No*> filhos;
+        int linha = 0;  ///< position among its siblings
     };
 
     ModeloArvore(QString nome, bool comMarcas, QObject* parent = nullptr);
@@ -77,6 +79,7 @@ private:
     std::vector<std::unique_ptr<No>> todos_;
     std::vector<No*> ordem_;
     std::vector<No*> raizes_;
+    QHash<QString, No*> porChave_;
 };
 
 /// Expands every node whose key begins with "P" (the program and group nodes).

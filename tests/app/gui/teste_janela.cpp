@@ -5,10 +5,12 @@
 #include "app/gui/Abertura.h"
 #include "app/gui/Imagens.h"
 #include "app/gui/Principal.h"
+#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -42,10 +44,13 @@ protected:
     void SetUp() override {
         anterior = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        preparar();
         principal.reset(new Principal(app));
         ASSERT_TRUE(principal->carregar());
         principal->show();
     }
+    /// What the start directory holds before start-up.
+    virtual void preparar() {}
     void TearDown() override {
         principal.reset();
         QDir::setCurrent(anterior);
@@ -78,6 +83,13 @@ TEST_F(Janela, StartsCompactWithCaptionControlsAndLegend) {
     EXPECT_EQ(principal->windowTitle(),
               QStringLiteral("Vuveruzarav do Talvo - ") + textoVersaoPrograma());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Versoes"))).exists());
+    // No database here: the pane's warning, and the window opens all the same.
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o erro 3024 - ")));
+    EXPECT_TRUE(interacao.mensagens[0].texto.endsWith(QStringLiteral(" - Linha: 90")));
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    EXPECT_TRUE(principal->isVisible());
+    EXPECT_TRUE(controle<QTreeView>("tvLocais")->isVisible());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Backups"))).exists());
 
     const std::pair<const char*, const char*> textos[] = {
@@ -157,6 +169,47 @@ TEST_F(Janela, ClosingTheWindowEndsTheProgram) {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });  // not ended: fail, don't hang
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(outra.isVisible());
+}
+
+class JanelaComLocais : public Janela {
+protected:
+    void preparar() override {
+        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), senhaBanco(amb.config)));
+        motor::ErroBanco erro;
+        auto banco = abrirBancoUpdater(amb.config, erro);
+        for (const char* nome : {"Matriz", "Filial"}) {
+            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
+            QFile::copy(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"),
+                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
+            banco->executar(
+                QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, ?)"),
+                {dir.filePath(QString::fromLatin1(nome))});
+        }
+        banco->executar(
+            QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, ?)"),
+            {dir.filePath(QStringLiteral("Oficina"))});
+    }
+};
+
+TEST_F(JanelaComLocais, ShowsTheLocationsCheckedWithTheirImages) {
+    EXPECT_TRUE(interacao.mensagens.empty());
+    auto* arvore = controle<QTreeView>("tvLocais");
+    QAbstractItemModel* m = arvore->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    const QModelIndex magnus = m->index(0, 0);
+    EXPECT_EQ(m->data(magnus).toString(), QStringLiteral("Magnus"));
+    EXPECT_EQ(m->rowCount(magnus), 2);
+    EXPECT_TRUE(arvore->isExpanded(magnus));
+    const QModelIndex filial = m->index(0, 0, magnus);
+    EXPECT_EQ(m->data(filial).toString(),
+              QStringLiteral("11.01.123 - ") + dir.filePath(QStringLiteral("Filial")));
+    EXPECT_EQ(m->data(filial, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(qvariant_cast<QPixmap>(m->data(filial, Qt::DecorationRole)).toImage(),
+              imagemDaLista(8).toImage());
+    const QModelIndex oficina = m->index(0, 0, m->index(1, 0));
+    EXPECT_EQ(qvariant_cast<QPixmap>(m->data(oficina, Qt::DecorationRole)).toImage(),
+              imagemDaLista(10).toImage());
+    capturar(*principal, "principal-locais");
 }
 
 TEST(Abertura, RegionLeavesOutEveryYellowRun) {
