@@ -1,6 +1,8 @@
 #include "Aplicacao.h"
 
+#include "PainelBackups.h"
 #include "PainelLocais.h"
+#include "PainelVersoes.h"
 #include "Versao.h"
 #include "platform/Plataforma.h"
 #include "update/Utilitarios.h"
@@ -39,17 +41,17 @@ Erro Aplicacao::fixarPastas(const QString& pastaAtual) {
 void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertura) {
     Estado& e = amb_.estado;
     textoAbertura(QStringLiteral("Buscando as versões atuais do site..."));
-    // Asking the site for its versions arrives with the web-service client.
+    pBuscarVersoesSite(*this);
     e.botDownload = !e.SiteInacessivel;
 
     textoAbertura(QStringLiteral("Carregando os programas em uso..."));
     pCarregarLocais(*this);
 
     textoAbertura(QStringLiteral("Carregando as versões baixadas..."));
-    // Filling the versions pane arrives with the web-service client.
+    pCarregarVersoes(*this);
 
     textoAbertura(QStringLiteral("Carregando os backups..."));
-    // Filling the backups pane arrives with the backups pane's own work.
+    pCarregarBackups(*this);
 
     textoAbertura(QStringLiteral("Carregamentos finalizados."));
     // Computing the update and restore buttons arrives with the selection rules.

@@ -16,6 +16,12 @@ QString caminhoCompleto(const QString& nome) {
     QString completo = QDir::cleanPath(QDir::current().absoluteFilePath(caminho));
     // Without a current directory (it was removed) a relative name stays relative.
     if (QDir::isRelativePath(completo)) return {};
+    // Qt keeps a ".." that climbs above the root; the system stops at the root.
+    const qsizetype raiz = completo.indexOf(QLatin1Char('/')) + 1;
+    while (completo.mid(raiz) == QLatin1String("..") ||
+           completo.mid(raiz).startsWith(QLatin1String("../"))) {
+        completo.remove(raiz, 3);
+    }
     if (caminho.endsWith(QLatin1Char('/')) && !completo.endsWith(QLatin1Char('/'))) {
         completo += QLatin1Char('/');
     }

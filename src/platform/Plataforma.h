@@ -83,4 +83,19 @@ bool casaPadrao(const std::string& nome, const std::string& padrao);
 /// The two names are equal when case is ignored (ASCII and the Latin letters of UTF-8).
 bool mesmoNome(const std::string& a, const std::string& b);
 
+/// One entry of the Internet URL cache.
+struct EntradaCache {
+    std::string url;           ///< the address the entry was fetched from
+    std::string arquivoLocal;  ///< the local file that holds it
+    std::uint32_t tipo = 0;    ///< entry type bits; kEntradaNormal for an ordinary entry
+};
+inline constexpr std::uint32_t kEntradaNormal = 0x1;
+
+/// The entries of the URL cache, in enumeration order. Without a shared browser cache, the
+/// folder given stands for it: each regular file in it is a normal entry whose address is its
+/// name. An empty or missing folder is an empty cache.
+std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache);
+/// Deletes the entry fetched from that address; false when there is none or it stays.
+bool excluirEntradaCache(const std::string& pastaCache, const std::string& url);
+
 }  // namespace vvz::plataforma

@@ -439,4 +439,29 @@ std::vector<std::string> listar(const std::string& pasta, const std::string& pad
     return nomes;
 }
 
+std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache) {
+    std::vector<EntradaCache> entradas;
+    if (pastaCache.empty()) return entradas;
+    const std::string pasta = resolverNome(pastaCache);
+    Pasta d(::opendir(pasta.c_str()));
+    if (!d) return entradas;
+    while (dirent* e = ::readdir(d.get())) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == "..") continue;
+        const std::string caminho = pasta + "/" + nome;
+        struct stat st {};
+        if (::stat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        entradas.push_back({nome, caminho, kEntradaNormal});
+    }
+    return entradas;
+}
+
+bool excluirEntradaCache(const std::string& pastaCache, const std::string& url) {
+    for (const EntradaCache& e : listarCacheUrl(pastaCache)) {
+        if (e.url != url) continue;
+        return ::unlink(e.arquivoLocal.c_str()) == 0;
+    }
+    return false;
+}
+
 }  // namespace vvz::plataforma

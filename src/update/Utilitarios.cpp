@@ -112,6 +112,44 @@ QString fListarDlls(const QString& pasta) {
     return mantidos.join(QLatin1Char(';'));
 }
 
+namespace {
+
+QString juntar(const QString& pasta, const QString& nome) {
+    const QChar sep = QLatin1Char(plat::separador());
+    return pasta.endsWith(sep) ? pasta + nome : pasta + sep + nome;
+}
+
+void ordenarSemCaixa(QStringList& nomes) {
+    std::sort(nomes.begin(), nomes.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+}  // namespace
+
+QStringList fListarArquivos(const QString& pasta, const QString& padrao) {
+    QStringList nomes;
+    for (const std::string& nome : plat::listar(nativo(pasta), nativo(padrao))) {
+        const QString n = QString::fromStdString(nome);
+        if (plat::abreParaLeitura(nativo(juntar(pasta, n)))) nomes << n;
+    }
+    ordenarSemCaixa(nomes);
+    return nomes;
+}
+
+QStringList fListarPastas(const QString& pasta) {
+    QStringList nomes;
+    for (const std::string& nome : plat::listar(nativo(pasta), "*")) {
+        const QString n = QString::fromStdString(nome);
+        if (plat::existePasta(nativo(juntar(pasta, n)))) nomes << n;
+    }
+    ordenarSemCaixa(nomes);
+    QStringList caminhos;
+    for (const QString& n : nomes) caminhos << juntar(pasta, n);
+    return caminhos;
+}
+
 void pVoltarPastaInicial(Ambiente& amb) {
     const QString pasta = amb.estado.PastaInicial;
     plat::mudarPastaAtual(pasta.isEmpty() ? std::string(1, plat::separador()) : nativo(pasta));

@@ -25,6 +25,12 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
 /// Creates the folder when it does not exist; the error when that fails.
 Erro pCriarPasta(const QString& caminho);
 QString fListarDlls(const QString& pasta);
+/// The files (not folders) of a folder that match the pattern, sorted by name ignoring case:
+/// the hidden file list the panes use.
+QStringList fListarArquivos(const QString& pasta, const QString& padrao);
+/// The full paths of a folder's subfolders, sorted by name ignoring case: the hidden folder
+/// list of the backups pane.
+QStringList fListarPastas(const QString& pasta);
 /// Makes PastaInicial the current directory again (the root when it is "").
 void pVoltarPastaInicial(Ambiente& amb);
 QString fSoNumeros(const QString& texto);

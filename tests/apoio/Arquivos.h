@@ -2,6 +2,8 @@
 // Real files and real processes for the tests.
 
 #include <sys/types.h>
+#include "Impressao.h"
+
 #include <QByteArray>
 #include <QString>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // The operator as tests play it: answers queued in advance, everything shown recorded.
 
+#include "Impressao.h"
 #include "app/Interacao.h"
 
 #include <QStringList>

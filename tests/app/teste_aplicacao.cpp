@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "SiteLocal.h"
 #include "app/Aplicacao.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,9 @@ TEST_F(Inicio, AFolderThatCannotBeCreatedIsAnError) {
 }
 
 TEST_F(Inicio, LoadingStepsAnnounceThemselvesInOrder) {
+    vvz::teste::SiteLocal site;
+    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
+             QStringLiteral("[Site]\nEndereco=%1\n").arg(site.endereco()).toUtf8());
     ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
     QStringList textos;
     app.carregar([&textos](const QString& t) { textos << t; });
@@ -70,10 +74,14 @@ TEST_F(Inicio, LoadingStepsAnnounceThemselvesInOrder) {
                                    QStringLiteral("Carregando as versões baixadas..."),
                                    QStringLiteral("Carregando os backups..."),
                                    QStringLiteral("Carregamentos finalizados.")}));
+    EXPECT_FALSE(app.estado().SiteInacessivel);
     EXPECT_TRUE(app.estado().botDownload);
 
-    app.estado().SiteInacessivel = true;
+    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
+             "[Site]\nEndereco=http://127.0.0.1:9\n");
+    ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
     app.carregar([](const QString&) {});
+    EXPECT_TRUE(app.estado().SiteInacessivel);
     EXPECT_FALSE(app.estado().botDownload);
 }
 

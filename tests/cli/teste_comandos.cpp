@@ -1,6 +1,7 @@
 // The executable's headless commands, run as a real process in a real folder.
 
 #include "Arquivos.h"
+#include "SiteLocal.h"
 #include "engine/Banco.h"
 #include "registry/BancoUpdater.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 using namespace vvz::teste;
+using vvz::teste::SiteLocal;
 
 namespace {
 
@@ -29,6 +31,31 @@ Saida executar(const QString& pasta, const QStringList& argumentos) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+/// Points the updater in that folder at a site address through its settings file.
+void usarSite(const QString& pasta, const QString& endereco) {
+    escrever(pasta + QStringLiteral("/Vuveruzarav.ini"),
+             QStringLiteral("[Site]\nEndereco=%1\nChave=VZR7T4L\n").arg(endereco).toUtf8());
+}
+
+/// Registers locations straight in the folder's database.
+void registrar(const QString& pasta, const std::vector<std::tuple<int, int, QString>>& linhas) {
+    vvz::motor::ErroBanco erro;
+    auto banco =
+        vvz::motor::abrirArquivo(pasta + QStringLiteral("/Vuveruzarav.mdb"),
+                                 vvz::senhaBanco(vvz::Configuracao::carregar(pasta)), erro);
+    ASSERT_TRUE(banco) << erro.descricao.toStdString();
+    for (const auto& [cod, prog, local] : linhas)
+        ASSERT_FALSE(banco->executar(QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"),
+                                     {cod, prog, local}));
+}
+
+QStringList linhasDe(const QString& saida, const QString& inicio) {
+    QStringList r;
+    for (const QString& l : saida.split(QLatin1Char('\n')))
+        if (l.startsWith(inicio)) r << l.mid(inicio.size());
+    return r;
 }
 
 /// Every entry under the folder with its size and modification time.
@@ -62,13 +89,17 @@ TEST(Comandos, ListInAnEmptyFolderCreatesTheTwoFolders) {
             QStringLiteral("estado\tPastaInicial\t") + real, QStringLiteral("estado\tVersaoSite\t"),
             QStringLiteral("estado\tVersaoSiteOF\t"), QStringLiteral("estado\tVersaoBaixada\t"),
             QStringLiteral("estado\tVersaoBaixadaOF\t"),
-            QStringLiteral("estado\tSiteInacessivel\t0"),
+            QStringLiteral("estado\tSiteInacessivel\t1"),
             QStringLiteral("estado\tProgramaComLocal0\t0"),
             QStringLiteral("estado\tProgramaComLocal1\t0"),
             QStringLiteral("estado\tProgramaComLocal2\t0"),
             QStringLiteral("estado\tProgramaComLocal3\t0"),
             QStringLiteral("estado\tbotAtualizar\t0"), QStringLiteral("estado\tbotRestaurar\t0"),
-            QStringLiteral("estado\tbotDownload\t1")}));
+            QStringLiteral("estado\tbotDownload\t0")}));
+    // No settings file: the built-in site address, which does not answer from here.
+    EXPECT_TRUE(s.err.startsWith(
+        QStringLiteral("aviso: Não foi possível conectar-se ao servidor de licenças http://")))
+        << s.err.toStdString();
 }
 
 TEST(Comandos, ListChangesNothingWhereTheFoldersExist) {
@@ -107,6 +138,8 @@ TEST(Comandos, CreateDatabaseNeverOverwrites) {
     EXPECT_EQ(ler(dir.filePath(QStringLiteral("Vuveruzarav.mdb"))), antes);
 
     // The created file is what start-up reads: an empty pane, no message.
+    SiteLocal site;
+    usarSite(dir.path(), site.endereco());
     const Saida lista = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(lista.codigo, 0);
     EXPECT_TRUE(lista.err.isEmpty()) << lista.err.toStdString();
@@ -114,6 +147,8 @@ TEST(Comandos, CreateDatabaseNeverOverwrites) {
 
 TEST(Comandos, ListWithoutDatabaseWarnsAndGoesOn) {
     QTemporaryDir dir;
+    SiteLocal site;
+    usarSite(dir.path(), site.endereco());
     const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 0);
     EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 3024 - ")))
@@ -126,6 +161,8 @@ TEST(Comandos, ListShowsEveryKindOfLocation) {
     QTemporaryDir dir;
     ASSERT_EQ(executar(dir.path(), {QStringLiteral("--criar-base")}).codigo, 0);
     const QString raiz = QDir(dir.path()).canonicalPath();
+    SiteLocal site;
+    usarSite(raiz, site.endereco());
     auto pasta = [&](const QString& nome) {
         QDir(raiz).mkpath(nome);
         return raiz + QLatin1Char('/') + nome;
@@ -211,6 +248,67 @@ TEST(Comandos, ListShowsEveryKindOfLocation) {
     EXPECT_EQ(nos, esperado);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(s.out.contains(QStringLiteral("estado\tProgramaComLocal%1\t1").arg(i)));
+}
+
+TEST(Comandos, ListWithTheStandInSiteFillsAllThreePanes) {
+    QTemporaryDir dir;
+    const QString raiz = QDir(dir.path()).canonicalPath();
+    SiteLocal site({QStringLiteral("--versao"), QStringLiteral("11.01.0024"),
+                    QStringLiteral("--versao-of"), QStringLiteral("11.01.125")});
+    usarSite(raiz, site.endereco());
+    ASSERT_EQ(executar(raiz, {QStringLiteral("--criar-base")}).codigo, 0);
+    registrar(raiz,
+              {{1, 0, raiz + QStringLiteral("/loja")}, {2, 3, raiz + QStringLiteral("/oficina")}});
+    QDir(raiz).mkpath(QStringLiteral("Versoes"));
+    QDir(raiz).mkpath(QStringLiteral("Backups/1101123"));
+    for (const char* nome : {"Versoes/MAG110124.EXE", "Versoes/OF1101125.EXE",
+                             "Versoes/MAG110123.EXE", "Backups/1101123/TALVO.EXE"})
+        escrever(raiz + QLatin1Char('/') + QString::fromLatin1(nome), "x");
+
+    const Saida s = executar(raiz, {QStringLiteral("--listar")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    const QString v = raiz + QStringLiteral("/Versoes/");
+    EXPECT_EQ(linhasDe(s.out, QStringLiteral("no\ttvVersoes\t")),
+              (QStringList{QStringLiteral("PSITEMAG\t\tSite, Talvo 11.01.024\t7\t0\t"),
+                           QStringLiteral("P110124\t\tBaixado, Talvo 11.01.024\t5\t0\t"),
+                           QStringLiteral("%1MAG110124.EXE\tP110124\tMagnus\t1\t0\t").arg(v),
+                           QStringLiteral("PSITEOF\t\tSite, Talvo OF 11.01.125\t7\t0\t"),
+                           QStringLiteral("P1101125\t\tBaixado, Talvo OF 11.01.125\t5\t0\t"),
+                           QStringLiteral("%1OF1101125.EXE\tP1101125\tTalvo OF\t4\t0\t").arg(v)}));
+    EXPECT_EQ(
+        linhasDe(s.out, QStringLiteral("no\ttvBackups\t")),
+        (QStringList{
+            QStringLiteral("P00\t\tVersão 11.01.123\t6\t0\t101123"),
+            QStringLiteral("F0000\tP00\tMagnus\t1\t0\t%1/Backups/1101123/TALVO.EXE").arg(raiz)}));
+    EXPECT_EQ(
+        linhasDe(s.out, QStringLiteral("estado\t")).mid(1, 5),
+        (QStringList{QStringLiteral("VersaoSite\t110124"), QStringLiteral("VersaoSiteOF\t1101125"),
+                     QStringLiteral("VersaoBaixada\t110124"),
+                     QStringLiteral("VersaoBaixadaOF\t1101125"),
+                     QStringLiteral("SiteInacessivel\t0")}));
+    EXPECT_TRUE(s.out.contains(QStringLiteral("estado\tbotDownload\t1")));
+    EXPECT_EQ(site.requisicoes().size(), 1);
+}
+
+TEST(Comandos, ListWithTheSiteNotAnswering) {
+    QTemporaryDir dir;
+    const QString raiz = QDir(dir.path()).canonicalPath();
+    usarSite(raiz, QStringLiteral("http://127.0.0.1:9"));
+    ASSERT_EQ(executar(raiz, {QStringLiteral("--criar-base")}).codigo, 0);
+    registrar(raiz,
+              {{1, 0, raiz + QStringLiteral("/loja")}, {2, 3, raiz + QStringLiteral("/oficina")}});
+    const Saida s = executar(raiz, {QStringLiteral("--listar")});
+    ASSERT_EQ(s.codigo, 0);
+    EXPECT_EQ(
+        s.err,
+        QStringLiteral(
+            "aviso: Não foi possível conectar-se ao servidor de licenças http://127.0.0.1:9!\n"));
+    EXPECT_EQ(linhasDe(s.out, QStringLiteral("no\ttvVersoes\t")),
+              (QStringList{QStringLiteral("PSITEMAG\t\tSite, Talvo ..\t7\t0\t"),
+                           QStringLiteral("PSITEOF\t\tSite, Talvo OF ..\t7\t0\t")}));
+    EXPECT_TRUE(s.out.contains(QStringLiteral("estado\tSiteInacessivel\t1")));
+    EXPECT_TRUE(s.out.contains(QStringLiteral("estado\tbotDownload\t0")));
 }
 
 TEST(Comandos, FileVersionPrintsTheFiveStrings) {

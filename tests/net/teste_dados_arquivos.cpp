@@ -139,6 +139,11 @@ TEST(DadosArquivos, RelativePathsResolveAgainstTheCurrentDirectory) {
     EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/Loja/Talvo.exe"));
     esperarIgual(dados(d), magnus);
 
+    // ".." stops at the root.
+    d.setFullPathName(QStringLiteral("/../..") + base + QStringLiteral("/Loja/Talvo.exe"));
+    EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/Loja/Talvo.exe"));
+    EXPECT_TRUE(d.Available());
+
     // Names match whatever their case, and the path is kept as asked for.
     d.setFullPathName(QStringLiteral("LOJA/TALVO.EXE"));
     EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/LOJA/TALVO.EXE"));

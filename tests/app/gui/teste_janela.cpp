@@ -44,6 +44,11 @@ protected:
     void SetUp() override {
         anterior = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        // A site address where nothing answers: start-up tells so and goes on.
+        QFile ini(dir.filePath(QStringLiteral("Vuveruzarav.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Site]\nEndereco=http://127.0.0.1:9\n");
+        ini.close();
         preparar();
         principal.reset(new Principal(app));
         ASSERT_TRUE(principal->carregar());
@@ -83,11 +88,14 @@ TEST_F(Janela, StartsCompactWithCaptionControlsAndLegend) {
     EXPECT_EQ(principal->windowTitle(),
               QStringLiteral("Vuveruzarav do Talvo - ") + textoVersaoPrograma());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Versoes"))).exists());
-    // No database here: the pane's warning, and the window opens all the same.
-    ASSERT_EQ(interacao.mensagens.size(), 1u);
-    EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o erro 3024 - ")));
-    EXPECT_TRUE(interacao.mensagens[0].texto.endsWith(QStringLiteral(" - Linha: 90")));
-    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    // No site and no database here: both warnings, and the window opens all the same.
+    ASSERT_EQ(interacao.mensagens.size(), 2u);
+    EXPECT_EQ(
+        interacao.mensagens[0].texto,
+        QStringLiteral("Não foi possível conectar-se ao servidor de licenças http://127.0.0.1:9!"));
+    EXPECT_TRUE(interacao.mensagens[1].texto.startsWith(QStringLiteral("Ocorreu o erro 3024 - ")));
+    EXPECT_TRUE(interacao.mensagens[1].texto.endsWith(QStringLiteral(" - Linha: 90")));
+    EXPECT_EQ(interacao.mensagens[1].icone, Icone::aviso);
     EXPECT_TRUE(principal->isVisible());
     EXPECT_TRUE(controle<QTreeView>("tvLocais")->isVisible());
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Backups"))).exists());
@@ -135,7 +143,7 @@ TEST_F(Janela, StartsCompactWithCaptionControlsAndLegend) {
     EXPECT_FALSE(controle<QPushButton>("botHistorico_1")->isVisible());
     EXPECT_TRUE(controle<QLabel>("ImgMain")->isVisible());
     EXPECT_FALSE(controle<QLabel>("imgFundo")->isVisible());
-    EXPECT_TRUE(controle<QPushButton>("botDownload")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("botDownload")->isEnabled());  // the site did not answer
     EXPECT_FALSE(controle<QPushButton>("botAtualizar")->isEnabled());
     capturar(*principal, "principal-compacta");
 }
@@ -192,7 +200,7 @@ protected:
 };
 
 TEST_F(JanelaComLocais, ShowsTheLocationsCheckedWithTheirImages) {
-    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_EQ(interacao.mensagens.size(), 1u);  // only the site's
     auto* arvore = controle<QTreeView>("tvLocais");
     QAbstractItemModel* m = arvore->model();
     ASSERT_EQ(m->rowCount(), 2);

@@ -1,0 +1,205 @@
+// The web-service client against the stand-in site on 127.0.0.1.
+
+#include "Arquivos.h"
+#include "InteracaoTeste.h"
+#include "SiteLocal.h"
+#include "net/Cifra.h"
+#include "net/LerASP.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace vvz;
+using vvz::teste::SiteLocal;
+
+namespace {
+
+const QString kChave = QStringLiteral("VZR7T4L");
+
+class Cliente : public ::testing::Test {
+protected:
+    /// Points the client at the address through the settings file, as an operator would.
+    void usar(const QString& endereco, const QString& extra = {}) {
+        vvz::teste::escrever(
+            dir.filePath(QStringLiteral("Vuveruzarav.ini")),
+            (QStringLiteral("[Site]\nEndereco=%1\nChave=%2\n%3[Cache]\nPasta=%4\n")
+                 .arg(endereco, kChave, extra, dir.filePath(QStringLiteral("cache"))))
+                .toUtf8());
+        amb.config = Configuracao::carregar(dir.path());
+    }
+    bool pedir(const QString& parametros, bool decifrar = true, bool generico = false,
+               bool silencioso = false) {
+        QString arquivo = QStringLiteral("Talvo9ws.asp");
+        QString p = parametros;
+        mensagemErro = QStringLiteral("Não foi possível buscar as versões atuais no site!");
+        return asp.fLerASP(arquivo, p, decifrar, mensagemErro, generico, silencioso);
+    }
+
+    QTemporaryDir dir;
+    InteracaoTeste interacao;
+    RelogioTeste relogio;
+    Ambiente amb{interacao, relogio};
+    LerASP asp{amb};
+    QString mensagemErro;
+};
+
+}  // namespace
+
+TEST(Url, BothModes) {
+    const QString base = QStringLiteral("http://127.0.0.1:8080");
+    const struct {
+        const char* parametros;
+        bool generico;
+        QString url;
+    } casos[] = {
+        {"", false, base + QStringLiteral("/Talvo9ws.asp")},
+        {"   ", true, base + QStringLiteral("/Talvo9ws.asp")},
+        {"A=1&b= 2", true, base + QStringLiteral("/Talvo9ws.asp?A=1&b= 2")},
+        {"ABC", false,
+         base + QStringLiteral("/Talvo9ws.asp?COMANDO=") +
+             fCifrarTexto(QStringLiteral("ABC"), kChave, true) + QStringLiteral("&CS=198")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(urlDaRequisicao(base, kChave, QStringLiteral("Talvo9ws.asp"),
+                                  QString::fromLatin1(c.parametros), c.generico),
+                  c.url);
+}
+
+TEST_F(Cliente, VersionsAnswerEveryRequestReachingTheServer) {
+    SiteLocal site({QStringLiteral("--versao"), QStringLiteral("11.01.0023"),
+                    QStringLiteral("--versao-of"), QStringLiteral("11.01.123")});
+    usar(site.endereco());
+    QDir(dir.path()).mkpath(QStringLiteral("cache"));
+    vvz::teste::escrever(dir.filePath(QStringLiteral("cache/talvo9WS[1].ASP")), "antiga");
+    vvz::teste::escrever(dir.filePath(QStringLiteral("cache/outra.htm")), "fica");
+    ASSERT_TRUE(pedir(QStringLiteral("VERSAOTALVO11")));
+    EXPECT_EQ(asp.Resposta, QStringLiteral("11.01.0023;11.01.123"));
+    ASSERT_TRUE(asp.RSResposta.has_value());
+    EXPECT_EQ(asp.RSResposta->colunas.value(0), QStringLiteral("CAMPORESPOSTA"));
+    EXPECT_TRUE(interacao.mensagens.empty());
+    // The page's cache entry is gone, the other stays.
+    EXPECT_EQ(vvz::teste::entradas(dir.filePath(QStringLiteral("cache"))),
+              QStringList{QStringLiteral("outra.htm")});
+
+    ASSERT_TRUE(pedir(QStringLiteral("VERSAOTALVO11"), false));
+    EXPECT_EQ(asp.Resposta,
+              fCifrarTexto(QStringLiteral("11.01.0023;11.01.123"), kChave, true));  // as received
+    EXPECT_EQ(site.requisicoes().size(), 2);
+}
+
+TEST_F(Cliente, SiteThatCannotBeReached) {
+    usar(QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+    EXPECT_EQ(asp.Resposta, QStringLiteral("SEMCONEXAO"));
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(
+        interacao.mensagens[0].texto,
+        QStringLiteral("Não foi possível conectar-se ao servidor de licenças http://127.0.0.1:9!"));
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    interacao.mensagens.clear();
+    EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11"), true, false, true));  // silent
+    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_EQ(asp.Resposta, QStringLiteral("SEMCONEXAO"));
+}
+
+TEST_F(Cliente, AnswersThatAreErrors) {
+    const struct {
+        QStringList argumentos;
+        QString extra;
+        QString resposta;
+        QString mensagem;  // the message box; "" for none
+        bool resultado;
+    } casos[] = {
+        {{QStringLiteral("--resposta"), QStringLiteral("Falha: erro interno")},
+         {},
+         QStringLiteral("Falha: erro interno"),
+         QStringLiteral(
+             "Não foi possível buscar as versões atuais no site!\r\nFalha: erro interno"),
+         false},
+        {{QStringLiteral("--erro-http"), QStringLiteral("500")},
+         {},
+         QStringLiteral("ERRO"),
+         QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
+                        "erro -2147467259 - "),
+         false},
+        {{QStringLiteral("--corpo-vazio")},
+         {},
+         QStringLiteral("ERRO"),
+         QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
+                        "erro -2147467259 - "),
+         false},
+        {{QStringLiteral("--mudo")},
+         QStringLiteral("TempoLimite=1\n"),
+         QStringLiteral("ERRO"),
+         QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
+                        "erro -2147467259 - O site "
+                        "não respondeu em 1 segundos"),
+         false},
+        {{QStringLiteral("--outra-coluna"), QStringLiteral("OUTRA")},
+         {},
+         QStringLiteral("OK"),
+         {},
+         true},
+        {{QStringLiteral("--redirecionar"), QStringLiteral("--versao"), QStringLiteral("9.1.2"),
+          QStringLiteral("--versao-of"), QStringLiteral("1")},
+         {},
+         QStringLiteral("9.1.2;1"),
+         {},
+         true},
+    };
+    for (const auto& c : casos) {
+        SiteLocal site(c.argumentos);
+        usar(site.endereco(), c.extra);
+        interacao.mensagens.clear();
+        EXPECT_EQ(pedir(QStringLiteral("VERSAOTALVO11")), c.resultado)
+            << c.argumentos.join(' ').toStdString();
+        EXPECT_EQ(asp.Resposta, c.resposta) << c.argumentos.join(' ').toStdString();
+        if (c.mensagem.isEmpty()) {
+            EXPECT_TRUE(interacao.mensagens.empty());
+        } else {
+            ASSERT_EQ(interacao.mensagens.size(), 1u) << c.argumentos.join(' ').toStdString();
+            EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(c.mensagem))
+                << interacao.mensagens[0].texto.toStdString();
+            // The caller gets the composed text back.
+            if (c.resposta == QStringLiteral("ERRO")) {
+                EXPECT_EQ(mensagemErro, interacao.mensagens[0].texto);
+            }
+        }
+    }
+}
+
+TEST_F(Cliente, SilentCallKeepsTheOutcome) {
+    SiteLocal site({QStringLiteral("--erro-http"), QStringLiteral("404")});
+    usar(site.endereco());
+    EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11"), true, false, true));
+    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_EQ(asp.Resposta, QStringLiteral("ERRO"));
+    EXPECT_TRUE(mensagemErro.startsWith(QStringLiteral(
+        "Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o erro ")));
+}
+
+TEST_F(Cliente, OddLengthCipheredAnswerDecodesItsLastDigitAsAPair) {
+    SiteLocal site({QStringLiteral("--resposta"), QStringLiteral("41A")});
+    usar(site.endereco());
+    ASSERT_TRUE(pedir(QStringLiteral("VERSAOTALVO11")));
+    EXPECT_EQ(asp.Resposta, fCifrarTexto(QStringLiteral("41A"), kChave, false));
+    EXPECT_EQ(asp.Resposta.size(), 2);
+    EXPECT_EQ(asp.Resposta.at(1).unicode(),
+              deCodigos8(QByteArray(1, char(0xAA ^ 'Z'))).at(0).unicode());
+}
+
+TEST_F(Cliente, CacheCleanUpDeletesOnlyTheFirstMatch) {
+    usar(QStringLiteral("http://127.0.0.1:9"));
+    QDir(dir.path()).mkpath(QStringLiteral("cache"));
+    for (const char* nome : {"a-Talvo9ws.asp", "b-TALVO9WS.ASP", "asp-de-talvo9ws", "Talvo9ws.htm"})
+        vvz::teste::escrever(dir.filePath(QStringLiteral("cache/") + QString::fromLatin1(nome)),
+                             "x");
+    asp.pExcluirArquivosTemporarios(QStringLiteral("Talvo9ws.asp"));
+    EXPECT_EQ(vvz::teste::entradas(dir.filePath(QStringLiteral("cache"))).size(), 3);
+    asp.pExcluirArquivosTemporarios(QStringLiteral("Talvo9ws.asp"));
+    asp.pExcluirArquivosTemporarios(QStringLiteral("Talvo9ws.asp"));
+    EXPECT_EQ(vvz::teste::entradas(dir.filePath(QStringLiteral("cache"))),
+              QStringList{QStringLiteral("Talvo9ws.htm")});
+}

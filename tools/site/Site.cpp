@@ -1,0 +1,298 @@
+#include "Site.h"
+
+#include "net/Cifra.h"
+
+#include <httplib.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace vvz::site {
+
+namespace {
+
+const QString kPagina = QStringLiteral("/Talvo9ws.asp");
+const QString kDownloads = QStringLiteral("/Download/Talvo11/");
+const QString kPrefixoRedirecao = QStringLiteral("/r");
+const QString kComandoVersoes = QStringLiteral("VERSAOTALVO11");
+const char* const kTipoTexto = "text/plain; charset=utf-8";
+
+// Small pieces keep a slow transfer close to its rate and let a stop interrupt it.
+constexpr std::int64_t kMaiorBloco = 64 * 1024;
+constexpr std::int64_t kMaiorBlocoLento = 16 * 1024;
+
+QString escaparAtributo(const QString& texto) {
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+            case '&':
+                r += QStringLiteral("&amp;");
+                break;
+            case '<':
+                r += QStringLiteral("&lt;");
+                break;
+            case '>':
+                r += QStringLiteral("&gt;");
+                break;
+            case '\'':
+                r += QStringLiteral("&apos;");
+                break;
+            case '"':
+                r += QStringLiteral("&quot;");
+                break;
+            default:
+                // A raw tab or line break would reach the reader as a space.
+                if (c.unicode() < 0x20)
+                    r += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
+                else
+                    r += c;
+        }
+    }
+    return r;
+}
+
+std::string utf8(const QString& texto) {
+    return texto.toUtf8().toStdString();
+}
+
+QString deUtf8(const std::string& texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
+/// Query names are matched as the page's host matches them: ignoring case.
+std::optional<QString> parametro(const httplib::Request& req, const QString& nome) {
+    for (const auto& [chave, valor] : req.params)
+        if (deUtf8(chave).compare(nome, Qt::CaseInsensitive) == 0) return deUtf8(valor);
+    return std::nullopt;
+}
+
+bool nomeSimples(const QString& nome) {
+    if (nome.isEmpty() || nome.startsWith(QLatin1Char('.'))) return false;
+    if (nome.contains(QStringLiteral(".."))) return false;
+    return std::none_of(nome.begin(), nome.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+               c.unicode() < 0x20;
+    });
+}
+
+/// The folder's file of that name, an exact match first, then one that differs only in case.
+QString acharArquivo(const QString& pasta, const QString& nome) {
+    if (pasta.isEmpty()) return {};
+    const QDir dir(pasta);
+    const QStringList nomes = dir.entryList(QDir::Files);
+    if (nomes.contains(nome)) return dir.filePath(nome);
+    for (const QString& n : nomes)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0) return dir.filePath(n);
+    return {};
+}
+
+QString maiorCodigo(const QStringList& nomes, const QRegularExpression& padrao) {
+    QString maior;
+    for (const QString& n : nomes) {
+        const QRegularExpressionMatch m = padrao.match(n);
+        if (m.hasMatch() && m.captured(1) > maior) maior = m.captured(1);
+    }
+    return maior;
+}
+
+/// "110123" gives "11.01.23": major and minor two digits each, the revision what is left.
+QString versaoDoCodigo(const QString& codigo) {
+    if (codigo.isEmpty()) return {};
+    return codigo.left(2) + QLatin1Char('.') + codigo.mid(2, 2) + QLatin1Char('.') + codigo.mid(4);
+}
+
+void responderTexto(httplib::Response& res, int status, const QString& texto) {
+    res.status = status;
+    res.set_content(utf8(texto), kTipoTexto);
+}
+
+}  // namespace
+
+QString rowsetXml(const QString& coluna, const QString& valor) {
+    return QStringLiteral(
+               "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+               "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+               "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>\n"
+               "<s:Schema id='RowsetSchema'>\n"
+               "\t<s:ElementType name='row' content='eltOnly' rs:updatable='true'>\n"
+               "\t\t<s:AttributeType name='%1' rs:number='1' rs:nullable='true' "
+               "rs:maydefer='true' rs:write='true'>\n"
+               "\t\t\t<s:datatype dt:type='string' dt:maxLength='255'/>\n"
+               "\t\t</s:AttributeType>\n"
+               "\t\t<s:extends type='rs:rowbase'/>\n"
+               "\t</s:ElementType>\n"
+               "</s:Schema>\n"
+               "<rs:data>\n"
+               "\t<z:row %1='%2'/>\n"
+               "</rs:data>\n"
+               "</xml>\n")
+        .arg(escaparAtributo(coluna), escaparAtributo(valor));
+}
+
+VersoesPacotes versoesDaPasta(const QString& pasta) {
+    if (pasta.isEmpty()) return {};
+    static const QRegularExpression magnus(QStringLiteral("^(?:MAG|TRM|BLC)([0-9]{6})\\.EXE$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression of(QStringLiteral("^OF([0-9]{7})\\.EXE$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QStringList nomes = QDir(pasta).entryList(QDir::Files);
+    return {versaoDoCodigo(maiorCodigo(nomes, magnus)), versaoDoCodigo(maiorCodigo(nomes, of))};
+}
+
+QString responderComando(const Opcoes& opcoes, const QString& comandoCifrado,
+                         const std::optional<QString>& soma) {
+    if (comandoCifrado.isEmpty()) return QStringLiteral("ERRO: comando ausente");
+    bool decifrou = false;
+    const QString comando = fCifrarTexto(comandoCifrado, opcoes.chave, false, &decifrou);
+    if (!decifrou) return QStringLiteral("ERRO: comando inválido");
+    bool numero = false;
+    const qint64 valor = soma ? soma->trimmed().toLongLong(&numero) : 0;
+    if (!numero || valor != fSomaCaracteres(comando))
+        return QStringLiteral("ERRO: soma de verificação inválida");
+    if (comando != kComandoVersoes) return QStringLiteral("ERRO: comando desconhecido");
+
+    // The folder is read on every request so that packages added while the site runs count.
+    const bool lerPasta = !opcoes.versao || !opcoes.versaoOF;
+    const VersoesPacotes daPasta = lerPasta ? versoesDaPasta(opcoes.pasta) : VersoesPacotes{};
+    const QString versoes = opcoes.versao.value_or(daPasta.magnus) + QLatin1Char(';') +
+                            opcoes.versaoOF.value_or(daPasta.of);
+    return fCifrarTexto(versoes, opcoes.chave, true);
+}
+
+Site::Site(Opcoes opcoes, const std::atomic<bool>& parar)
+    : opcoes_(std::move(opcoes)), parar_(parar) {
+    if (opcoes_.registro.isEmpty()) return;
+    registro_.open(QFile::encodeName(opcoes_.registro).toStdString(), std::ios::app);
+    if (!registro_)
+        throw std::runtime_error("não foi possível abrir o registro " + utf8(opcoes_.registro));
+}
+
+void Site::instalar(httplib::Server& servidor) {
+    servidor.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return atenderGlobal(req, res) ? httplib::Server::HandlerResponse::Handled
+                                       : httplib::Server::HandlerResponse::Unhandled;
+    });
+    servidor.Get(
+        ".*", [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); });
+}
+
+bool Site::atenderGlobal(const httplib::Request& req, httplib::Response& res) {
+    registrar(req);
+    if (opcoes_.mudo) {
+        // The library offers no way to close a connection unanswered, so this request is held
+        // until the process ends, and main ends it without waiting for the workers.
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (opcoes_.erroHttp != 0) {
+        responderTexto(res, opcoes_.erroHttp, QStringLiteral("Erro HTTP %1").arg(opcoes_.erroHttp));
+        return true;
+    }
+    if (opcoes_.corpoVazio) {
+        res.status = 200;
+        res.set_content(std::string(), "text/html");
+        return true;
+    }
+    if (opcoes_.redirecionar &&
+        !deUtf8(req.path).startsWith(kPrefixoRedirecao + QLatin1Char('/'))) {
+        const std::string host = req.has_header("Host")
+                                     ? req.get_header_value("Host")
+                                     : req.local_addr + ':' + std::to_string(req.local_port);
+        res.set_redirect("http://" + host + utf8(kPrefixoRedirecao) + req.target, 302);
+        return true;
+    }
+    return false;
+}
+
+void Site::atender(const httplib::Request& req, httplib::Response& res) {
+    QString caminho = deUtf8(req.path);
+    if (opcoes_.redirecionar) caminho.remove(0, kPrefixoRedirecao.size());
+    if (caminho.compare(kPagina, Qt::CaseInsensitive) == 0) return atenderPagina(req, res);
+    if (caminho.startsWith(kDownloads, Qt::CaseInsensitive))
+        return atenderDownload(caminho.mid(kDownloads.size()), res);
+    responderTexto(res, 404, QStringLiteral("Não encontrado"));
+}
+
+void Site::atenderPagina(const httplib::Request& req, httplib::Response& res) {
+    const QString valor =
+        opcoes_.resposta
+            ? *opcoes_.resposta
+            : responderComando(opcoes_,
+                               parametro(req, QStringLiteral("COMANDO")).value_or(QString()),
+                               parametro(req, QStringLiteral("CS")));
+    res.status = 200;
+    res.set_content(utf8(rowsetXml(opcoes_.coluna, valor)), "text/xml");
+}
+
+void Site::atenderDownload(const QString& nome, httplib::Response& res) {
+    const QString caminho = nomeSimples(nome) ? acharArquivo(opcoes_.pasta, nome) : QString();
+    auto arquivo = std::make_shared<QFile>(caminho);
+    if (caminho.isEmpty() || !arquivo->open(QIODevice::ReadOnly)) {
+        responderTexto(res, 404, QStringLiteral("Não encontrado"));
+        return;
+    }
+    const std::int64_t tamanho = arquivo->size();
+    const std::int64_t lento = opcoes_.lento;
+    const std::int64_t bloco =
+        lento > 0 ? std::clamp<std::int64_t>(lento / 10, 1, kMaiorBlocoLento) : kMaiorBloco;
+
+    // Sends one piece from the offset; false ends the transfer (read failure, client gone, stop).
+    auto enviar = [this, arquivo, bloco, lento](std::size_t offset, std::int64_t maximo,
+                                                httplib::DataSink& sink, bool& fim) {
+        fim = false;
+        if (!arquivo->seek(static_cast<qint64>(offset))) return false;
+        const QByteArray dados = arquivo->read(std::min(bloco, maximo));
+        if (dados.isEmpty()) {
+            fim = true;
+            return true;
+        }
+        if (!sink.write(dados.constData(), static_cast<std::size_t>(dados.size()))) return false;
+        return lento <= 0 || esperar(dados.size() * 1000 / lento);
+    };
+
+    res.status = 200;
+    const std::string tipo = "application/octet-stream";
+    if (opcoes_.semTamanho) {
+        res.set_chunked_content_provider(tipo,
+                                         [enviar](std::size_t offset, httplib::DataSink& sink) {
+                                             bool fim = false;
+                                             if (!enviar(offset, kMaiorBloco, sink, fim))
+                                                 return false;
+                                             if (fim) sink.done();
+                                             return true;
+                                         });
+        return;
+    }
+    res.set_content_provider(
+        static_cast<std::size_t>(tamanho), tipo,
+        [enviar](std::size_t offset, std::size_t comprimento, httplib::DataSink& sink) {
+            bool fim = false;
+            // A file that shrank since it was opened cannot fill the promised length.
+            return enviar(offset, static_cast<std::int64_t>(comprimento), sink, fim) && !fim;
+        });
+}
+
+void Site::registrar(const httplib::Request& req) {
+    if (!registro_.is_open()) return;
+    const std::lock_guard<std::mutex> trava(mutexRegistro_);
+    registro_ << req.method << ' ' << req.target << '\n' << std::flush;
+}
+
+bool Site::esperar(std::int64_t ms) const {
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!parar_.load()) {
+        const auto agora = std::chrono::steady_clock::now();
+        if (agora >= fim) return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            fim - agora, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+}  // namespace vvz::site
