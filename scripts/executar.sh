@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/instalar-dependencias.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target vuveruzarav
+cmake --build --preset dev --target vuveruzarav vuveruzarav-site
 executavel="$PWD/build/dev/bin/vuveruzarav"
+site="$PWD/build/dev/bin/vuveruzarav-site"
 
 mkdir -p demo
 cd demo
@@ -27,10 +28,23 @@ INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matr
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Antiga/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
 SQL
+  # Downloaded packages and a backup, so that every pane has something to show.
+  mkdir -p Versoes Backups/1101100 site
+  for p in MAG110123 TRM110123 MAG110122 OF1101120; do printf 'pacote' > "Versoes/$p.EXE"; done
+  cp "$exe" Backups/1101100/TALVO.EXE
+  for p in MAG110124 TRM110124 BLC110124 OF1101125; do printf 'pacote' > "site/$p.EXE"; done
 fi
+
+# The stand-in for the maker's site, on a free loopback port, for as long as the updater runs.
+"$site" --porta 0 --pasta site > .site.saida 2>&1 &
+pid_site=$!
+trap 'kill $pid_site 2>/dev/null' EXIT
+for _ in $(seq 50); do grep -q '^porta ' .site.saida 2>/dev/null && break; sleep 0.1; done
+porta=$(sed -n 's/^porta //p' .site.saida)
+printf '[Site]\nEndereco=http://127.0.0.1:%s\n' "$porta" > Vuveruzarav.ini
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$executavel" "$@"
+  "$executavel" "$@"
 else
   echo "Sem tela disponível: listando o estado da pasta demo/ (vuveruzarav --listar)." >&2
-  exec "$executavel" --listar "$@"
+  "$executavel" --listar "$@"
 fi
