@@ -1,6 +1,7 @@
 // vuveruzarav: the main window, or one headless command on the start directory.
 
 #include "app/Aplicacao.h"
+#include "app/Regras.h"
 #include "app/gui/InteracaoJanela.h"
 #include "app/gui/Principal.h"
 #include "net/DadosArquivos.h"
@@ -24,6 +25,9 @@ const char* const kUso =
     "\n"
     "Comandos (sem janela; mensagens vão para a saída de erros):\n"
     "  --listar     executa a inicialização e lista os painéis e o estado\n"
+    "  --atualizar  atualiza todos os locais (se as regras permitirem), mostrando o histórico\n"
+    "  --restaurar VERSAO\n"
+    "               restaura em todos os locais os backups dessa versão (ex.: 1101123)\n"
     "  --criar-base cria um Vuveruzarav.mdb vazio na pasta atual (nunca sobre um existente)\n"
     "  --versao-arquivo ARQUIVO\n"
     "               mostra o recurso de versão de um executável\n"
@@ -39,7 +43,9 @@ int usoIncorreto(const std::string& argumento) {
     return 2;
 }
 
-int listar(int argc, char** argv, vvz::Resposta resposta) {
+/// The headless commands that share the start-up: --listar, --atualizar, --restaurar.
+int semJanela(int argc, char** argv, const std::string& comando, const std::string& versao,
+              vvz::Resposta resposta) {
     QCoreApplication qapp(argc, argv);
     vvz::InteracaoConsole interacao(resposta);
     vvz::RelogioReal relogio;
@@ -50,8 +56,54 @@ int listar(int argc, char** argv, vvz::Resposta resposta) {
         return 1;
     }
     app.carregar([](const QString&) {});
-    for (const QString& linha : app.listagem()) std::printf("%s\n", linha.toUtf8().constData());
-    return 0;
+    if (comando == "--listar") {
+        for (const QString& linha : app.listagem()) std::printf("%s\n", linha.toUtf8().constData());
+        return 0;
+    }
+
+    // The history as it grows, with plain line feeds.
+    QObject::connect(&app.historico(), &vvz::Historico::acrescentado, [](const QString& entrada) {
+        QString texto = entrada;
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        std::fputs(texto.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    });
+    auto terminar = [](bool fim) {
+        std::fputs("\n", stdout);
+        return fim ? 0 : 1;
+    };
+    QString motivo;
+    if (comando == "--atualizar") {
+        if (!vvz::fPodeAtualizar(app, &motivo)) {
+            interacao.mensagem(QStringLiteral("A atualização não pode ser feita: ") + motivo,
+                               vvz::Icone::erro, vvz::Botoes::ok);
+            return 1;
+        }
+        return terminar(app.atualizar());
+    }
+    // --restaurar: the backups of that version folder, checked as the operator would.
+    vvz::ModeloArvore& backups = app.tvBackups();
+    const QString codigo = QString::fromStdString(versao);
+    const QChar sep = QLatin1Char(vvz::plataforma::separador());
+    vvz::ModeloArvore::No* pasta = nullptr;
+    for (vvz::ModeloArvore::No* n : backups.nos()) {
+        const bool daVersao =
+            !n->filhos.empty() && n->filhos.front()->tag.section(sep, -2, -2) == codigo;
+        if (n->chave.startsWith(QLatin1Char('P')) && daVersao) pasta = n;
+    }
+    if (!pasta) {
+        interacao.mensagem(
+            QStringLiteral("Não há backups da versão %1 de programas em uso.").arg(codigo),
+            vvz::Icone::erro, vvz::Botoes::ok);
+        return 1;
+    }
+    backups.setData(backups.indice(pasta), Qt::Checked, Qt::CheckStateRole);
+    if (!vvz::fPodeRestaurar(app, &motivo)) {
+        interacao.mensagem(QStringLiteral("A restauração não pode ser feita: ") + motivo,
+                           vvz::Icone::erro, vvz::Botoes::ok);
+        return 1;
+    }
+    return terminar(app.restaurar());
 }
 
 int criarBase(int argc, char** argv) {
@@ -126,7 +178,7 @@ int main(int argc, char** argv) {
     vvz::Resposta resposta = vvz::Resposta::nao;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--versao-arquivo" && comando.empty()) {
+        if ((a == "--versao-arquivo" || a == "--restaurar") && comando.empty()) {
             if (i + 1 >= argc) return usoIncorreto(a);
             comando = a;
             arquivo = argv[++i];
@@ -134,8 +186,8 @@ int main(int argc, char** argv) {
             resposta = vvz::Resposta::sim;
         } else if (a == "--nao") {
             resposta = vvz::Resposta::nao;
-        } else if (comando.empty() &&
-                   (a == "--listar" || a == "--help" || a == "--version" || a == "--criar-base")) {
+        } else if (comando.empty() && (a == "--listar" || a == "--help" || a == "--version" ||
+                                       a == "--criar-base" || a == "--atualizar")) {
             comando = a;
         } else {
             return usoIncorreto(a);
@@ -149,7 +201,8 @@ int main(int argc, char** argv) {
         std::printf("vuveruzarav %s\n", vvz::textoVersaoPrograma().toUtf8().constData());
         return 0;
     }
-    if (comando == "--listar") return listar(argc, argv, resposta);
+    if (comando == "--listar" || comando == "--atualizar" || comando == "--restaurar")
+        return semJanela(argc, argv, comando, arquivo, resposta);
     if (comando == "--criar-base") return criarBase(argc, argv);
     if (comando == "--versao-arquivo") return versaoArquivo(argc, argv, arquivo);
     return janela(argc, argv);

@@ -3,17 +3,28 @@
 #include "PainelBackups.h"
 #include "PainelLocais.h"
 #include "PainelVersoes.h"
+#include "Regras.h"
 #include "Versao.h"
 #include "platform/Plataforma.h"
+#include "update/Cookies.h"
+#include "update/Execucoes.h"
 #include "update/Utilitarios.h"
 
 namespace vvz {
 
-Aplicacao::Aplicacao(Ambiente& amb)
-    : amb_(amb),
+Aplicacao::Aplicacao(Ambiente& amb, QObject* parent)
+    : QObject(parent),
+      amb_(amb),
       tvLocais_(QStringLiteral("tvLocais"), true),
       tvVersoes_(QStringLiteral("tvVersoes"), false),
-      tvBackups_(QStringLiteral("tvBackups"), true) {}
+      tvBackups_(QStringLiteral("tvBackups"), true),
+      historico_(amb.relogio) {
+    // Only the operator's clicks reach the rules; checks made by code raise nothing.
+    connect(&tvLocais_, &ModeloArvore::marcadoPeloOperador, this,
+            [this](ModeloArvore::No* no) { eventoMarcacaoLocais(*this, no); });
+    connect(&tvBackups_, &ModeloArvore::marcadoPeloOperador, this,
+            [this](ModeloArvore::No* no) { eventoMarcacaoBackups(*this, no); });
+}
 
 QString textoVersaoPrograma() {
     return fTextoVersao(kVersaoMaior, kVersaoMenor, kVersaoRevisao);
@@ -54,7 +65,35 @@ void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertur
     pCarregarBackups(*this);
 
     textoAbertura(QStringLiteral("Carregamentos finalizados."));
-    // Computing the update and restore buttons arrives with the selection rules.
+    pHabilitarAtualizar(*this);
+    pHabilitarRestaurar(*this);
+}
+
+bool Aplicacao::atualizar() {
+    Q_EMIT mostrarHistoricoPedido();
+    pListarCache(amb_);
+    const bool fim = pAtualizarProgramas(*this);
+    pCarregarLocais(*this);
+    pCarregarBackups(*this);
+    return fim;
+}
+
+bool Aplicacao::restaurar() {
+    Q_EMIT mostrarHistoricoPedido();
+    const bool fim = pRestaurarBackups(*this);
+    pCarregarLocais(*this);
+    pCarregarBackups(*this);
+    return fim;
+}
+
+void Aplicacao::copiarHistorico() {
+    if (historico_.texto().trimmed().isEmpty()) return;
+    amb_.interacao.copiarTexto(historico_.texto());
+}
+
+void Aplicacao::imprimirHistorico() {
+    if (historico_.texto().trimmed().isEmpty()) return;
+    amb_.interacao.imprimir(historico_.texto());
 }
 
 QStringList Aplicacao::listagem() const {

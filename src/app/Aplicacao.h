@@ -5,21 +5,24 @@
 #include "Ambiente.h"
 #include "Erro.h"
 #include "ModeloArvore.h"
+#include "update/Historico.h"
 
 #include <QStringList>
 #include <functional>
 
 namespace vvz {
 
-class Aplicacao {
+class Aplicacao : public QObject {
+    Q_OBJECT
 public:
-    explicit Aplicacao(Ambiente& amb);
+    explicit Aplicacao(Ambiente& amb, QObject* parent = nullptr);
 
     Ambiente& ambiente() { return amb_; }
     Estado& estado() { return amb_.estado; }
     ModeloArvore& tvLocais() { return tvLocais_; }
     ModeloArvore& tvVersoes() { return tvVersoes_; }
     ModeloArvore& tvBackups() { return tvBackups_; }
+    Historico& historico() { return historico_; }
 
     /// Fixes PastaInicial (the start directory without a trailing separator; "" for the root),
     /// PastaVersoes and PastaBackups, reads the settings there and creates each of the two
@@ -33,11 +36,29 @@ public:
     /// The three panes and the shared state as the headless listing prints them.
     QStringList listagem() const;
 
+    /// The update button: the history shown, the cache listed, the run, the panes refilled.
+    bool atualizar();
+    /// The restore button: the history shown, the run, the panes refilled.
+    bool restaurar();
+    /// Copies the history to the clipboard, unless it is blank.
+    void copiarHistorico();
+    /// Prints the history on the default printer, unless it is blank; errors are ignored.
+    void imprimirHistorico();
+
+    /// Tells the window that the enabled state of the commands (Estado) changed.
+    void avisarComandos() { Q_EMIT comandosAlterados(); }
+
+Q_SIGNALS:
+    void comandosAlterados();
+    /// A run is about to start: the window shows the history.
+    void mostrarHistoricoPedido();
+
 private:
     Ambiente& amb_;
     ModeloArvore tvLocais_;
     ModeloArvore tvVersoes_;
     ModeloArvore tvBackups_;
+    Historico historico_;
 };
 
 /// PastaInicial, PastaVersoes and PastaBackups for a start directory: PastaInicial loses a

@@ -23,6 +23,7 @@ struct Estado {
 
     // Enabled state of the main window's commands, kept here so that the console sees the
     // same rules as the window.
+    bool controlesHabilitados = true;  ///< the trees and the other commands (off during a run)
     bool botAtualizar = false;
     bool botRestaurar = false;
     bool botDownload = false;

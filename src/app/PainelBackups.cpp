@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Programas.h"
+#include "Regras.h"
 #include "platform/Plataforma.h"
 #include "update/Utilitarios.h"
 
@@ -64,7 +65,7 @@ void pCarregarBackups(Aplicacao& app) {
             arvore.definirTag(no, pasta + (pasta.endsWith(sep) ? QString() : QString(sep)) + nome);
         }
     }
-    // Computing the restore button arrives with the selection rules.
+    pHabilitarRestaurar(app);
     terminar();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Aplicacao.h"
 #include "Programas.h"
+#include "Regras.h"
 #include "net/DadosArquivos.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
@@ -167,7 +168,8 @@ void pCarregarLocais(Aplicacao& app) {
     pExpandirGrupos(arvore);
     linha = kMarcar;
     pMarcarTodos(arvore);
-    // Computing the update and restore buttons arrives with the selection rules.
+    pHabilitarAtualizar(app);
+    pHabilitarRestaurar(app);
     linha = kMostrar;
     terminar();
 }

@@ -83,6 +83,15 @@ bool casaPadrao(const std::string& nome, const std::string& padrao);
 /// The two names are equal when case is ignored (ASCII and the Latin letters of UTF-8).
 bool mesmoNome(const std::string& a, const std::string& b);
 
+/// Starts a program with administrator rights in the given folder: directly when this process
+/// already has them, otherwise through the system's elevation helper (pkexec) when present. The
+/// program gets its execute bit first. The arguments go as a list, never through a shell.
+std::error_code iniciarElevado(const std::string& programa,
+                               const std::vector<std::string>& argumentos, const std::string& pasta,
+                               int& pid);
+/// The started process has ended (it is reaped here); true as well for a pid that is not ours.
+bool processoTerminou(int pid);
+
 /// One entry of the Internet URL cache.
 struct EntradaCache {
     std::string url;           ///< the address the entry was fetched from

@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+
+extern char** environ;
 
 namespace vvz::plataforma {
 
@@ -437,6 +441,49 @@ std::vector<std::string> listar(const std::string& pasta, const std::string& pad
         if (casa(dobrar(nome), alvo)) nomes.push_back(nome);
     }
     return nomes;
+}
+
+std::error_code iniciarElevado(const std::string& programa,
+                               const std::vector<std::string>& argumentos, const std::string& pasta,
+                               int& pid) {
+    pid = -1;
+    const std::string real = resolverNome(programa);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) return erroAtual();
+    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    if (::chmod(real.c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0)
+        return erroAtual();
+
+    std::vector<std::string> comando;
+    if (::geteuid() != 0) {
+        // The elevation helper starts in its own folder, so the folder travels as an argument.
+        if (::access("/usr/bin/pkexec", X_OK) != 0)
+            return std::make_error_code(std::errc::operation_not_permitted);
+        comando = {"/usr/bin/pkexec", "/usr/bin/env", "--chdir=" + pasta, real};
+    } else {
+        comando = {real};
+    }
+    comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> argv;
+    for (std::string& a : comando) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
+    pid_t filho = -1;
+    const int r = ::posix_spawn(&filho, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (r != 0) return {r, std::system_category()};
+    pid = filho;
+    return {};
+}
+
+bool processoTerminou(int pid) {
+    if (pid <= 0) return true;
+    int estado = 0;
+    const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
 }
 
 std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache) {

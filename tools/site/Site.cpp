@@ -5,7 +5,6 @@
 #include <httplib.h>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>

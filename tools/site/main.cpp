@@ -4,7 +4,6 @@
 
 #include <httplib.h>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
@@ -162,6 +161,16 @@ int main(int argc, char** argv) {
     }
     httplib::Server servidor;
     servidor.new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
+    // The library's default adds SO_REUSEPORT, which would let a second site share a busy port.
+    servidor.set_socket_options([](socket_t s) {
+        int um = 1;
+#ifdef _WIN32
+        setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&um),
+                   sizeof(um));
+#else
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &um, sizeof(um));
+#endif
+    });
     site->instalar(servidor);
 
     const char* const host = "127.0.0.1";

@@ -3,6 +3,7 @@
 #include "Abertura.h"
 #include "Imagens.h"
 #include "app/Aplicacao.h"
+#include "app/PainelLocais.h"
 #include "platform/Plataforma.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTreeView>
 #include <algorithm>
 
@@ -94,7 +96,16 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     botLocais_ = criarBotao("botLocais", QStringLiteral("&Computadores"));
     botDownload_ = criarBotao("botDownload", QStringLiteral("&Download"));
     botRestaurar_ = criarBotao("botRestaurar", QStringLiteral("Restaurar &Backups"));
-    // The run, refresh, locations and download commands are wired as their work arrives.
+    connect(botRefresh_, &QPushButton::clicked, this, [this] {
+        botRefresh_->setEnabled(false);
+        pCarregarLocais(app_);
+        botRefresh_->setEnabled(true);
+    });
+    connect(&app_, &Aplicacao::comandosAlterados, this, &Principal::sincronizarBotoes);
+    connect(botAtualizar_, &QPushButton::clicked, this, [this] { app_.atualizar(); });
+    connect(botRestaurar_, &QPushButton::clicked, this, [this] { app_.restaurar(); });
+    connect(&app_, &Aplicacao::mostrarHistoricoPedido, this, [this] { pMostrarHistorico(true); });
+    // The locations and download commands are wired as their windows arrive.
 
     txtHistorico_ = new QPlainTextEdit(this);
     txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
@@ -106,6 +117,13 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     botHistorico_[0] = criarBotao("botHistorico_0", QStringLiteral("&Histórico <<"));
     botHistorico_[1] = criarBotao("botHistorico_1", QStringLiteral("&Histórico >>"));
     connect(botHistorico_[0], &QPushButton::clicked, this, [this] { pMostrarHistorico(true); });
+    connect(botCopiar_, &QPushButton::clicked, this, [this] { app_.copiarHistorico(); });
+    connect(botImprimir_, &QPushButton::clicked, this, [this] { app_.imprimirHistorico(); });
+    connect(&app_.historico(), &Historico::alterado, txtHistorico_, [this](const QString& texto) {
+        txtHistorico_->setPlainText(texto);
+        txtHistorico_->moveCursor(QTextCursor::End);
+        txtHistorico_->ensureCursorVisible();
+    });
     connect(botHistorico_[1], &QPushButton::clicked, this, [this] { pMostrarHistorico(false); });
 
     // The legend strip: the location states and their images.
@@ -198,6 +216,12 @@ void Principal::sincronizarBotoes() {
     botAtualizar_->setEnabled(e.botAtualizar);
     botRestaurar_->setEnabled(e.botRestaurar);
     botDownload_->setEnabled(e.botDownload);
+    for (QWidget* w :
+         {static_cast<QWidget*>(tvLocais_), static_cast<QWidget*>(tvBackups_),
+          static_cast<QWidget*>(botCopiar_), static_cast<QWidget*>(botImprimir_),
+          static_cast<QWidget*>(botHistorico_[0]), static_cast<QWidget*>(botHistorico_[1]),
+          static_cast<QWidget*>(botLocais_), static_cast<QWidget*>(botRefresh_)})
+        w->setEnabled(e.controlesHabilitados);
 }
 
 void Principal::pAjustarTela() {

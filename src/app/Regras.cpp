@@ -1,0 +1,152 @@
+#include "Regras.h"
+
+#include "Aplicacao.h"
+#include "PainelLocais.h"
+#include "update/Utilitarios.h"
+
+namespace vvz {
+
+namespace {
+
+/// Keeps a group node and its leaves consistent after the operator clicked one of them. The
+/// group of a node is the part of its key after the first character, of the given length.
+void marcarGrupo(ModeloArvore& arvore, ModeloArvore::No* no, int tamanhoGrupo) {
+    const QString grupo = no->chave.mid(1, tamanhoGrupo);
+    if (no->chave.startsWith(QLatin1Char('P'))) {
+        for (ModeloArvore::No* n : arvore.nos())
+            if (n->chave.mid(1, tamanhoGrupo) == grupo) arvore.definirMarcado(n, no->marcado);
+        return;
+    }
+    ModeloArvore::No* pai = arvore.no(QStringLiteral("P") + grupo);
+    if (no->marcado) {
+        arvore.definirMarcado(pai, true);
+        return;
+    }
+    bool outro = false;
+    for (const ModeloArvore::No* n : arvore.nos())
+        if (n->chave.startsWith(QStringLiteral("F") + grupo) && n->marcado) outro = true;
+    arvore.definirMarcado(pai, outro);
+}
+
+}  // namespace
+
+QString versaoInstalada(const ModeloArvore::No& local) {
+    return fSoNumeros(local.texto.left(9));
+}
+
+void eventoMarcacaoLocais(Aplicacao& app, ModeloArvore::No* no) {
+    if (!no) return;
+    marcarGrupo(app.tvLocais(), no, 1);
+    pHabilitarAtualizar(app);
+    pHabilitarRestaurar(app);
+}
+
+void eventoMarcacaoBackups(Aplicacao& app, ModeloArvore::No* no) {
+    if (!no) return;
+    marcarGrupo(app.tvBackups(), no, 2);
+    pHabilitarRestaurar(app);
+}
+
+bool fTemPrograma(const QString& nome, const ModeloArvore& arvore) {
+    const bool backups = arvore.nome() == QStringLiteral("tvBackups");
+    for (const ModeloArvore::No* n : arvore.nos()) {
+        if (!n->filhos.empty() || n->texto != nome) continue;
+        if (!backups || n->marcado) return true;
+    }
+    return false;
+}
+
+bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
+    const Estado& e = app.estado();
+    auto bloquear = [&](const ModeloArvore::No* local, const QString& porque) {
+        if (motivo)
+            *motivo = QStringLiteral("%1 (%2): %3")
+                          .arg(local->texto, local->pai ? local->pai->texto : QString(), porque);
+        return false;
+    };
+    bool resultado = false;
+    for (const ModeloArvore::No* local : app.tvLocais().nos()) {
+        if (!local->chave.startsWith(QLatin1Char('F'))) continue;
+        const bool oficina = local->chave.mid(1, 1) == QStringLiteral("3");
+        const QString& baixada = oficina ? e.VersaoBaixadaOF : e.VersaoBaixada;
+        const QString instalada = versaoInstalada(*local);
+        if (local->marcado) {
+            if (local->imagem != kLiberado)
+                return bloquear(local, local->imagem == kInexistente
+                                           ? QStringLiteral("a pasta não existe")
+                                           : QStringLiteral("o programa está em uso"));
+            if (!local->pai || !fTemPrograma(local->pai->texto, app.tvVersoes()))
+                return bloquear(
+                    local,
+                    QStringLiteral("não há pacote baixado deste programa na versão mais nova"));
+            // The installed version in the downloaded form: major, minor and the revision
+            // digits a package name keeps.
+            const QString forma = (!instalada.isEmpty() && instalada.at(0) > QLatin1Char('2'))
+                                      ? QStringLiteral("0") + instalada
+                                      : instalada;
+            const QString reduzida = forma.left(4) + forma.right(oficina ? 3 : 2);
+            if (reduzida > baixada)
+                return bloquear(local,
+                                QStringLiteral("a versão instalada é mais nova que a baixada (%1)")
+                                    .arg(fFormatarVersao(baixada)));
+            resultado = true;
+            continue;
+        }
+        // A location left out must not fall a minor version behind, nor differ in major.
+        const QString menorBaixado = baixada.mid(2, 2);
+        if (menorBaixado.trimmed().isEmpty()) continue;
+        const QString menor = (!instalada.isEmpty() && instalada.at(0) > QLatin1Char('2'))
+                                  ? instalada.mid(1, 2)
+                                  : instalada.mid(2, 2);
+        if (!menor.isEmpty() && menor < menorBaixado)
+            return bloquear(local,
+                            QStringLiteral("fora da atualização, ficaria uma versão menor atrás"));
+        const QString maior = fSoNumeros(local->texto.left(8)).left(2);
+        if (!maior.isEmpty() && maior != baixada.left(2))
+            return bloquear(local,
+                            QStringLiteral("fora da atualização, ficaria com outra versão maior"));
+    }
+    if (!resultado && motivo) *motivo = QStringLiteral("nenhum local marcado");
+    return resultado;
+}
+
+bool fPodeRestaurar(Aplicacao& app, QString* motivo) {
+    bool resultado = false;
+    for (const ModeloArvore::No* local : app.tvLocais().nos()) {
+        if (!local->chave.startsWith(QLatin1Char('F')) || !local->marcado) continue;
+        if (local->imagem != kLiberado || !local->pai ||
+            !fTemPrograma(local->pai->texto, app.tvBackups())) {
+            if (motivo)
+                *motivo = QStringLiteral("%1 (%2): %3")
+                              .arg(local->texto, local->pai ? local->pai->texto : QString(),
+                                   local->imagem != kLiberado
+                                       ? QStringLiteral("o local não está liberado")
+                                       : QStringLiteral("nenhum backup deste programa marcado"));
+            return false;
+        }
+        resultado = true;
+    }
+    if (!resultado && motivo) *motivo = QStringLiteral("nenhum local marcado");
+    return resultado;
+}
+
+void pHabilitarAtualizar(Aplicacao& app) {
+    app.estado().botAtualizar = fPodeAtualizar(app);
+    app.avisarComandos();
+}
+
+void pHabilitarRestaurar(Aplicacao& app) {
+    app.estado().botRestaurar = fPodeRestaurar(app);
+    app.avisarComandos();
+}
+
+void pHabilitarControles(Aplicacao& app, bool habilitar) {
+    Estado& e = app.estado();
+    e.controlesHabilitados = habilitar;
+    e.botAtualizar = habilitar;
+    e.botRestaurar = habilitar;
+    e.botDownload = habilitar && !e.SiteInacessivel;
+    app.avisarComandos();
+}
+
+}  // namespace vvz

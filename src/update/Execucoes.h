@@ -1,0 +1,17 @@
+#pragma once
+// The update and restore runs: the program's main job.
+
+namespace vvz {
+
+class Aplicacao;
+
+/// Unpacks the newest package of every checked program and, location by location, backs up and
+/// replaces its executable and companion files, writing every step to the history. True when
+/// the run reached its end ("FIM DAS ATUALIZAÇÕES").
+bool pAtualizarProgramas(Aplicacao& app);
+
+/// Puts back, for every checked program, its checked backup of the highest version over every
+/// checked location. True when the run reached its end ("FIM DAS RESTAURAÇÕES").
+bool pRestaurarBackups(Aplicacao& app);
+
+}  // namespace vvz
