@@ -1,0 +1,358 @@
+// Update and restore runs of the executable, end to end: packages made here and started by the
+// updater in Versoes, registered folders with real files, the stand-in site.
+
+#include "Cenario.h"
+#include "Pacote.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using namespace vvz::teste;
+
+namespace {
+
+const QString kMensagemFaltaPacote = QStringLiteral(
+    "aviso: Não foram encontrados os arquivos de atualização baixados do site!\n"
+    "Efetue os downloads novamente.\n");
+const QString kMensagemAdministrador = QStringLiteral(
+    "aviso: Para atualizar os programas do Talvo será necessário executar o Vuveruzarav como "
+    "Administrador.\nClique com o botão da direita sobre o ícone do Vuveruzarav e escolha a "
+    "opção: 'Executar como Administrador'.\n");
+const QString kMensagem7 = QStringLiteral(
+    "aviso: Não foi possível atualizar todos os arquivos marcados. Feche o programa e tente "
+    "novamente!\n");
+
+// The installed programs are 11.01.0123, the packages bring 11.01.0124. Each file carries its
+// own overlay bytes, so that a file copied to the wrong place shows.
+QByteArray exe(const char* versao, const char* marca) {
+    return executavelComVersao(QString::fromLatin1(versao)) + QByteArray(marca);
+}
+const QByteArray kTalvoVelho = exe("11.01.0123", "talvo");
+const QByteArray kTalvoVelho2 = exe("11.01.0123", "talvo da loja 2");
+const QByteArray kTalvoNovo = exe("11.01.0124", "talvo");
+const QByteArray kPreparoVelho = exe("11.01.0123", "preparo");
+const QByteArray kPreparoNovo = exe("11.01.0124", "preparo");
+const QByteArray kOFVelho = exe("11.01.0123", "of");
+const QByteArray kOFNovo = exe("11.01.0124", "of");
+const QByteArray kTrmVelho = exe("11.01.0123", "trm");
+const QByteArray kTrmNovo = exe("11.01.0124", "trm");
+const QByteArray kDllVelha = "TalvoRel 123";
+const QByteArray kDllNova = "TalvoRel 124";
+const QByteArray kPermOFVelha = "PermOF 123";
+const QByteArray kPermOFNova = "PermOF 124";
+const QByteArray kSkpVelho = "skp 123";
+const QByteArray kSkpNovo = "skp 124";
+
+const QString kPacoteMagnus = QStringLiteral("MAG110124.EXE");
+
+void pacoteMagnus(const Cenario& c, const QString& nome = kPacoteMagnus) {
+    gerarPacote(c.versoes() + QLatin1Char('/') + nome,
+                {{QStringLiteral("Talvo.exe"), kTalvoNovo},
+                 {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                 {QStringLiteral("TalvoRel.dll"), kDllNova},
+                 // Not one of the suite's DLLs: it stays in Versoes.
+                 {QStringLiteral("Outra.dll"), "outra"}});
+}
+
+void pacoteOF(const Cenario& c) {
+    gerarPacote(c.versoes() + QStringLiteral("/OF1101124.EXE"),
+                {{QStringLiteral("TalvoOF.exe"), kOFNovo},
+                 {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                 {QStringLiteral("PermOF.dll"), kPermOFNova}});
+}
+
+void pacoteTRM(const Cenario& c) {
+    gerarPacote(c.versoes() + QStringLiteral("/TRM110124.EXE"),
+                {{QStringLiteral("Trm.exe"), kTrmNovo}, {QStringLiteral("TALVO.SKP"), kSkpNovo}});
+}
+
+/// A Magnus location as a shop has it: executable, PREPARO.EXE and the suite's DLL.
+std::map<QString, QByteArray> magnus(const QByteArray& talvo = kTalvoVelho) {
+    return {{QStringLiteral("TALVO.EXE"), talvo},
+            {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
+            {QStringLiteral("Dlls/TalvoRel.dll"), kDllVelha}};
+}
+
+/// The history lines of one file: its location, the backup when the file was there, the copy.
+QStringList arquivo(const QString& caminho, bool comBackup, const QString& resultado = "Ok") {
+    QStringList r{QStringLiteral("\tLocal: ") + caminho};
+    if (comBackup) r << QStringLiteral("\t\tFazendo o backup do arquivo... Ok");
+    r << QStringLiteral("\t\tAtualizando o arquivo... ") + resultado;
+    return r;
+}
+
+const QStringList kInicio{QStringLiteral("<hora>   INICIANDO AS ATUALIZAÇÕES"), QString(),
+                          QStringLiteral(">>> ATUALIZANDO OS PROGRAMAS <<<"), QString()};
+const QStringList kFim{QString(), QStringLiteral("<hora>   FIM DAS ATUALIZAÇÕES")};
+
+/// The line of that pane's node with that key, split at its tabs.
+QStringList no(const QString& listagem, const QString& painel, const QString& chave) {
+    for (const QString& l : listagem.split(QLatin1Char('\n'))) {
+        const QStringList c = l.split(QLatin1Char('\t'));
+        if (c.size() > 3 && c[0] == QStringLiteral("no") && c[1] == painel && c[2] == chave)
+            return c;
+    }
+    return {};
+}
+
+/// The run may go: start-up as the update will see it enables the button.
+void esperarLiberado(const Cenario& c) {
+    const Saida s = c.rodar({QStringLiteral("--listar")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    ASSERT_TRUE(s.out.contains(QStringLiteral("estado\tbotAtualizar\t1")))
+        << s.out.toStdString() << s.err.toStdString();
+}
+
+}  // namespace
+
+TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
+    Cenario c;
+    const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
+    const QString loja2 = c.local(0, QStringLiteral("loja2"),
+                                  {{QStringLiteral("Talvo.exe"), kTalvoVelho2},
+                                   {QStringLiteral("Preparo.exe"), kPreparoVelho},
+                                   {QStringLiteral("Dlls/TalvoRel.dll"), kDllVelha}});
+    const QString oficina = c.local(3, QStringLiteral("oficina"),
+                                    {{QStringLiteral("TALVOOF.EXE"), kOFVelho},
+                                     {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
+                                     {QStringLiteral("Dlls/PermOF.dll"), kPermOFVelha}});
+    pacoteMagnus(c);
+    pacoteOF(c);
+
+    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    EXPECT_FALSE(s.out.contains(QLatin1Char('\r')));
+    // PREPARO.EXE goes only to the first location of the run, even though both packages bring it.
+    const QStringList esperado =
+        kInicio + QStringList{QStringLiteral(">Magnus<")} +
+        arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+        arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+        arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+        arquivo(loja2 + QStringLiteral("/Talvo.exe"), true) +
+        arquivo(loja2 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+        QStringList{QString(), QStringLiteral(">Talvo OF<")} +
+        arquivo(oficina + QStringLiteral("/TalvoOF.exe"), true) +
+        arquivo(oficina + QStringLiteral("/Dlls/PermOF.dll"), false) + kFim;
+    EXPECT_EQ(linhasDoHistorico(s.out), esperado) << s.out.toStdString();
+
+    // Replaced under the names the shop gave them, never beside them in another case.
+    EXPECT_EQ(conteudoDe(loja1), (std::map<QString, QByteArray>{
+                                     {QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                     {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                                     {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
+    EXPECT_EQ(conteudoDe(loja2), (std::map<QString, QByteArray>{
+                                     {QStringLiteral("Talvo.exe"), kTalvoNovo},
+                                     {QStringLiteral("Preparo.exe"), kPreparoVelho},
+                                     {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
+    EXPECT_EQ(conteudoDe(oficina), (std::map<QString, QByteArray>{
+                                       {QStringLiteral("TALVOOF.EXE"), kOFNovo},
+                                       {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
+                                       {QStringLiteral("Dlls/PermOF.dll"), kPermOFNova}}));
+
+    // One backup per name and version: the first location's, kept over the second's.
+    EXPECT_EQ(entradas(c.backups()), QStringList{QStringLiteral("1101123")});
+    const QString pasta = c.backups() + QStringLiteral("/1101123");
+    EXPECT_EQ(entradas(pasta).size(), 3) << entradas(pasta).join(' ').toStdString();
+    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("Talvo.exe")), kTalvoVelho);
+    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
+    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("TalvoOF.exe")), kOFVelho);
+
+    const Saida lista = c.rodar({QStringLiteral("--listar")});
+    ASSERT_EQ(lista.codigo, 0);
+    const std::pair<const char*, QString> locais[] = {
+        {"F00001", loja1}, {"F00002", loja2}, {"F30003", oficina}};
+    for (const auto& [chave, local] : locais) {
+        const QStringList n = no(lista.out, QStringLiteral("tvLocais"), QString::fromLatin1(chave));
+        ASSERT_GT(n.size(), 4) << chave << '\n' << lista.out.toStdString();
+        EXPECT_EQ(n[4], QStringLiteral("11.01.124 - ") + local);
+    }
+    EXPECT_TRUE(lista.out.contains(QStringLiteral("estado\tbotRestaurar\t0")));
+}
+
+TEST(Atualizacao, MissingFilesAndAnExecutableWithoutVersion) {
+    Cenario c;
+    // A Magnus folder with neither the executable nor PREPARO.EXE, a TRM executable without a
+    // version resource.
+    const QString loja = c.local(0, QStringLiteral("loja"), {{QStringLiteral("Dlls/"), {}}});
+    const QByteArray semVersao = ler(QStringLiteral(VVZ_DADOS "/pe/sem_versao.exe"));
+    const QString trm =
+        c.local(1, QStringLiteral("trm"),
+                {{QStringLiteral("TRM.EXE"), semVersao}, {QStringLiteral("TALVO.SKP"), kSkpVelho}});
+    pacoteMagnus(c);
+    pacoteTRM(c);
+
+    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QStringList linhas = linhasDoHistorico(s.out);
+    for (const QString& nome : {QStringLiteral("/Talvo.exe"), QStringLiteral("/Preparo.exe")}) {
+        const qsizetype i = linhas.indexOf(QStringLiteral("\tLocal: ") + loja + nome);
+        ASSERT_GE(i, 0) << s.out.toStdString();
+        EXPECT_EQ(linhas.value(i + 1), QStringLiteral("\t\tAtualizando o arquivo... Ok"));
+    }
+    EXPECT_EQ(linhas.last(), kFim.last());
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("PREPARO.EXE")), kPreparoNovo);
+    EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TRM.EXE")), kTrmNovo);
+    EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TALVO.SKP")), kSkpNovo);
+
+    // No version, no version folder: the backup lies in Backups itself.
+    EXPECT_EQ(entradas(c.backups()).size(), 1) << entradas(c.backups()).join(' ').toStdString();
+    EXPECT_EQ(lerSemCaixa(c.backups(), QStringLiteral("Trm.exe")), semVersao);
+}
+
+TEST(Atualizacao, AFailingFileStopsTheRun) {
+    Cenario c;
+    // The first location has no Dlls folder: its DLL cannot be written.
+    const QString loja1 = c.local(0, QStringLiteral("loja1"),
+                                  {{QStringLiteral("TALVO.EXE"), kTalvoVelho},
+                                   {QStringLiteral("PREPARO.EXE"), kPreparoVelho}});
+    const QString loja2 = c.local(0, QStringLiteral("loja2"), magnus());
+    pacoteMagnus(c);
+
+    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_EQ(s.err, kMensagem7);
+    EXPECT_EQ(linhasDoHistorico(s.out),
+              kInicio + QStringList{QStringLiteral(">Magnus<")} +
+                  arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+                  arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+                  arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false,
+                          QStringLiteral("Falhou")))
+        << s.out.toStdString();
+    // What was replaced before the failure is whole; what comes after is untouched.
+    EXPECT_EQ(conteudoDe(loja1), (std::map<QString, QByteArray>{
+                                     {QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                     {QStringLiteral("PREPARO.EXE"), kPreparoNovo}}));
+    EXPECT_EQ(conteudoDe(loja2), magnus());
+}
+
+// The run stops before any location is touched: the package cannot be found, is not a file of
+// Versoes, refuses to unpack, or does not match its published digest.
+TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
+    const QString digestoCerto = QStringLiteral("<certo>");
+    struct Caso {
+        const char* nome;
+        std::function<void(const Cenario&)> preparar;
+        QString mensagem;  // "" when any warning will do
+    };
+    const Caso casos[] = {
+        // A browser's second download of the same file: the versions pane counts it, the run
+        // looks for the package's own name.
+        {"renamed download",
+         [](const Cenario& c) { pacoteMagnus(c, QStringLiteral("MAG110124 (1).EXE")); },
+         kMensagemFaltaPacote},
+        {"link to a package outside Versoes",
+         [](const Cenario& c) {
+             pacoteMagnus(c, QStringLiteral("../fora.EXE"));
+             QFile::link(c.caminho(QStringLiteral("fora.EXE")),
+                         c.versoes() + QLatin1Char('/') + kPacoteMagnus);
+         },
+         {}},
+        // An installer that finds it has no administrator rights quits without unpacking.
+        {"package that quits",
+         [](const Cenario& c) {
+             escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
+                      "#!/bin/sh\n: >iniciado\nexit 2\n");
+         },
+         kMensagemAdministrador},
+        {"digest of other bytes",
+         [](const Cenario& c) {
+             pacoteMagnus(c);
+             escrever(c.versoes() + QStringLiteral("/MAG110124.EXE.sha256"),
+                      QCryptographicHash::hash("outro", QCryptographicHash::Sha256).toHex() +
+                          "  MAG110124.EXE\n");
+         },
+         {}},
+        {"empty digest file",
+         [](const Cenario& c) {
+             pacoteMagnus(c);
+             escrever(c.versoes() + QStringLiteral("/MAG110124.EXE.sha256"), "");
+         },
+         {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        caso.preparar(c);
+        esperarLiberado(c);
+        const QStringList versoes = entradas(c.versoes());
+
+        const Saida s = c.rodar({QStringLiteral("--atualizar")});
+        EXPECT_EQ(s.codigo, 1);
+        if (caso.mensagem.isEmpty())
+            EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: "))) << s.err.toStdString();
+        else
+            EXPECT_EQ(s.err, caso.mensagem);
+        EXPECT_FALSE(s.out.contains(QStringLiteral("FIM DAS ATUALIZAÇÕES"))) << s.out.toStdString();
+        EXPECT_EQ(conteudoDe(loja), magnus());
+        EXPECT_TRUE(entradas(c.backups()).isEmpty());
+        // Nothing unpacked: only the package that quits at once leaves its mark of having run.
+        QStringList depois = entradas(c.versoes());
+        depois.removeAll(QStringLiteral("iniciado"));
+        EXPECT_EQ(depois, versoes);
+        EXPECT_EQ(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")),
+                  caso.mensagem == kMensagemAdministrador);
+    }
+}
+
+TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {
+    for (const QByteArray sufixo : {QByteArray("  MAG110124.EXE\n"), QByteArray("\n")}) {
+        SCOPED_TRACE(sufixo.toStdString());
+        Cenario c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        pacoteMagnus(c);
+        const QString pacote = c.versoes() + QLatin1Char('/') + kPacoteMagnus;
+        escrever(pacote + QStringLiteral(".sha256"),
+                 QCryptographicHash::hash(ler(pacote), QCryptographicHash::Sha256).toHex() +
+                     sufixo);
+        const Saida s = c.rodar({QStringLiteral("--atualizar")});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+    }
+}
+
+TEST(Restauracao, PutsTheBackedUpVersionBack) {
+    Cenario c;
+    const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
+    const QString loja2 = c.local(0, QStringLiteral("loja2"), magnus(kTalvoVelho2));
+    const QString trm =
+        c.local(1, QStringLiteral("trm"),
+                {{QStringLiteral("TRM.EXE"), kTrmVelho}, {QStringLiteral("TALVO.SKP"), kSkpVelho}});
+    pacoteMagnus(c);
+    pacoteTRM(c);
+    const Saida atualizacao = c.rodar({QStringLiteral("--atualizar")});
+    ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.err.toStdString();
+    ASSERT_EQ(lerSemCaixa(loja1, QStringLiteral("PREPARO.EXE")), kPreparoNovo);
+
+    const Saida s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    const QStringList linhas = linhasDoHistorico(s.out);
+    EXPECT_EQ(linhas.mid(0, 5),
+              (QStringList{QStringLiteral("<hora>   INICIANDO AS RESTAURAÇÕES"), QString(),
+                           QStringLiteral(">>> RESTAURANDO OS PROGRAMAS <<<"), QString(),
+                           QStringLiteral(">Magnus<")}))
+        << s.out.toStdString();
+    EXPECT_EQ(linhas.last(), QStringLiteral("<hora>   FIM DAS RESTAURAÇÕES"));
+    for (const QString& local :
+         {loja1 + QStringLiteral("/Talvo.exe"), loja2 + QStringLiteral("/Talvo.exe"),
+          trm + QStringLiteral("/Trm.exe")}) {
+        const qsizetype i = linhas.indexOf(QStringLiteral("\tLocal: ") + local);
+        ASSERT_GE(i, 0) << local.toStdString() << '\n' << s.out.toStdString();
+        EXPECT_EQ(linhas.value(i + 1), QStringLiteral("\t\tRestaurando o arquivo... Ok"));
+    }
+    EXPECT_FALSE(s.out.contains(QStringLiteral("SKP"), Qt::CaseInsensitive));
+
+    // Every location gets the one backup of its name, the first location's.
+    EXPECT_EQ(lerSemCaixa(loja1, QStringLiteral("TALVO.EXE")), kTalvoVelho);
+    EXPECT_EQ(lerSemCaixa(loja2, QStringLiteral("TALVO.EXE")), kTalvoVelho);
+    EXPECT_EQ(lerSemCaixa(loja1, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
+    EXPECT_EQ(lerSemCaixa(loja2, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
+    EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TRM.EXE")), kTrmVelho);
+    EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TALVO.SKP")), kSkpNovo);
+    // The backups stay for another restore.
+    EXPECT_EQ(lerSemCaixa(c.backups() + QStringLiteral("/1101123"), QStringLiteral("Talvo.exe")),
+              kTalvoVelho);
+}
