@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <functional>
 
 using namespace vvz::teste;
 
@@ -74,7 +75,7 @@ std::map<QString, QByteArray> magnus(const QByteArray& talvo = kTalvoVelho) {
 }
 
 /// The history lines of one file: its location, the backup when the file was there, the copy.
-QStringList arquivo(const QString& caminho, bool comBackup, const QString& resultado = "Ok") {
+QStringList arquivo(const QString& caminho, bool comBackup, const QString& resultado = QStringLiteral("Ok")) {
     QStringList r{QStringLiteral("\tLocal: ") + caminho};
     if (comBackup) r << QStringLiteral("\t\tFazendo o backup do arquivo... Ok");
     r << QStringLiteral("\t\tAtualizando o arquivo... ") + resultado;
@@ -230,7 +231,6 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
 // The run stops before any location is touched: the package cannot be found, is not a file of
 // Versoes, refuses to unpack, or does not match its published digest.
 TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
-    const QString digestoCerto = QStringLiteral("<certo>");
     struct Caso {
         const char* nome;
         std::function<void(const Cenario&)> preparar;

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +220,70 @@ TEST_F(JanelaComLocais, ShowsTheLocationsCheckedWithTheirImages) {
     EXPECT_EQ(qvariant_cast<QPixmap>(m->data(oficina, Qt::DecorationRole)).toImage(),
               imagemDaLista(10).toImage());
     capturar(*principal, "principal-locais");
+}
+
+/// Clicks a node's check box, as the operator does.
+void clicarMarca(QTreeView* arvore, const QModelIndex& indice) {
+    QStyleOptionViewItem opcao;
+    opcao.initFrom(arvore);
+    opcao.rect = arvore->visualRect(indice);
+    opcao.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    opcao.decorationSize = arvore->iconSize();
+    const QRect marca =
+        arvore->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, arvore);
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, marca.center());
+}
+
+class JanelaComPacote : public JanelaComLocais {
+protected:
+    void preparar() override {
+        JanelaComLocais::preparar();
+        QFile pacote(dir.filePath(QStringLiteral("Versoes/MAG110123.EXE")));
+        QDir(dir.path()).mkpath(QStringLiteral("Versoes"));
+        ASSERT_TRUE(pacote.open(QIODevice::WriteOnly));
+        QDir(dir.path()).mkpath(QStringLiteral("Backups/1101100"));
+        QFile::copy(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"),
+                    dir.filePath(QStringLiteral("Backups/1101100/TALVO.EXE")));
+    }
+};
+
+TEST_F(JanelaComPacote, ClicksOnTheChecksDriveTheRunButtons) {
+    auto* locais = controle<QTreeView>("tvLocais");
+    auto* backups = controle<QTreeView>("tvBackups");
+    auto* atualizar = controle<QPushButton>("botAtualizar");
+    auto* restaurar = controle<QPushButton>("botRestaurar");
+    QAbstractItemModel* m = locais->model();
+    const QModelIndex magnus = m->index(0, 0), oficina = m->index(1, 0);
+    const QModelIndex filial = m->index(0, 0, magnus), matriz = m->index(1, 0, magnus);
+    auto marcado = [](const QModelIndex& i) {
+        return i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+
+    // The Talvo OF folder does not exist: with it checked nothing may run.
+    EXPECT_FALSE(atualizar->isEnabled());
+    clicarMarca(locais, oficina);
+    EXPECT_FALSE(marcado(m->index(0, 0, oficina)));
+    EXPECT_TRUE(atualizar->isEnabled());
+
+    clicarMarca(locais, filial);
+    EXPECT_TRUE(marcado(magnus));  // Matriz is still checked
+    clicarMarca(locais, matriz);
+    EXPECT_FALSE(marcado(magnus));
+    EXPECT_FALSE(atualizar->isEnabled());
+    clicarMarca(locais, matriz);
+    EXPECT_TRUE(marcado(magnus));
+    EXPECT_TRUE(atualizar->isEnabled());
+
+    // A Magnus backup checked with a Magnus location checked: the restore may run.
+    EXPECT_FALSE(restaurar->isEnabled());
+    QAbstractItemModel* b = backups->model();
+    backups->expandAll();
+    clicarMarca(backups, b->index(0, 0, b->index(0, 0)));
+    EXPECT_TRUE(marcado(b->index(0, 0)));
+    EXPECT_TRUE(restaurar->isEnabled());
+    clicarMarca(backups, b->index(0, 0, b->index(0, 0)));
+    EXPECT_FALSE(restaurar->isEnabled());
+    capturar(*principal, "principal-marcas");
 }
 
 TEST(Abertura, RegionLeavesOutEveryYellowRun) {
