@@ -25,11 +25,11 @@ QByteArray utf16(const QString& texto) {
 
 void gerarPacote(const QString& caminho, const std::map<QString, QByteArray>& arquivos,
                  int atrasoMs) {
-    QByteArray s = "#!/bin/sh\n"
-                   "[ $# -eq 3 ] && [ \"$1\" = -U ] && [ \"$2\" = -Y ] && [ \"$3\" = /admin ] "
-                   "|| exit 2\n";
-    if (atrasoMs > 0)
-        s += "sleep " + QByteArray::number(atrasoMs / 1000.0, 'f', 3) + '\n';
+    QByteArray s =
+        "#!/bin/sh\n"
+        "[ $# -eq 3 ] && [ \"$1\" = -U ] && [ \"$2\" = -Y ] && [ \"$3\" = /admin ] "
+        "|| exit 2\n";
+    if (atrasoMs > 0) s += "sleep " + QByteArray::number(atrasoMs / 1000.0, 'f', 3) + '\n';
     s += "set -e\n";
     for (const auto& [nome, conteudo] : arquivos) {
         // The updater waits for the executable's name; a name it never looks for holds the
@@ -43,8 +43,8 @@ void gerarPacote(const QString& caminho, const std::map<QString, QByteArray>& ar
     }
     s += "exit 0\n";
     escrever(caminho, s);
-    QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                       QFile::ReadOther);
+    QFile::setPermissions(
+        caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 QByteArray executavelComVersao(const QString& versao10) {

@@ -188,3 +188,26 @@ TEST(Console, MessagesGoToStderrWithTheirIcon) {
     EXPECT_EQ(saida,
               "pergunta: Continuar? [Não]\npergunta: Continuar? [Sim]\naviso: Linha 1\nLinha 2\n");
 }
+
+TEST_F(Inicio, HistoryCopyAndPrintOnlyWhenNotBlank) {
+    interacao.areaTransferencia = QStringLiteral("antes");
+    interacao.temImpressora = true;
+    app.historico().pHistorico(0, 0, 0, false, QStringLiteral("   "));
+    app.copiarHistorico();
+    app.imprimirHistorico();
+    EXPECT_EQ(interacao.areaTransferencia, QStringLiteral("antes"));
+    EXPECT_TRUE(interacao.impressos.isEmpty());
+
+    app.historico().pHistorico(1, 0, 1, false, QStringLiteral("Local: /srv/loja/Talvo.exe"));
+    app.copiarHistorico();
+    app.imprimirHistorico();
+    EXPECT_EQ(interacao.areaTransferencia, app.historico().texto());
+    EXPECT_EQ(interacao.impressos, QStringList{app.historico().texto()});
+
+    // Without a printer nothing is printed, and nothing pretends to be.
+    interacao.temImpressora = false;
+    interacao.impressos.clear();
+    app.imprimirHistorico();
+    EXPECT_TRUE(interacao.impressos.isEmpty());
+    EXPECT_TRUE(interacao.mensagens.empty());
+}

@@ -26,8 +26,9 @@ struct Saida {
     QString out, err;
 };
 
-inline Saida executar(const QString& pasta, const QStringList& argumentos,
-                      const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment()) {
+inline Saida executar(
+    const QString& pasta, const QStringList& argumentos,
+    const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setWorkingDirectory(pasta);
     p.setProcessEnvironment(ambiente);
@@ -70,8 +71,8 @@ inline QString semCaixa(const QString& pasta, const QString& nome) {
     QString achado;
     for (const QString& e : entradas(pasta)) {
         if (e.compare(nome, Qt::CaseInsensitive) != 0) continue;
-        EXPECT_TRUE(achado.isEmpty()) << "two entries named " << nome.toStdString() << " in "
-                                      << pasta.toStdString();
+        EXPECT_TRUE(achado.isEmpty())
+            << "two entries named " << nome.toStdString() << " in " << pasta.toStdString();
         achado = e;
     }
     return achado.isEmpty() ? QString() : pasta + QLatin1Char('/') + achado;

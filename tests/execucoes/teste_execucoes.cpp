@@ -75,7 +75,8 @@ std::map<QString, QByteArray> magnus(const QByteArray& talvo = kTalvoVelho) {
 }
 
 /// The history lines of one file: its location, the backup when the file was there, the copy.
-QStringList arquivo(const QString& caminho, bool comBackup, const QString& resultado = QStringLiteral("Ok")) {
+QStringList arquivo(const QString& caminho, bool comBackup,
+                    const QString& resultado = QStringLiteral("Ok")) {
     QStringList r{QStringLiteral("\tLocal: ") + caminho};
     if (comBackup) r << QStringLiteral("\t\tFazendo o backup do arquivo... Ok");
     r << QStringLiteral("\t\tAtualizando o arquivo... ") + resultado;
@@ -125,31 +126,31 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     EXPECT_FALSE(s.out.contains(QLatin1Char('\r')));
     // PREPARO.EXE goes only to the first location of the run, even though both packages bring it.
-    const QStringList esperado =
-        kInicio + QStringList{QStringLiteral(">Magnus<")} +
-        arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
-        arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
-        arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
-        arquivo(loja2 + QStringLiteral("/Talvo.exe"), true) +
-        arquivo(loja2 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
-        QStringList{QString(), QStringLiteral(">Talvo OF<")} +
-        arquivo(oficina + QStringLiteral("/TalvoOF.exe"), true) +
-        arquivo(oficina + QStringLiteral("/Dlls/PermOF.dll"), false) + kFim;
+    const QStringList esperado = kInicio + QStringList{QStringLiteral(">Magnus<")} +
+                                 arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+                                 arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+                                 arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+                                 arquivo(loja2 + QStringLiteral("/Talvo.exe"), true) +
+                                 arquivo(loja2 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+                                 QStringList{QString(), QStringLiteral(">Talvo OF<")} +
+                                 arquivo(oficina + QStringLiteral("/TalvoOF.exe"), true) +
+                                 arquivo(oficina + QStringLiteral("/Dlls/PermOF.dll"), false) +
+                                 kFim;
     EXPECT_EQ(linhasDoHistorico(s.out), esperado) << s.out.toStdString();
 
     // Replaced under the names the shop gave them, never beside them in another case.
-    EXPECT_EQ(conteudoDe(loja1), (std::map<QString, QByteArray>{
-                                     {QStringLiteral("TALVO.EXE"), kTalvoNovo},
-                                     {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
-                                     {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
-    EXPECT_EQ(conteudoDe(loja2), (std::map<QString, QByteArray>{
-                                     {QStringLiteral("Talvo.exe"), kTalvoNovo},
-                                     {QStringLiteral("Preparo.exe"), kPreparoVelho},
-                                     {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
-    EXPECT_EQ(conteudoDe(oficina), (std::map<QString, QByteArray>{
-                                       {QStringLiteral("TALVOOF.EXE"), kOFNovo},
-                                       {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
-                                       {QStringLiteral("Dlls/PermOF.dll"), kPermOFNova}}));
+    EXPECT_EQ(conteudoDe(loja1),
+              (std::map<QString, QByteArray>{{QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                             {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                                             {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
+    EXPECT_EQ(conteudoDe(loja2),
+              (std::map<QString, QByteArray>{{QStringLiteral("Talvo.exe"), kTalvoNovo},
+                                             {QStringLiteral("Preparo.exe"), kPreparoVelho},
+                                             {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
+    EXPECT_EQ(conteudoDe(oficina),
+              (std::map<QString, QByteArray>{{QStringLiteral("TALVOOF.EXE"), kOFNovo},
+                                             {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
+                                             {QStringLiteral("Dlls/PermOF.dll"), kPermOFNova}}));
 
     // One backup per name and version: the first location's, kept over the second's.
     EXPECT_EQ(entradas(c.backups()), QStringList{QStringLiteral("1101123")});
@@ -214,17 +215,16 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     const Saida s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_NE(s.codigo, 0);
     EXPECT_EQ(s.err, kMensagem7);
-    EXPECT_EQ(linhasDoHistorico(s.out),
-              kInicio + QStringList{QStringLiteral(">Magnus<")} +
-                  arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
-                  arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
-                  arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false,
-                          QStringLiteral("Falhou")))
+    EXPECT_EQ(linhasDoHistorico(s.out), kInicio + QStringList{QStringLiteral(">Magnus<")} +
+                                            arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+                                            arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+                                            arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"),
+                                                    false, QStringLiteral("Falhou")))
         << s.out.toStdString();
     // What was replaced before the failure is whole; what comes after is untouched.
-    EXPECT_EQ(conteudoDe(loja1), (std::map<QString, QByteArray>{
-                                     {QStringLiteral("TALVO.EXE"), kTalvoNovo},
-                                     {QStringLiteral("PREPARO.EXE"), kPreparoNovo}}));
+    EXPECT_EQ(conteudoDe(loja1),
+              (std::map<QString, QByteArray>{{QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                             {QStringLiteral("PREPARO.EXE"), kPreparoNovo}}));
     EXPECT_EQ(conteudoDe(loja2), magnus());
 }
 
@@ -298,15 +298,15 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
 }
 
 TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {
-    for (const QByteArray sufixo : {QByteArray("  MAG110124.EXE\n"), QByteArray("\n")}) {
+    for (const QByteArray& sufixo : {QByteArray("  MAG110124.EXE\n"), QByteArray("\n")}) {
         SCOPED_TRACE(sufixo.toStdString());
         Cenario c;
         const QString loja = c.local(0, QStringLiteral("loja"), magnus());
         pacoteMagnus(c);
         const QString pacote = c.versoes() + QLatin1Char('/') + kPacoteMagnus;
-        escrever(pacote + QStringLiteral(".sha256"),
-                 QCryptographicHash::hash(ler(pacote), QCryptographicHash::Sha256).toHex() +
-                     sufixo);
+        escrever(
+            pacote + QStringLiteral(".sha256"),
+            QCryptographicHash::hash(ler(pacote), QCryptographicHash::Sha256).toHex() + sufixo);
         const Saida s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
         EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
