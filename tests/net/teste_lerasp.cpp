@@ -203,3 +203,14 @@ TEST_F(Cliente, CacheCleanUpDeletesOnlyTheFirstMatch) {
     EXPECT_EQ(vvz::teste::entradas(dir.filePath(QStringLiteral("cache"))),
               QStringList{QStringLiteral("Talvo9ws.htm")});
 }
+
+TEST_F(Cliente, GenericModeSendsTheQueryVerbatim) {
+    SiteLocal site;
+    usar(site.endereco());
+    EXPECT_FALSE(pedir(QStringLiteral("A=1&b=2"), false, true, true));  // the page wants a command
+    EXPECT_TRUE(asp.Resposta.contains(QStringLiteral("ERRO")));
+    ASSERT_EQ(site.requisicoes().size(), 1);
+    EXPECT_TRUE(site.requisicoes().front().endsWith(QStringLiteral("/Talvo9ws.asp?A=1&b=2")))
+        << site.requisicoes().front().toStdString();
+    EXPECT_TRUE(interacao.mensagens.empty());  // silent
+}
