@@ -36,6 +36,13 @@ bool chaveIgual(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
+ErroBanco erroTabelaNaoEncontrada(const QString& tabela) {
+    return erroBanco(kTabelaNaoEncontrada,
+                     QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela ou "
+                                    "consulta de entrada '%1'.")
+                         .arg(tabela));
+}
+
 std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVariantList& parametros,
                                                 ErroBanco& erro) {
     const auto m = formaDaConsulta().match(sql);
@@ -46,10 +53,7 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
     }
     const QString tabela = m.captured(1);
     if (!existeTabela(tabela)) {
-        erro = erroBanco(kTabelaNaoEncontrada,
-                         QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela "
-                                        "ou consulta de entrada '%1'.")
-                             .arg(tabela));
+        erro = erroTabelaNaoEncontrada(tabela);
         return nullptr;
     }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));
@@ -62,10 +66,7 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
 
 std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, ErroBanco& erro) {
     if (!existeTabela(tabela)) {
-        erro = erroBanco(kTabelaNaoEncontrada,
-                         QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela "
-                                        "ou consulta de entrada '%1'.")
-                             .arg(tabela));
+        erro = erroTabelaNaoEncontrada(tabela);
         return nullptr;
     }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));

@@ -41,6 +41,7 @@ enum Codigo : long {
 };
 
 ErroBanco erroBanco(long numero, const QString& descricao);
+ErroBanco erroTabelaNaoEncontrada(const QString& tabela);
 
 /// Rows as the engine returns them: column names and values.
 struct Resultado {

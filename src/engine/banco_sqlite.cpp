@@ -90,11 +90,7 @@ ErroBanco erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
             break;
     }
     if (mensagem.startsWith(QStringLiteral("no such table")))
-        return erroBanco(
-            kTabelaNaoEncontrada,
-            QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela ou "
-                           "consulta de entrada '%1'.")
-                .arg(mensagem.section(QLatin1Char(':'), 1).trimmed()));
+        return erroTabelaNaoEncontrada(mensagem.section(QLatin1Char(':'), 1).trimmed());
     return erroBanco(3000, QStringLiteral("Erro reservado (%1).").arg(mensagem));
 }
 
