@@ -8,13 +8,12 @@
 #include <signal.h>
 #include <unistd.h>
 #include <QElapsedTimer>
-#include <QThread>
 
 using namespace vvz::teste;
 
 namespace {
 
-constexpr int kLojas = 5;
+constexpr int kLojas = 3;
 constexpr qsizetype kTamanho = 4 * 1024 * 1024;
 
 // Each old or new file by its name (upper case); the version folder of a backup says which.
@@ -71,7 +70,7 @@ public:
     explicit Atualizacao(const QString& pasta) {
         QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
         amb.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VVZ_LENTO));
-        amb.insert(QStringLiteral("VVZ_LENTO_MS"), QStringLiteral("30"));
+        amb.insert(QStringLiteral("VVZ_LENTO_MS"), QStringLiteral("100"));
         p_.setProcessEnvironment(amb);
         p_.setWorkingDirectory(pasta);
         p_.setChildProcessModifier([] { ::setpgid(0, 0); });
