@@ -31,12 +31,18 @@ bool destinoLivre(const QString& destino) {
 /// One attempt at freeing the destination: retry for 15 seconds as the deletion did, then wait
 /// a second at a time, at most 60 times.
 bool esperarDestinoLivre(Ambiente& amb, const QString& destino) {
+    // Each look at a busy system costs a scan of its open files: look once per wait.
+    if (destinoLivre(destino)) return true;
     const double inicio = amb.relogio.segundos();
-    while (!destinoLivre(destino) && amb.relogio.segundos() - inicio < kTempoExclusao) {
+    while (amb.relogio.segundos() - inicio < kTempoExclusao) {
         pEsperar(amb, kIntervaloExclusao);
+        if (destinoLivre(destino)) return true;
     }
-    for (int i = 0; i < kEsperasPorTentativa && !destinoLivre(destino); ++i) pEsperar(amb, 1.0);
-    return destinoLivre(destino);
+    for (int i = 0; i < kEsperasPorTentativa; ++i) {
+        pEsperar(amb, 1.0);
+        if (destinoLivre(destino)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -82,8 +88,10 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
     if (!livre) return false;
 
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
-        if (tentativa > 0) pEsperar(amb, 1.0);
-        if (!destinoLivre(destino)) continue;
+        if (tentativa > 0) {
+            pEsperar(amb, 1.0);
+            if (!destinoLivre(destino)) continue;
+        }
         if (!plat::copiar(nativo(origem), nativo(destino))) {
             if (mover) pExcluirArquivo(amb, origem);
             return true;
