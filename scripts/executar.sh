@@ -16,7 +16,7 @@ cd demo
 if [ ! -e Vuveruzarav.mdb ]; then
   "$executavel" --criar-base
   exe=../tests/data/pe/normal32.exe
-  mkdir -p lojas/Matriz lojas/Filial lojas/Oficina
+  mkdir -p lojas/Matriz/Dlls lojas/Filial/Dlls lojas/Oficina/Dlls
   cp "$exe" lojas/Matriz/TALVO.EXE
   cp "$exe" lojas/Filial/TALVO.EXE
   cp "$exe" lojas/Matriz/TRM.EXE
@@ -28,11 +28,24 @@ INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matr
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Antiga/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
 SQL
-  # Downloaded packages and a backup, so that every pane has something to show.
-  mkdir -p Versoes Backups/1101100 site
-  for p in MAG110123 TRM110123 MAG110122 OF1101120; do printf 'pacote' > "Versoes/$p.EXE"; done
+  # Downloaded packages (small self-extracting scripts that unpack version 11.01.0124 of the
+  # programs) and a backup, so that every pane has something to show and a run can be tried.
+  mkdir -p Versoes Backups/1101100 site novos
+  perl -pe 's/1\x001\x00\.\x000\x001\x00\.\x000\x001\x002\x003/1\x001\x00.\x000\x001\x00.\x000\x001\x002\x004/g' \
+    "$exe" > novos/novo.exe
+  for p in MAG:Talvo.exe TRM:Trm.exe OF:TalvoOF.exe; do
+    codigo=${p%%:*}; nome=${p#*:}; versao=110124; [ "$codigo" = OF ] && versao=1101124
+    cat > "Versoes/$codigo$versao.EXE" <<PACOTE
+#!/bin/sh
+# Unpacks only when started as the updater starts packages.
+[ \$# -eq 3 ] && [ "\$1" = -U ] && [ "\$2" = -Y ] && [ "\$3" = /admin ] || exit 2
+cp "$PWD/novos/novo.exe" "$nome"
+printf 'preparo 11.01.0124' > PREPARO.EXE
+printf 'relatorios' > TalvoRel.dll
+PACOTE
+  done
   cp "$exe" Backups/1101100/TALVO.EXE
-  for p in MAG110124 TRM110124 BLC110124 OF1101125; do printf 'pacote' > "site/$p.EXE"; done
+  for p in MAG110124 TRM110124 BLC110124 OF1101124; do printf 'pacote' > "site/$p.EXE"; done
 fi
 
 # The stand-in for the maker's site, on a free loopback port, for as long as the updater runs.

@@ -112,6 +112,8 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     txtHistorico_->setReadOnly(true);
     txtHistorico_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtHistorico_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; }"));
+    // Tab stops of a text box: eight average characters apart.
+    txtHistorico_->setTabStopDistance(QFontMetricsF(fonte).averageCharWidth() * 8);
     botCopiar_ = criarBotao("botCopiar", QStringLiteral("&Copiar"));
     botImprimir_ = criarBotao("botImprimir", QStringLiteral("&Imprimir"));
     botHistorico_[0] = criarBotao("botHistorico_0", QStringLiteral("&Histórico <<"));
