@@ -20,12 +20,13 @@ if [ ! -e Vuveruzarav.mdb ]; then
   cp "$exe" lojas/Matriz/TALVO.EXE
   cp "$exe" lojas/Filial/TALVO.EXE
   cp "$exe" lojas/Matriz/TRM.EXE
+  cp "$exe" lojas/Matriz/BLC.EXE
   aqui=${PWD//\'/\'\'}  # as an SQL text literal
   sqlite3 Vuveruzarav.mdb <<SQL
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Matriz/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Filial/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Antiga/');
+INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Matriz/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
 SQL
   # Downloaded packages (small self-extracting scripts that unpack version 11.01.0124 of the
@@ -33,7 +34,7 @@ SQL
   mkdir -p Versoes Backups/1101100 site novos
   perl -pe 's/1\x001\x00\.\x000\x001\x00\.\x000\x001\x002\x003/1\x001\x00.\x000\x001\x00.\x000\x001\x002\x004/g' \
     "$exe" > novos/novo.exe
-  for p in MAG:Talvo.exe TRM:Trm.exe OF:TalvoOF.exe; do
+  for p in MAG:Talvo.exe TRM:Trm.exe BLC:Blc.exe OF:TalvoOF.exe; do
     codigo=${p%%:*}; nome=${p#*:}; versao=110124; [ "$codigo" = OF ] && versao=1101124
     cat > "Versoes/$codigo$versao.EXE" <<PACOTE
 #!/bin/sh
@@ -58,6 +59,8 @@ printf '[Site]\nEndereco=http://127.0.0.1:%s\n' "$porta" > Vuveruzarav.ini
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$executavel" "$@"
 else
-  echo "Sem tela disponível: listando o estado da pasta demo/ (vuveruzarav --listar)." >&2
-  "$executavel" --listar "$@"
+  echo "Sem tela disponível: atualizando os programas da loja de demonstração (vuveruzarav --atualizar)." >&2
+  "$executavel" --atualizar "$@"
+  echo "Estado depois da atualização (vuveruzarav --listar):" >&2
+  "$executavel" --listar
 fi
