@@ -16,12 +16,6 @@ void verificar(bool condicao) {
 
 }  // namespace
 
-// The cache listing reads this setting through the web client, which needs Qt Network; the
-// rewrite never lists the cache, so a stand-in keeps the target on Qt Core.
-QString vvz::pastaCache(const Configuracao&) {
-    return {};
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     if (tamanho == 0) return 0;
     static const QByteArray kNomes[] = {"VERSAOTALVOMAG", "VERSAOTALVOTRM", "VERSAOTALVOBLC"};

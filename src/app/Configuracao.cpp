@@ -22,4 +22,8 @@ QString Configuracao::valor(const QString& secao, const QString& chave,
     return v.isEmpty() ? padrao : v;
 }
 
+QString pastaCache(const Configuracao& config) {
+    return config.valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QString());
+}
+
 }  // namespace vvz

@@ -18,4 +18,7 @@ private:
     QString arquivo_;
 };
 
+/// [Cache] Pasta: the folder that stands for the Internet cache ("" for none).
+QString pastaCache(const Configuracao& config);
+
 }  // namespace vvz

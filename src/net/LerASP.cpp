@@ -48,10 +48,6 @@ int tempoLimiteSite(const Configuracao& config) {
     return ok && s > 0 ? s : kTempoLimitePadrao;
 }
 
-QString pastaCache(const Configuracao& config) {
-    return config.valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QString());
-}
-
 QString urlDaRequisicao(const QString& base, const QString& chave, const QString& arquivoAsp,
                         const QString& parametros, bool generico) {
     QString url = base + QLatin1Char('/') + arquivoAsp;

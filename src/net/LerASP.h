@@ -17,8 +17,6 @@ QString enderecoSite(const Configuracao& config);
 QString chaveSite(const Configuracao& config);
 /// [Site] TempoLimite: the most seconds a request may take before it counts as failed.
 int tempoLimiteSite(const Configuracao& config);
-/// [Cache] Pasta: the folder that stands for the Internet cache ("" for none).
-QString pastaCache(const Configuracao& config);
 
 /// The URL of a request: base + "/" + page, then, when the parameters are not blank, "?" and
 /// either the parameters verbatim (generic) or COMANDO=<enciphered>&CS=<checksum>.
