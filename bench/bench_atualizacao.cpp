@@ -93,11 +93,11 @@ int main(int argc, char** argv) {
 
     // The site is a closed port: start-up says so and goes on; the run needs only Versoes.
     escrever(raiz + QStringLiteral("/Vuveruzarav.ini"), "[Site]\nEndereco=http://127.0.0.1:9\n");
-    const QString senha = senhaBanco(Configuracao::carregar(raiz));
+    const QString senha = Configuracao::carregar(raiz).senhaBanco();
     criarBancoUpdater(raiz + QStringLiteral("/Vuveruzarav.mdb"), senha);
     QStringList pastas;
     {
-        motor::ErroBanco erro;
+        Erro erro;
         auto banco = motor::abrirArquivo(raiz + QStringLiteral("/Vuveruzarav.mdb"), senha, erro);
         if (!banco) return 1;
         banco->executar(QStringLiteral("BEGIN"), {});

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     Ambiente amb(interacao, relogio);
     Aplicacao app(amb);
     app.fixarPastas(dir.path());
-    criarBancoUpdater(nomeArquivoBanco(), senhaBanco(amb.config));
-    motor::ErroBanco erro;
+    criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco());
+    Erro erro;
     QStringList arquivos;
     {
         auto banco = abrirBancoUpdater(amb.config, erro);

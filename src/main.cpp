@@ -1,20 +1,19 @@
-// vuveruzarav: the main window, or one headless command on the start directory.
+// vuveruzarav: the main window, or one headless command on the start directory. This file only
+// reads the command line and hands over; the commands live in the core (app/Comandos).
 
 #include "app/Aplicacao.h"
-#include "app/Regras.h"
+#include "app/Comandos.h"
 #include "app/gui/InteracaoJanela.h"
 #include "app/gui/Principal.h"
-#include "net/DadosArquivos.h"
-#include "platform/Plataforma.h"
-#include "registry/BancoUpdater.h"
+#include "base/Ambiente.h"
+#include "base/Versoes.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -38,122 +37,71 @@ const char* const kUso =
     "  --sim        responde Sim às perguntas (comandos sem janela)\n"
     "  --nao        responde Não às perguntas (o padrão)\n";
 
-int usoIncorreto(const std::string& argumento) {
-    std::fprintf(stderr, "vuveruzarav: argumento desconhecido: %s\n\n%s", argumento.c_str(), kUso);
+// The commands, of which at most one is given; those with a value take the next argument.
+const char* const kComandos[] = {"listar",         "atualizar", "restaurar", "criar-base",
+                                 "versao-arquivo", "help",      "version"};
+const char* const kComandosComValor[] = {"restaurar", "versao-arquivo"};
+
+struct Linha {
+    QString comando;  ///< "" for the window
+    QString valor;
+    vvz::Resposta resposta = vvz::Resposta::nao;
+};
+
+int usoIncorreto(const QString& argumento) {
+    std::fprintf(stderr, "vuveruzarav: argumento desconhecido: %s\n\n%s",
+                 argumento.toLocal8Bit().constData(), kUso);
     return 2;
 }
 
-/// The headless commands that share the start-up: --listar, --atualizar, --restaurar.
-int semJanela(int argc, char** argv, const std::string& comando, const std::string& versao,
-              vvz::Resposta resposta) {
-    QCoreApplication qapp(argc, argv);
-    vvz::InteracaoConsole interacao(resposta);
-    vvz::RelogioReal relogio;
-    vvz::Ambiente amb(interacao, relogio);
-    vvz::Aplicacao app(amb);
-    if (vvz::Erro erro = app.fixarPastas(QString::fromStdString(vvz::plataforma::pastaAtual()))) {
-        interacao.mensagem(vvz::fTextoErro(erro), vvz::Icone::aviso, vvz::Botoes::ok);
-        return 1;
-    }
-    app.carregar([](const QString&) {});
-    if (comando == "--listar") {
-        for (const QString& linha : app.listagem()) std::printf("%s\n", linha.toUtf8().constData());
-        return 0;
-    }
+bool comValor(const QString& nome) {
+    for (const char* c : kComandosComValor)
+        if (nome == QLatin1String(c)) return true;
+    return false;
+}
 
-    // The history as it grows, with plain line feeds.
-    QObject::connect(&app.historico(), &vvz::Historico::acrescentado, [](const QString& entrada) {
-        QString texto = entrada;
-        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        std::fputs(texto.toUtf8().constData(), stdout);
-        std::fflush(stdout);
-    });
-    auto terminar = [](bool fim) {
-        std::fputs("\n", stdout);
-        return fim ? 0 : 1;
-    };
-    QString motivo;
-    if (comando == "--atualizar") {
-        if (!vvz::fPodeAtualizar(app, &motivo)) {
-            interacao.mensagem(QStringLiteral("A atualização não pode ser feita: ") + motivo,
-                               vvz::Icone::erro, vvz::Botoes::ok);
-            return 1;
+/// Reads the command line; the argument to complain about when it is not understood.
+std::optional<QString> ler(const QStringList& argumentos, Linha& linha) {
+    QCommandLineParser parser;
+    // "-listar" is not "--listar": single-dash words stay unknown, as they always were.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    QStringList nomes{QStringLiteral("sim"), QStringLiteral("nao")};
+    for (const char* c : kComandos) nomes << QString::fromLatin1(c);
+    for (const QString& nome : nomes)
+        parser.addOption(comValor(nome) ? QCommandLineOption(nome, {}, QStringLiteral("valor"))
+                                        : QCommandLineOption(nome));
+
+    // "--" would end the options; nothing here takes arguments after it.
+    if (argumentos.contains(QStringLiteral("--"))) return QStringLiteral("--");
+    if (!parser.parse(argumentos)) {
+        // An unknown option, or a command that lacks its value (it is then the last argument).
+        for (const QString& a : argumentos.mid(1)) {
+            const QString nome = a.mid(2).section(QLatin1Char('='), 0, 0);
+            if (a.startsWith(QLatin1Char('-')) &&
+                (!a.startsWith(QStringLiteral("--")) || !nomes.contains(nome)))
+                return a;
         }
-        return terminar(app.atualizar());
+        return argumentos.last();
     }
-    // --restaurar: the backups of that version folder, checked as the operator would.
-    vvz::ModeloArvore& backups = app.tvBackups();
-    const QString codigo = QString::fromStdString(versao);
-    const QChar sep = QLatin1Char(vvz::plataforma::separador());
-    vvz::ModeloArvore::No* pasta = nullptr;
-    for (vvz::ModeloArvore::No* n : backups.nos()) {
-        const bool daVersao =
-            !n->filhos.empty() && n->filhos.front()->tag.section(sep, -2, -2) == codigo;
-        if (n->chave.startsWith(QLatin1Char('P')) && daVersao) pasta = n;
+    if (!parser.positionalArguments().isEmpty()) return parser.positionalArguments().first();
+    for (const QString& nome : parser.optionNames()) {
+        if (nome == QStringLiteral("sim")) {
+            linha.resposta = vvz::Resposta::sim;
+        } else if (nome == QStringLiteral("nao")) {
+            linha.resposta = vvz::Resposta::nao;
+        } else if (!linha.comando.isEmpty()) {
+            return QStringLiteral("--") + nome;  // a second command
+        } else {
+            linha.comando = nome;
+            if (comValor(nome)) linha.valor = parser.value(nome);
+        }
     }
-    if (!pasta) {
-        interacao.mensagem(
-            QStringLiteral("Não há backups da versão %1 de programas em uso.").arg(codigo),
-            vvz::Icone::erro, vvz::Botoes::ok);
-        return 1;
-    }
-    backups.setData(backups.indice(pasta), Qt::Checked, Qt::CheckStateRole);
-    if (!vvz::fPodeRestaurar(app, &motivo)) {
-        interacao.mensagem(QStringLiteral("A restauração não pode ser feita: ") + motivo,
-                           vvz::Icone::erro, vvz::Botoes::ok);
-        return 1;
-    }
-    return terminar(app.restaurar());
+    return std::nullopt;
 }
 
-int criarBase(int argc, char** argv) {
-    QCoreApplication qapp(argc, argv);
-    vvz::InteracaoConsole interacao;
-    const vvz::Configuracao config =
-        vvz::Configuracao::carregar(QString::fromStdString(vvz::plataforma::pastaAtual()));
-    const QString arquivo = vvz::nomeArquivoBanco();
-    if (QFileInfo::exists(
-            QString::fromStdString(vvz::plataforma::resolverNome(arquivo.toStdString())))) {
-        interacao.mensagem(
-            QStringLiteral("O arquivo %1 já existe nesta pasta; nada foi alterado.").arg(arquivo),
-            vvz::Icone::aviso, vvz::Botoes::ok);
-        return 1;
-    }
-    if (const vvz::motor::ErroBanco erro =
-            vvz::criarBancoUpdater(arquivo, vvz::senhaBanco(config))) {
-        interacao.mensagem(vvz::fTextoErro({erro.numero, erro.descricao}), vvz::Icone::aviso,
-                           vvz::Botoes::ok);
-        return 1;
-    }
-    std::printf("%s\n", QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e TABELA_DOWNLOADS.")
-                            .arg(QFileInfo(arquivo).absoluteFilePath())
-                            .toUtf8()
-                            .constData());
-    return 0;
-}
-
-int versaoArquivo(int argc, char** argv, const std::string& caminho) {
-    QCoreApplication qapp(argc, argv);
-    vvz::InteracaoConsole interacao;
-    const QString arquivo = QString::fromStdString(caminho);
-    if (!vvz::plataforma::abreParaLeitura(caminho)) {
-        interacao.mensagem(QStringLiteral("Não foi possível ler o arquivo %1.").arg(arquivo),
-                           vvz::Icone::erro, vvz::Botoes::ok);
-        return 1;
-    }
-    vvz::DadosArquivos dados;
-    dados.setFullPathName(arquivo);
-    const std::pair<const char*, QString> linhas[] = {
-        {"Available", dados.Available() ? QStringLiteral("1") : QStringLiteral("0")},
-        {"CompanyName", dados.CompanyName()},
-        {"FileDescription", dados.FileDescription()},
-        {"ProductName", dados.ProductName()},
-        {"ProductVersion", dados.ProductVersion()},
-        {"FileVersion", dados.FileVersion()},
-    };
-    for (const auto& [nome, valor] : linhas)
-        std::printf("%s\t%s\n", nome, valor.toUtf8().constData());
-    return 0;
+void paraSaidaPadrao(const QString& texto) {
+    std::fputs(texto.toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 int janela(int argc, char** argv) {
@@ -173,37 +121,31 @@ int janela(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string comando;
-    std::string arquivo;
-    vvz::Resposta resposta = vvz::Resposta::nao;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if ((a == "--versao-arquivo" || a == "--restaurar") && comando.empty()) {
-            if (i + 1 >= argc) return usoIncorreto(a);
-            comando = a;
-            arquivo = argv[++i];
-        } else if (a == "--sim") {
-            resposta = vvz::Resposta::sim;
-        } else if (a == "--nao") {
-            resposta = vvz::Resposta::nao;
-        } else if (comando.empty() && (a == "--listar" || a == "--help" || a == "--version" ||
-                                       a == "--criar-base" || a == "--atualizar")) {
-            comando = a;
-        } else {
-            return usoIncorreto(a);
-        }
-    }
-    if (comando == "--help") {
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
+    Linha linha;
+    if (const std::optional<QString> errado = ler(argumentos, linha)) return usoIncorreto(*errado);
+
+    if (linha.comando.isEmpty()) return janela(argc, argv);
+    if (linha.comando == QStringLiteral("help")) {
         std::fputs(kUso, stdout);
         return 0;
     }
-    if (comando == "--version") {
-        std::printf("vuveruzarav %s\n", vvz::textoVersaoPrograma().toUtf8().constData());
+    if (linha.comando == QStringLiteral("version")) {
+        paraSaidaPadrao(QStringLiteral("vuveruzarav %1\n").arg(vvz::textoVersaoPrograma()));
         return 0;
     }
-    if (comando == "--listar" || comando == "--atualizar" || comando == "--restaurar")
-        return semJanela(argc, argv, comando, arquivo, resposta);
-    if (comando == "--criar-base") return criarBase(argc, argv);
-    if (comando == "--versao-arquivo") return versaoArquivo(argc, argv, arquivo);
-    return janela(argc, argv);
+
+    QCoreApplication qapp(argc, argv);
+    vvz::InteracaoConsole interacao(linha.resposta);
+    vvz::RelogioReal relogio;
+    if (linha.comando == QStringLiteral("listar"))
+        return vvz::comandoListar(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("atualizar"))
+        return vvz::comandoAtualizar(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("restaurar"))
+        return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("criar-base"))
+        return vvz::comandoCriarBase(interacao, paraSaidaPadrao);
+    return vvz::comandoVersaoArquivo(interacao, linha.valor, paraSaidaPadrao);
 }

@@ -1,13 +1,13 @@
 #include "Aplicacao.h"
 
+#include "Execucoes.h"
 #include "PainelBackups.h"
 #include "PainelLocais.h"
 #include "PainelVersoes.h"
 #include "Regras.h"
-#include "Versao.h"
-#include "platform/Plataforma.h"
+#include "base/Caminhos.h"
+#include "base/Programas.h"
 #include "update/Cookies.h"
-#include "update/Execucoes.h"
 #include "update/Utilitarios.h"
 
 namespace vvz {
@@ -26,12 +26,8 @@ Aplicacao::Aplicacao(Ambiente& amb, QObject* parent)
             [this](ModeloArvore::No* no) { eventoMarcacaoBackups(*this, no); });
 }
 
-QString textoVersaoPrograma() {
-    return fTextoVersao(kVersaoMaior, kVersaoMenor, kVersaoRevisao);
-}
-
 void definirPastas(Estado& e, const QString& pastaAtual) {
-    const QChar sep = QLatin1Char(plataforma::separador());
+    const QChar sep = separadorCaminho();
     e.PastaInicial = pastaAtual;
     if (e.PastaInicial.endsWith(sep)) e.PastaInicial.chop(1);
     e.PastaVersoes = e.PastaInicial + sep + QStringLiteral("Versoes") + sep;
@@ -110,9 +106,9 @@ QStringList Aplicacao::listagem() const {
     estado(QStringLiteral("VersaoBaixada"), e.VersaoBaixada);
     estado(QStringLiteral("VersaoBaixadaOF"), e.VersaoBaixadaOF);
     estado(QStringLiteral("SiteInacessivel"), booleano(e.SiteInacessivel));
-    for (int i = 0; i < 4; ++i)
-        estado(QStringLiteral("ProgramaComLocal%1").arg(i),
-               booleano(e.ProgramaComLocal[static_cast<std::size_t>(i)]));
+    for (const Programa& p : programas())
+        estado(QStringLiteral("ProgramaComLocal%1").arg(p.numero),
+               booleano(e.ProgramaComLocal[static_cast<std::size_t>(p.numero)]));
     estado(QStringLiteral("botAtualizar"), booleano(e.botAtualizar));
     estado(QStringLiteral("botRestaurar"), booleano(e.botRestaurar));
     estado(QStringLiteral("botDownload"), booleano(e.botDownload));

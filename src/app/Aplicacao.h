@@ -2,9 +2,9 @@
 // Start-up and the shared state of the main window, without any widget: the window and the
 // headless commands run the same steps through here.
 
-#include "Ambiente.h"
-#include "Erro.h"
 #include "ModeloArvore.h"
+#include "base/Ambiente.h"
+#include "base/Erro.h"
 #include "update/Historico.h"
 
 #include <QStringList>
@@ -64,8 +64,5 @@ private:
 /// PastaInicial, PastaVersoes and PastaBackups for a start directory: PastaInicial loses a
 /// trailing separator, so the root gives "".
 void definirPastas(Estado& estado, const QString& pastaAtual);
-
-/// The program's own version text ("Versão 11.01.001").
-QString textoVersaoPrograma();
 
 }  // namespace vvz

@@ -1,5 +1,7 @@
 #include "ModeloArvore.h"
 
+#include "base/Nos.h"
+
 namespace vvz {
 
 ModeloArvore::ModeloArvore(QString nome, bool comMarcas, QObject* parent)
@@ -169,7 +171,7 @@ Qt::ItemFlags ModeloArvore::flags(const QModelIndex& index) const {
 
 void pExpandirGrupos(ModeloArvore& arvore) {
     for (ModeloArvore::No* n : arvore.nos())
-        if (n->chave.startsWith(QLatin1Char('P'))) arvore.definirExpandido(n, true);
+        if (eChaveDeGrupo(n->chave)) arvore.definirExpandido(n, true);
 }
 
 }  // namespace vvz

@@ -1,19 +1,17 @@
 #include "PainelLocais.h"
 
 #include "Aplicacao.h"
-#include "Programas.h"
 #include "Regras.h"
-#include "net/DadosArquivos.h"
+#include "base/Caminhos.h"
+#include "base/Nos.h"
+#include "base/Programas.h"
+#include "base/Versoes.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
+#include "update/DadosArquivos.h"
 #include "update/Utilitarios.h"
 
 namespace vvz {
-
-QString fCodigoDaVersao(const QString& productVersion) {
-    QString codigo = productVersion.left(5) + productVersion.right(3);
-    return codigo.remove(QLatin1Char('.'));
-}
 
 namespace {
 
@@ -59,7 +57,7 @@ void pCarregarLocais(Aplicacao& app) {
     Estado& estado = amb.estado;
     ModeloArvore& arvore = app.tvLocais();
     int linha = kPonteiro;
-    motor::ErroBanco erro;
+    Erro erro;
 
     amb.interacao.ponteiroOcupado(true);
     linha = kEsconder;
@@ -73,10 +71,9 @@ void pCarregarLocais(Aplicacao& app) {
         Q_EMIT arvore.visibilidadePedida(true);
         amb.interacao.ponteiroOcupado(false);
     };
-    auto falhar = [&](const motor::ErroBanco& e) {
+    auto falhar = [&](const Erro& e) {
         terminar();
-        amb.interacao.mensagem(fTextoErro(Erro{e.numero, e.descricao}, linha), Icone::aviso,
-                               Botoes::ok);
+        amb.interacao.mensagem(fTextoErro(e, linha), Icone::aviso, Botoes::ok);
     };
 
     linha = kAbrirBanco;
@@ -88,7 +85,6 @@ void pCarregarLocais(Aplicacao& app) {
 
     // One look at the files other processes hold serves every location.
     const auto abertos = plataforma::ArquivosAbertos::capturar();
-    const QChar sep = QLatin1Char(plataforma::separador());
     DadosArquivos dados;
     int anterior = -1;
     bool primeiro = true;
@@ -99,12 +95,13 @@ void pCarregarLocais(Aplicacao& app) {
         const int numero = valorPrograma.toInt();
         const Programa* prog = programa(numero);
         if (!prog) {
-            return falhar({3001, QStringLiteral("Argumento inválido (programa %1).")
-                                     .arg(valorPrograma.toString())});
+            return falhar(
+                {erros::kArgumentoInvalido, QStringLiteral("Argumento inválido (programa %1).")
+                                                .arg(valorPrograma.toString())});
         }
         if (primeiro || numero != anterior) {
             linha = kNoPrograma;
-            arvore.adicionar({}, QStringLiteral("P%1").arg(numero), prog->nome, numero + 1);
+            arvore.adicionar({}, chavePrograma(numero), prog->nome, imagemDoPrograma(numero));
             estado.ProgramaComLocal[static_cast<std::size_t>(numero)] = true;
             anterior = numero;
             primeiro = false;
@@ -117,21 +114,20 @@ void pCarregarLocais(Aplicacao& app) {
         if (erro) return falhar(erro);
 
         linha = kCaminho;
-        const QString caminho =
-            local + (local.endsWith(sep) ? QString() : QString(sep)) + prog->executavel;
+        const QString caminho = juntarCaminho(local, prog->executavel);
 
         linha = kEstadoInicial;
-        int imagem = kLiberado;
+        int imagem = imagens::kLiberado;
         QString codigoVersao;
         linha = kTestePasta;
         if (!fExistePasta(local)) {
-            imagem = kInexistente;
+            imagem = imagens::kInexistente;
         } else {
             linha = kTesteEmUso;
-            if (fArquivoEmUso(amb, caminho, abertos)) imagem = kEmUso;
+            if (fArquivoEmUso(amb, caminho, abertos)) imagem = imagens::kEmUso;
         }
         linha = kTesteExiste;
-        if (imagem != kInexistente && fExisteArquivo(amb, caminho)) {
+        if (imagem != imagens::kInexistente && fExisteArquivo(amb, caminho)) {
             linha = kLerVersao;
             dados.setFullPathName(caminho);
             codigoVersao = fCodigoDaVersao(dados.ProductVersion());
@@ -141,21 +137,16 @@ void pCarregarLocais(Aplicacao& app) {
         const QString texto =
             (codigoVersao.isEmpty() ? QStringLiteral("Ausente") : fFormatarVersao(codigoVersao)) +
             QStringLiteral(" - ") + local;
-        const QString chave =
-            QStringLiteral("F%1%2").arg(numero).arg(codigo, 4, 10, QLatin1Char('0'));
         ModeloArvore::No* no =
-            arvore.adicionar(QStringLiteral("P%1").arg(numero), chave, texto, imagem);
-        if (!no) return falhar({35602, QStringLiteral("A chave não é única na coleção.")});
+            arvore.adicionar(chavePrograma(numero), chaveLocal(numero, codigo), texto, imagem);
+        if (!no) return falhar(erroChaveNaoUnica());
         linha = kTag;
         arvore.definirTag(no, caminho);
 
         linha = kTestePreparo;
-        if (prog->temPreparo && imagem == kLiberado &&
-            fArquivoEmUso(amb,
-                          local + (local.endsWith(sep) ? QString() : QString(sep)) +
-                              QStringLiteral("PREPARO.EXE"),
-                          abertos))
-            arvore.definirImagem(no, kPreparoEmUso);
+        if (prog->temPreparo && imagem == imagens::kLiberado &&
+            fArquivoEmUso(amb, juntarCaminho(local, arquivoPreparo()), abertos))
+            arvore.definirImagem(no, imagens::kPreparoEmUso);
 
         linha = kProximo;
         rs->MoveNext();

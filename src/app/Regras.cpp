@@ -1,30 +1,31 @@
 #include "Regras.h"
 
 #include "Aplicacao.h"
-#include "PainelLocais.h"
-#include "update/Utilitarios.h"
+#include "base/Nos.h"
+#include "base/Programas.h"
+#include "base/Versoes.h"
 
 namespace vvz {
 
 namespace {
 
-/// Keeps a group node and its leaves consistent after the operator clicked one of them. The
-/// group of a node is the part of its key after the first character, of the given length.
+/// Keeps a group node and its leaves consistent after the operator clicked one of them.
 void marcarGrupo(ModeloArvore& arvore, ModeloArvore::No* no, int tamanhoGrupo) {
-    const QString grupo = no->chave.mid(1, tamanhoGrupo);
-    if (no->chave.startsWith(QLatin1Char('P'))) {
+    const QString grupo = grupoDaChave(no->chave, tamanhoGrupo);
+    if (eChaveDeGrupo(no->chave)) {
         for (ModeloArvore::No* n : arvore.nos())
-            if (n->chave.mid(1, tamanhoGrupo) == grupo) arvore.definirMarcado(n, no->marcado);
+            if (grupoDaChave(n->chave, tamanhoGrupo) == grupo)
+                arvore.definirMarcado(n, no->marcado);
         return;
     }
-    ModeloArvore::No* pai = arvore.no(QStringLiteral("P") + grupo);
+    ModeloArvore::No* pai = arvore.no(chaveDoGrupo(grupo));
     if (no->marcado) {
         arvore.definirMarcado(pai, true);
         return;
     }
     bool outro = false;
     for (const ModeloArvore::No* n : arvore.nos())
-        if (n->chave.startsWith(QStringLiteral("F") + grupo) && n->marcado) outro = true;
+        if (folhaDoGrupo(n->chave, grupo) && n->marcado) outro = true;
     arvore.definirMarcado(pai, outro);
 }
 
@@ -36,14 +37,14 @@ QString versaoInstalada(const ModeloArvore::No& local) {
 
 void eventoMarcacaoLocais(Aplicacao& app, ModeloArvore::No* no) {
     if (!no) return;
-    marcarGrupo(app.tvLocais(), no, 1);
+    marcarGrupo(app.tvLocais(), no, kTamanhoGrupoLocais);
     pHabilitarAtualizar(app);
     pHabilitarRestaurar(app);
 }
 
 void eventoMarcacaoBackups(Aplicacao& app, ModeloArvore::No* no) {
     if (!no) return;
-    marcarGrupo(app.tvBackups(), no, 2);
+    marcarGrupo(app.tvBackups(), no, kTamanhoGrupoBackups);
     pHabilitarRestaurar(app);
 }
 
@@ -66,13 +67,13 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
     };
     bool resultado = false;
     for (const ModeloArvore::No* local : app.tvLocais().nos()) {
-        if (!local->chave.startsWith(QLatin1Char('F'))) continue;
-        const bool oficina = local->chave.mid(1, 1) == QStringLiteral("3");
+        if (!eChaveDeFolha(local->chave)) continue;
+        const bool oficina = programaDaChave(local->chave) == kProgramaOF;
         const QString& baixada = oficina ? e.VersaoBaixadaOF : e.VersaoBaixada;
         const QString instalada = versaoInstalada(*local);
         if (local->marcado) {
-            if (local->imagem != kLiberado)
-                return bloquear(local, local->imagem == kInexistente
+            if (local->imagem != imagens::kLiberado)
+                return bloquear(local, local->imagem == imagens::kInexistente
                                            ? QStringLiteral("a pasta não existe")
                                            : QStringLiteral("o programa está em uso"));
             if (!local->pai || !fTemPrograma(local->pai->texto, app.tvVersoes()))
@@ -81,9 +82,8 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
                     QStringLiteral("não há pacote baixado deste programa na versão mais nova"));
             // The installed version in the downloaded form: major, minor and the revision
             // digits a package name keeps.
-            const QString forma = (!instalada.isEmpty() && instalada.at(0) > QLatin1Char('2'))
-                                      ? QStringLiteral("0") + instalada
-                                      : instalada;
+            const QString forma =
+                fDigitosDoMaior(instalada) == 1 ? QStringLiteral("0") + instalada : instalada;
             const QString reduzida = forma.left(4) + forma.right(oficina ? 3 : 2);
             if (reduzida > baixada)
                 return bloquear(local,
@@ -95,9 +95,7 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
         // A location left out must not fall a minor version behind, nor differ in major.
         const QString menorBaixado = baixada.mid(2, 2);
         if (menorBaixado.trimmed().isEmpty()) continue;
-        const QString menor = (!instalada.isEmpty() && instalada.at(0) > QLatin1Char('2'))
-                                  ? instalada.mid(1, 2)
-                                  : instalada.mid(2, 2);
+        const QString menor = instalada.mid(fDigitosDoMaior(instalada), 2);
         if (!menor.isEmpty() && menor < menorBaixado)
             return bloquear(local,
                             QStringLiteral("fora da atualização, ficaria uma versão menor atrás"));
@@ -113,13 +111,13 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
 bool fPodeRestaurar(Aplicacao& app, QString* motivo) {
     bool resultado = false;
     for (const ModeloArvore::No* local : app.tvLocais().nos()) {
-        if (!local->chave.startsWith(QLatin1Char('F')) || !local->marcado) continue;
-        if (local->imagem != kLiberado || !local->pai ||
+        if (!eChaveDeFolha(local->chave) || !local->marcado) continue;
+        if (local->imagem != imagens::kLiberado || !local->pai ||
             !fTemPrograma(local->pai->texto, app.tvBackups())) {
             if (motivo)
                 *motivo = QStringLiteral("%1 (%2): %3")
                               .arg(local->texto, local->pai ? local->pai->texto : QString(),
-                                   local->imagem != kLiberado
+                                   local->imagem != imagens::kLiberado
                                        ? QStringLiteral("o local não está liberado")
                                        : QStringLiteral("nenhum backup deste programa marcado"));
             return false;

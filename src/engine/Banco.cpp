@@ -4,10 +4,6 @@
 
 namespace vvz::motor {
 
-ErroBanco erroBanco(long numero, const QString& descricao) {
-    return {numero, descricao};
-}
-
 namespace {
 
 // The result sets the program opens are over one table: "SELECT * FROM <table> ...". The
@@ -36,19 +32,19 @@ bool chaveIgual(const QVariant& a, const QVariant& b) {
 
 }  // namespace
 
-ErroBanco erroTabelaNaoEncontrada(const QString& tabela) {
-    return erroBanco(kTabelaNaoEncontrada,
-                     QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela ou "
-                                    "consulta de entrada '%1'.")
-                         .arg(tabela));
+Erro erroTabelaNaoEncontrada(const QString& tabela) {
+    return Erro{kTabelaNaoEncontrada,
+                QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela ou "
+                               "consulta de entrada '%1'.")
+                    .arg(tabela)};
 }
 
 std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVariantList& parametros,
-                                                ErroBanco& erro) {
+                                                Erro& erro) {
     const auto m = formaDaConsulta().match(sql);
     if (!m.hasMatch()) {
-        erro = erroBanco(3027, QStringLiteral("Não é possível atualizar. O banco de dados ou o "
-                                              "objeto é somente leitura."));
+        erro = Erro{3027, QStringLiteral("Não é possível atualizar. O banco de dados ou o "
+                                         "objeto é somente leitura.")};
         return nullptr;
     }
     const QString tabela = m.captured(1);
@@ -64,7 +60,7 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
     return r;
 }
 
-std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, ErroBanco& erro) {
+std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, Erro& erro) {
     if (!existeTabela(tabela)) {
         erro = erroTabelaNaoEncontrada(tabela);
         return nullptr;
@@ -77,9 +73,9 @@ std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, ErroBanco& 
     return r;
 }
 
-ErroBanco Registros::carregar(const QString& sql, const QVariantList& parametros) {
+Erro Registros::carregar(const QString& sql, const QVariantList& parametros) {
     Resultado res;
-    if (ErroBanco e = banco_.consultar(sql, parametros, res)) return e;
+    if (Erro e = banco_.consultar(sql, parametros, res)) return e;
     campos_ = res.colunas.mid(1);
     linhas_.clear();
     ids_.clear();
@@ -93,14 +89,14 @@ ErroBanco Registros::carregar(const QString& sql, const QVariantList& parametros
     return {};
 }
 
-ErroBanco Registros::erroSemAtual() const {
-    if (excluido_) return erroBanco(kRegistroExcluido, QStringLiteral("O registro foi excluído."));
-    return erroBanco(kSemRegistroAtual, QStringLiteral("Nenhum registro atual."));
+Erro Registros::erroSemAtual() const {
+    if (excluido_) return Erro{kRegistroExcluido, QStringLiteral("O registro foi excluído.")};
+    return Erro{kSemRegistroAtual, QStringLiteral("Nenhum registro atual.")};
 }
 
-ErroBanco Registros::setAbsolutePosition(int posicao) {
+Erro Registros::setAbsolutePosition(int posicao) {
     if (posicao < 0 || posicao >= RecordCount())
-        return erroBanco(3001, QStringLiteral("Argumento inválido."));
+        return Erro{3001, QStringLiteral("Argumento inválido.")};
     atual_ = posicao;
     excluido_ = false;
     return {};
@@ -140,22 +136,20 @@ int Registros::posicaoDoCampo(const QString& nome) const {
     return -1;
 }
 
-QVariant Registros::campo(const QString& nome, ErroBanco* erro) const {
+QVariant Registros::campo(const QString& nome, Erro* erro) const {
     const int i = posicaoDoCampo(nome);
     if (i < 0) {
         if (erro)
-            *erro = erroBanco(kCampoNaoEncontrado,
-                              QStringLiteral("Item não encontrado nesta coleção."));
+            *erro = Erro{kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção.")};
         return {};
     }
     return campo(i, erro);
 }
 
-QVariant Registros::campo(int indice, ErroBanco* erro) const {
+QVariant Registros::campo(int indice, Erro* erro) const {
     if (indice < 0 || indice >= campos_.size()) {
         if (erro)
-            *erro = erroBanco(kCampoNaoEncontrado,
-                              QStringLiteral("Item não encontrado nesta coleção."));
+            *erro = Erro{kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção.")};
         return {};
     }
     if (modo_ != Modo::nenhum) return rascunho_.value(indice);
@@ -166,7 +160,7 @@ QVariant Registros::campo(int indice, ErroBanco* erro) const {
     return linhas_[static_cast<std::size_t>(atual_)].value(indice);
 }
 
-ErroBanco Registros::Edit() {
+Erro Registros::Edit() {
     if (!temAtual()) return erroSemAtual();
     modo_ = Modo::editando;
     rascunho_ = linhas_[static_cast<std::size_t>(atual_)];
@@ -174,7 +168,7 @@ ErroBanco Registros::Edit() {
     return {};
 }
 
-ErroBanco Registros::AddNew() {
+Erro Registros::AddNew() {
     modo_ = Modo::adicionando;
     rascunho_.clear();
     for (int i = 0; i < campos_.size(); ++i) rascunho_ << QVariant();
@@ -182,24 +176,24 @@ ErroBanco Registros::AddNew() {
     return {};
 }
 
-ErroBanco Registros::definir(const QString& nome, const QVariant& valor) {
+Erro Registros::definir(const QString& nome, const QVariant& valor) {
     if (modo_ == Modo::nenhum)
-        return erroBanco(
+        return Erro{
             kAtualizarSemEditar,
-            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar."));
+            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar.")};
     const int i = posicaoDoCampo(nome);
     if (i < 0)
-        return erroBanco(kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção."));
+        return Erro{kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção.")};
     rascunho_[i] = valor;
     alterados_[static_cast<std::size_t>(i)] = true;
     return {};
 }
 
-ErroBanco Registros::Update() {
+Erro Registros::Update() {
     if (modo_ == Modo::nenhum)
-        return erroBanco(
+        return Erro{
             kAtualizarSemEditar,
-            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar."));
+            QStringLiteral("Atualizar ou CancelarAtualização sem AdicionarNovo ou Editar.")};
     QStringList colunas;
     QVariantList valores;
     for (int i = 0; i < campos_.size(); ++i) {
@@ -218,7 +212,7 @@ ErroBanco Registros::Update() {
                        .arg(colunas.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')));
         }
         qint64 novo = 0;
-        if (ErroBanco e = banco_.executar(sql, valores, &novo)) return e;  // the draft stays
+        if (Erro e = banco_.executar(sql, valores, &novo)) return e;  // the draft stays
         modo_ = Modo::nenhum;
         // A new row joins the end of the set; the current row stays the one before AddNew.
         return reler(novo, std::nullopt);
@@ -231,7 +225,7 @@ ErroBanco Registros::Update() {
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
             .arg(citar(tabela_), atribuicoes.join(QLatin1Char(',')), banco_.colunaIdentidade());
-    if (ErroBanco e = banco_.executar(sql, valores)) {
+    if (Erro e = banco_.executar(sql, valores)) {
         modo_ = Modo::editando;
         return e;
     }
@@ -243,23 +237,23 @@ void Registros::CancelUpdate() {
     rascunho_.clear();
 }
 
-ErroBanco Registros::Delete() {
+Erro Registros::Delete() {
     if (!temAtual()) return erroSemAtual();
     const auto pos = static_cast<std::size_t>(atual_);
     const QString sql =
         QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(citar(tabela_), banco_.colunaIdentidade());
-    if (ErroBanco e = banco_.executar(sql, {ids_[pos]})) return e;
+    if (Erro e = banco_.executar(sql, {ids_[pos]})) return e;
     linhas_.erase(linhas_.begin() + atual_);
     ids_.erase(ids_.begin() + atual_);
     excluido_ = true;
     return {};
 }
 
-ErroBanco Registros::reler(qint64 id, std::optional<int> posicao) {
+Erro Registros::reler(qint64 id, std::optional<int> posicao) {
     Resultado res;
     const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1=?")
                             .arg(banco_.colunaIdentidade(), citar(tabela_));
-    if (ErroBanco e = banco_.consultar(sql, {id}, res)) return e;
+    if (Erro e = banco_.consultar(sql, {id}, res)) return e;
     if (res.linhas.empty()) return {};
     QVariantList linha = res.linhas.front();
     linha.removeFirst();
@@ -272,15 +266,15 @@ ErroBanco Registros::reler(qint64 id, std::optional<int> posicao) {
     return {};
 }
 
-ErroBanco Registros::definirIndice(const QString& indice) {
+Erro Registros::definirIndice(const QString& indice) {
     const QStringList colunas = banco_.colunasDoIndice(tabela_, indice);
     if (colunas.isEmpty())
-        return erroBanco(kIndiceNaoEncontrado,
-                         QStringLiteral("'%1' não é um índice desta tabela.").arg(indice));
+        return Erro{kIndiceNaoEncontrado,
+                    QStringLiteral("'%1' não é um índice desta tabela.").arg(indice)};
     QStringList ordem;
     for (const QString& c : colunas) ordem << citar(c);
     ordem << banco_.colunaIdentidade();
-    if (ErroBanco e = carregar(
+    if (Erro e = carregar(
             QStringLiteral("SELECT %1, * FROM %2 ORDER BY %3")
                 .arg(banco_.colunaIdentidade(), citar(tabela_), ordem.join(QLatin1Char(','))),
             {}))
@@ -289,9 +283,9 @@ ErroBanco Registros::definirIndice(const QString& indice) {
     return {};
 }
 
-ErroBanco Registros::Seek(const QVariantList& chave) {
+Erro Registros::Seek(const QVariantList& chave) {
     if (chaveIndice_.isEmpty())
-        return erroBanco(3019, QStringLiteral("Operação inválida sem um índice atual."));
+        return Erro{3019, QStringLiteral("Operação inválida sem um índice atual.")};
     std::vector<int> posicoes;
     for (int i = 0; i < chave.size() && i < chaveIndice_.size(); ++i)
         posicoes.push_back(posicaoDoCampo(chaveIndice_[i]));

@@ -48,50 +48,50 @@ bool iguaisEmTempoConstante(const QByteArray& a, const QByteArray& b) {
     return d == 0;
 }
 
-ErroBanco erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
+Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
     const QString mensagem =
         QString::fromUtf8(banco ? sqlite3_errmsg(banco) : sqlite3_errstr(codigo));
     const int extendido = banco ? sqlite3_extended_errcode(banco) : codigo;
     switch (extendido) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY:
-            return erroBanco(
+            return Erro{
                 kChaveDuplicada,
                 QStringLiteral("As alterações solicitadas na tabela não foram bem-sucedidas "
                                "porque criariam valores duplicados no índice, chave primária "
-                               "ou relação."));
+                               "ou relação.")};
         case SQLITE_CONSTRAINT_CHECK:
-            return erroBanco(
+            return Erro{
                 kCampoPequeno,
                 QStringLiteral("O campo é pequeno demais para aceitar a quantidade de dados "
-                               "que você tentou adicionar."));
+                               "que você tentou adicionar.")};
         case SQLITE_CONSTRAINT_NOTNULL:
-            return erroBanco(3314, QStringLiteral("O campo requer um valor (%1).").arg(mensagem));
+            return Erro{3314, QStringLiteral("O campo requer um valor (%1).").arg(mensagem)};
         default:
             break;
     }
     switch (codigo & 0xFF) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return erroBanco(kBloqueado,
-                             QStringLiteral("Não foi possível atualizar; bloqueado no momento."));
+            return Erro{kBloqueado,
+                        QStringLiteral("Não foi possível atualizar; bloqueado no momento.")};
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            return erroBanco(
+            return Erro{
                 kFormatoNaoReconhecido,
-                QStringLiteral("Formato de banco de dados não reconhecido '%1'.").arg(arquivo));
+                QStringLiteral("Formato de banco de dados não reconhecido '%1'.").arg(arquivo)};
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_READONLY:
-            return erroBanco(3051, QStringLiteral("O mecanismo de banco de dados não pode abrir o "
-                                                  "arquivo '%1' (%2).")
-                                       .arg(arquivo, mensagem));
+            return Erro{3051, QStringLiteral("O mecanismo de banco de dados não pode abrir o "
+                                             "arquivo '%1' (%2).")
+                                  .arg(arquivo, mensagem)};
         default:
             break;
     }
     if (mensagem.startsWith(QStringLiteral("no such table")))
         return erroTabelaNaoEncontrada(mensagem.section(QLatin1Char(':'), 1).trimmed());
-    return erroBanco(3000, QStringLiteral("Erro reservado (%1).").arg(mensagem));
+    return Erro{3000, QStringLiteral("Erro reservado (%1).").arg(mensagem)};
 }
 
 class BancoSqlite : public Banco {
@@ -99,7 +99,7 @@ public:
     BancoSqlite(Conexao conexao, QString arquivo)
         : conexao_(std::move(conexao)), arquivo_(std::move(arquivo)) {}
 
-    ErroBanco preparar(const QString& sql, const QVariantList& parametros, Comando& comando) {
+    Erro preparar(const QString& sql, const QVariantList& parametros, Comando& comando) {
         sqlite3_stmt* c = nullptr;
         const QByteArray texto = sql.toUtf8();
         const int r = sqlite3_prepare_v2(conexao_.get(), texto.constData(),
@@ -148,10 +148,10 @@ public:
         return {};
     }
 
-    ErroBanco consultar(const QString& sql, const QVariantList& parametros,
-                        Resultado& resultado) override {
+    Erro consultar(const QString& sql, const QVariantList& parametros,
+                   Resultado& resultado) override {
         Comando c;
-        if (ErroBanco e = preparar(sql, parametros, c)) return e;
+        if (Erro e = preparar(sql, parametros, c)) return e;
         resultado = {};
         const int colunas = sqlite3_column_count(c.get());
         for (int i = 0; i < colunas; ++i)
@@ -188,10 +188,10 @@ public:
         return {};
     }
 
-    ErroBanco executar(const QString& sql, const QVariantList& parametros,
-                       qint64* novoId = nullptr) override {
+    Erro executar(const QString& sql, const QVariantList& parametros,
+                  qint64* novoId = nullptr) override {
         Comando c;
-        if (ErroBanco e = preparar(sql, parametros, c)) return e;
+        if (Erro e = preparar(sql, parametros, c)) return e;
         const int r = sqlite3_step(c.get());
         if (r != SQLITE_DONE && r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_);
         if (novoId) *novoId = sqlite3_last_insert_rowid(conexao_.get());
@@ -226,23 +226,23 @@ public:
     QString colunaIdentidade() const override { return QStringLiteral("rowid"); }
 
     /// Checks the password against the hash kept in the file.
-    ErroBanco verificarSenha(const QString& senha) {
+    Erro verificarSenha(const QString& senha) {
         Resultado r;
-        if (ErroBanco e = consultar(QStringLiteral("SELECT name FROM sqlite_master WHERE name=?"),
-                                    {QString::fromLatin1(kTabelaSenha)}, r))
+        if (Erro e = consultar(QStringLiteral("SELECT name FROM sqlite_master WHERE name=?"),
+                               {QString::fromLatin1(kTabelaSenha)}, r))
             return e;
         if (r.linhas.empty()) return {};  // a file without a password opens with any
         Resultado s;
-        if (ErroBanco e = consultar(QStringLiteral("SELECT sal, derivada, iteracoes FROM %1")
-                                        .arg(QString::fromLatin1(kTabelaSenha)),
-                                    {}, s))
+        if (Erro e = consultar(QStringLiteral("SELECT sal, derivada, iteracoes FROM %1")
+                                   .arg(QString::fromLatin1(kTabelaSenha)),
+                               {}, s))
             return e;
         if (s.linhas.empty()) return {};
         const auto& l = s.linhas.front();
         const int iteracoes = std::clamp(l.value(2).toInt(), 1, 10'000'000);
         if (!iguaisEmTempoConstante(derivar(senha, l.value(0).toByteArray(), iteracoes),
                                     l.value(1).toByteArray()))
-            return erroBanco(kSenhaInvalida, QStringLiteral("Senha inválida."));
+            return Erro{kSenhaInvalida, QStringLiteral("Senha inválida.")};
         return {};
     }
 
@@ -260,7 +260,7 @@ int compararSemCaixa(void*, int n1, const void* a, int n2, const void* b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-Conexao conectar(const QString& arquivo, int modo, ErroBanco& erro) {
+Conexao conectar(const QString& arquivo, int modo, Erro& erro) {
     sqlite3* b = nullptr;
     const int r = sqlite3_open_v2(QFile::encodeName(arquivo).constData(), &b, modo, nullptr);
     Conexao c(b);
@@ -276,13 +276,13 @@ Conexao conectar(const QString& arquivo, int modo, ErroBanco& erro) {
 
 }  // namespace
 
-std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, ErroBanco& erro) {
+std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro) {
     erro = {};
     const QString real = QString::fromStdString(plataforma::resolverNome(arquivo.toStdString()));
     if (!QFileInfo(real).isFile()) {
-        erro = erroBanco(kArquivoNaoEncontrado,
-                         QStringLiteral("Não foi possível encontrar o arquivo '%1'.")
-                             .arg(QFileInfo(arquivo).absoluteFilePath()));
+        erro =
+            Erro{kArquivoNaoEncontrado, QStringLiteral("Não foi possível encontrar o arquivo '%1'.")
+                                            .arg(QFileInfo(arquivo).absoluteFilePath())};
         return nullptr;
     }
     Conexao c = conectar(real, SQLITE_OPEN_READWRITE, erro);
@@ -293,15 +293,14 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
     return banco;
 }
 
-ErroBanco criarArquivo(const QString& arquivo, const QString& senha,
-                       const QStringList& definicoes) {
+Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringList& definicoes) {
     if (QFileInfo::exists(QString::fromStdString(plataforma::resolverNome(arquivo.toStdString()))))
-        return erroBanco(3204, QStringLiteral("O banco de dados '%1' já existe.").arg(arquivo));
+        return Erro{3204, QStringLiteral("O banco de dados '%1' já existe.").arg(arquivo)};
     // Built under a temporary name and renamed at the end, so a half-made file never carries
     // the real name.
     const QString temporario = arquivo + QStringLiteral(".criando");
     QFile::remove(temporario);
-    ErroBanco erro;
+    Erro erro;
     {
         Conexao c = conectar(temporario, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro);
         if (!c) return erro;
@@ -324,9 +323,9 @@ ErroBanco criarArquivo(const QString& arquivo, const QString& senha,
         if (!erro) erro = banco.executar(QStringLiteral("COMMIT"), {});
     }
     if (!erro && !QFile::rename(temporario, arquivo))
-        erro = erroBanco(
-            3051, QStringLiteral("O mecanismo de banco de dados não pode abrir o arquivo '%1'.")
-                      .arg(arquivo));
+        erro = Erro{3051,
+                    QStringLiteral("O mecanismo de banco de dados não pode abrir o arquivo '%1'.")
+                        .arg(arquivo)};
     if (erro) QFile::remove(temporario);
     return erro;
 }

@@ -15,38 +15,11 @@ namespace vvz {
 
 namespace {
 
-// The built-in values, used unless Vuveruzarav.ini gives others.
-const char* const kEnderecoPadrao = "http://www.vantrixzerazediroz.com.br";
-const char* const kChavePadrao = "VZR7T4L";
-constexpr int kTempoLimitePadrao = 60;
 constexpr int kTempoConexao = 5;  // seconds for the reachability test
-
-// The data-access library's numbers: 3709, the connection cannot be used; the general failure.
-constexpr long kErroConexao = 3709;
-constexpr long kErroGeral = -2147467259;
 
 const QString kColunaResposta = QStringLiteral("CAMPORESPOSTA");
 
 }  // namespace
-
-QString enderecoSite(const Configuracao& config) {
-    QString e = config.valor(QStringLiteral("Site"), QStringLiteral("Endereco"),
-                             QString::fromLatin1(kEnderecoPadrao));
-    while (e.endsWith(QLatin1Char('/'))) e.chop(1);
-    return e;
-}
-
-QString chaveSite(const Configuracao& config) {
-    return config.valor(QStringLiteral("Site"), QStringLiteral("Chave"),
-                        QString::fromLatin1(kChavePadrao));
-}
-
-int tempoLimiteSite(const Configuracao& config) {
-    bool ok = false;
-    const int s =
-        config.valor(QStringLiteral("Site"), QStringLiteral("TempoLimite"), QString()).toInt(&ok);
-    return ok && s > 0 ? s : kTempoLimitePadrao;
-}
 
 QString urlDaRequisicao(const QString& base, const QString& chave, const QString& arquivoAsp,
                         const QString& parametros, bool generico) {
@@ -63,7 +36,7 @@ void LerASP::pLimparResposta() {
 }
 
 bool LerASP::fTemConexaoServidor() {
-    const QUrl url(enderecoSite(amb_.config));
+    const QUrl url(amb_.config.enderecoSite());
     if (!url.isValid() || url.host().isEmpty()) return false;
     QTcpSocket socket;
     QEventLoop laco;
@@ -82,7 +55,7 @@ bool LerASP::fTemConexaoServidor() {
     return conectado;
 }
 
-std::optional<LerASP::Falha> LerASP::buscar(const QString& url, QByteArray& corpo) {
+std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     QNetworkAccessManager rede;
     QNetworkRequest pedido{QUrl(url)};
     // Every request must reach the server, never a cache.
@@ -90,7 +63,7 @@ std::optional<LerASP::Falha> LerASP::buscar(const QString& url, QByteArray& corp
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     pedido.setRawHeader("Cache-Control", "no-cache");
     pedido.setRawHeader("Pragma", "no-cache");
-    pedido.setTransferTimeout(tempoLimiteSite(amb_.config) * 1000);
+    pedido.setTransferTimeout(amb_.config.tempoLimiteSite() * 1000);
     QNetworkReply* resposta = rede.get(pedido);
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
@@ -99,23 +72,23 @@ std::optional<LerASP::Falha> LerASP::buscar(const QString& url, QByteArray& corp
 
     const auto erro = resposta->error();
     if (erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError)
-        return Falha{kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
-                                     .arg(tempoLimiteSite(amb_.config))};
+        return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
+                                           .arg(amb_.config.tempoLimiteSite())};
     if (erro != QNetworkReply::NoError && erro < QNetworkReply::ContentAccessDenied &&
         erro != QNetworkReply::ProtocolUnknownError)
-        return Falha{kErroConexao, resposta->errorString()};
+        return Erro{erros::kConexaoInutilizavel, resposta->errorString()};
     const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (erro != QNetworkReply::NoError || status >= 400)
-        return Falha{kErroGeral,
-                     QStringLiteral("Erro HTTP %1 (%2)").arg(status).arg(resposta->errorString())};
+        return Erro{erros::kErroGeral,
+                    QStringLiteral("Erro HTTP %1 (%2)").arg(status).arg(resposta->errorString())};
     corpo = resposta->readAll();
     return std::nullopt;
 }
 
-bool LerASP::fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescriptografar,
-                     QString& vMensagemErro, bool& vAcessarAspGenerico, bool& vNaoMostrarMensagem) {
+bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, bool vDescriptografar,
+                     QString& vMensagemErro, bool vAcessarAspGenerico, bool vNaoMostrarMensagem) {
     const bool silencioso = vNaoMostrarMensagem;
-    const QString base = enderecoSite(amb_.config);
+    const QString base = amb_.config.enderecoSite();
     if (!silencioso) amb_.interacao.ponteiroOcupado(true);
     auto restaurarPonteiro = [&] {
         if (!silencioso) amb_.interacao.ponteiroOcupado(false);
@@ -133,10 +106,10 @@ bool LerASP::fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescript
         return false;
     }
 
-    auto falhar = [&](const Falha& f) {
+    auto falhar = [&](const Erro& f) {
         Resposta = QStringLiteral("ERRO");
         restaurarPonteiro();
-        if (f.numero == kErroConexao) {
+        if (f.numero == erros::kConexaoInutilizavel) {
             if (vMensagemErro.trimmed().isEmpty())
                 vMensagemErro =
                     QStringLiteral(
@@ -152,13 +125,13 @@ bool LerASP::fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescript
         return false;
     };
 
-    const QString url = urlDaRequisicao(base, chaveSite(amb_.config), vArquivoASP, vParametros,
+    const QString url = urlDaRequisicao(base, amb_.config.chaveSite(), vArquivoASP, vParametros,
                                         vAcessarAspGenerico);
     QByteArray corpo;
     if (auto f = buscar(url, corpo)) return falhar(*f);
     RowsetAdo rowset;
     QString erroLeitura;
-    if (!lerRowsetAdo(corpo, rowset, erroLeitura)) return falhar({kErroGeral, erroLeitura});
+    if (!lerRowsetAdo(corpo, rowset, erroLeitura)) return falhar({erros::kErroGeral, erroLeitura});
     RSResposta = rowset;
     pExcluirArquivosTemporarios(vArquivoASP);
 
@@ -166,9 +139,9 @@ bool LerASP::fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescript
         Resposta = QStringLiteral("OK");
     } else {
         if (rowset.linhas.empty())
-            return falhar(
-                {3021, QStringLiteral(
-                           "O valor de BOF ou EOF é True, ou o registro atual foi excluído.")});
+            return falhar({erros::kSemRegistroAtual,
+                           QStringLiteral(
+                               "O valor de BOF ou EOF é True, ou o registro atual foi excluído.")});
         Resposta = rowset.linhas.front().front().value_or(QString());
         if (Resposta.toUpper().contains(QStringLiteral("ERRO"))) {
             amb_.interacao.ponteiroOcupado(false);
@@ -179,9 +152,10 @@ bool LerASP::fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescript
         }
         if (vDescriptografar) {
             bool ok = true;
-            const QString claro = fCifrarTexto(Resposta, chaveSite(amb_.config), false, &ok);
+            const QString claro = fCifrarTexto(Resposta, amb_.config.chaveSite(), false, &ok);
             if (!ok)
-                return falhar({5, QStringLiteral("Argumento ou chamada de procedimento inválida")});
+                return falhar({erros::kChamadaInvalida,
+                               QStringLiteral("Argumento ou chamada de procedimento inválida")});
             Resposta = claro;
         }
     }
@@ -193,7 +167,7 @@ void LerASP::pExcluirArquivosTemporarios(const QString& vEspecificacao) {
     const qsizetype ponto = vEspecificacao.indexOf(QLatin1Char('.'));
     const QString base = (ponto < 0 ? vEspecificacao : vEspecificacao.left(ponto)).toUpper();
     const QString extensao = (ponto < 0 ? vEspecificacao : vEspecificacao.mid(ponto + 1)).toUpper();
-    const std::string pasta = pastaCache(amb_.config).toStdString();
+    const std::string pasta = amb_.config.pastaCache().toStdString();
     for (const plataforma::EntradaCache& e : plataforma::listarCacheUrl(pasta)) {
         if (!(e.tipo & plataforma::kEntradaNormal)) continue;
         const QString url = QString::fromStdString(e.url).toUpper();

@@ -3,20 +3,14 @@
 // a plain query), the answer read from the recordset the page writes, and every failure told
 // to the operator (unless silent) and in Resposta.
 
-#include "app/Ambiente.h"
+#include "base/Ambiente.h"
+#include "base/Erro.h"
 #include "net/RowsetAdo.h"
 
 #include <QString>
 #include <optional>
 
 namespace vvz {
-
-/// [Site] Endereco: the site base address, without a trailing slash.
-QString enderecoSite(const Configuracao& config);
-/// [Site] Chave: the cipher key shared with the site.
-QString chaveSite(const Configuracao& config);
-/// [Site] TempoLimite: the most seconds a request may take before it counts as failed.
-int tempoLimiteSite(const Configuracao& config);
 
 /// The URL of a request: base + "/" + page, then, when the parameters are not blank, "?" and
 /// either the parameters verbatim (generic) or COMANDO=<enciphered>&CS=<checksum>.
@@ -31,20 +25,18 @@ public:
     /// The answer of the last fetch; no value when there was none.
     std::optional<RowsetAdo> RSResposta;
 
-    bool fLerASP(QString& vArquivoASP, QString& vParametros, bool& vDescriptografar,
-                 QString& vMensagemErro, bool& vAcessarAspGenerico, bool& vNaoMostrarMensagem);
+    /// Fetches the page. vMensagemErro is the caller's sentence that a failure's message starts
+    /// with, and comes back as the whole message that was (or, silent, would have been) shown.
+    bool fLerASP(const QString& vArquivoASP, const QString& vParametros, bool vDescriptografar,
+                 QString& vMensagemErro, bool vAcessarAspGenerico, bool vNaoMostrarMensagem);
 
     /// Deletes the first cache entry whose address holds the page's base name and extension.
     void pExcluirArquivosTemporarios(const QString& vEspecificacao);
 
 private:
-    struct Falha {
-        long numero;
-        QString descricao;
-    };
     bool fTemConexaoServidor();
     /// The GET: the body on success, the failure otherwise.
-    std::optional<Falha> buscar(const QString& url, QByteArray& corpo);
+    std::optional<Erro> buscar(const QString& url, QByteArray& corpo);
     void pLimparResposta();
 
     Ambiente& amb_;

@@ -2,23 +2,12 @@
 
 namespace vvz {
 
-namespace {
-// The built-in password, used unless the settings give another.
-const char* const kSenhaPadrao = "Vz9#Talvo11";
-}  // namespace
-
 QString nomeArquivoBanco() {
     return QStringLiteral("Vuveruzarav.mdb");
 }
 
-QString senhaBanco(const Configuracao& config) {
-    return config.valor(QStringLiteral("Base"), QStringLiteral("Senha"),
-                        QString::fromLatin1(kSenhaPadrao));
-}
-
-std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config,
-                                                motor::ErroBanco& erro) {
-    return motor::abrirArquivo(nomeArquivoBanco(), senhaBanco(config), erro);
+std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro) {
+    return motor::abrirArquivo(nomeArquivoBanco(), config.senhaBanco(), erro);
 }
 
 QStringList definicoesBancoUpdater() {
@@ -35,7 +24,7 @@ QStringList definicoesBancoUpdater() {
     };
 }
 
-motor::ErroBanco criarBancoUpdater(const QString& arquivo, const QString& senha) {
+Erro criarBancoUpdater(const QString& arquivo, const QString& senha) {
     return motor::criarArquivo(arquivo, senha, definicoesBancoUpdater());
 }
 
@@ -48,22 +37,22 @@ std::optional<bool> fEscolhaDownload(motor::Registros& tabela, int programa) {
     return tabela.campo(QStringLiteral("DOW_BAIXADO")).toBool();
 }
 
-motor::ErroBanco pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado) {
-    if (motor::ErroBanco e = tabela.Seek({programa})) return e;
+Erro pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado) {
+    if (Erro e = tabela.Seek({programa})) return e;
     if (tabela.NoMatch()) {
         tabela.AddNew();
-        if (motor::ErroBanco e = tabela.definir(QStringLiteral("DOW_PROGRAMA"), programa)) return e;
-    } else if (motor::ErroBanco e = tabela.Edit()) {
+        if (Erro e = tabela.definir(QStringLiteral("DOW_PROGRAMA"), programa)) return e;
+    } else if (Erro e = tabela.Edit()) {
         return e;
     }
-    if (motor::ErroBanco e = tabela.definir(QStringLiteral("DOW_BAIXADO"), baixado)) return e;
+    if (Erro e = tabela.definir(QStringLiteral("DOW_BAIXADO"), baixado)) return e;
     return tabela.Update();
 }
 
-motor::ErroBanco fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
-                                 qint64 codigoAtual, bool& duplicado) {
+Erro fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
+                     qint64 codigoAtual, bool& duplicado) {
     duplicado = false;
-    motor::ErroBanco erro;
+    Erro erro;
     auto banco = abrirBancoUpdater(config, erro);
     if (!banco) return erro;
     // The folder goes in as a bound value, so an apostrophe in it is only text.

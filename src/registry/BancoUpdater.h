@@ -2,7 +2,7 @@
 // The updater's own database, Vuveruzarav.mdb: the registered installation folders
 // (TABELA_LOCAIS) and the last download choice of each program (TABELA_DOWNLOADS).
 
-#include "app/Configuracao.h"
+#include "base/Configuracao.h"
 #include "engine/Banco.h"
 
 #include <memory>
@@ -12,15 +12,13 @@ namespace vvz {
 
 /// The file's bare name: it is opened in the current directory, the start directory.
 QString nomeArquivoBanco();
-/// The database password: [Base] Senha, or the built-in value.
-QString senhaBanco(const Configuracao& config);
 
-std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, motor::ErroBanco& erro);
+std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro);
 
 /// The statements that define an empty database: both tables and the index ID_DOWNLOAD.
 QStringList definicoesBancoUpdater();
 /// Creates an empty database at the path; an existing file is never touched.
-motor::ErroBanco criarBancoUpdater(const QString& arquivo, const QString& senha);
+Erro criarBancoUpdater(const QString& arquivo, const QString& senha);
 
 /// The query of the locations pane, ordered by program and folder.
 QString consultaLocaisOrdenada();
@@ -30,11 +28,11 @@ QString consultaLocaisOrdenada();
 std::optional<bool> fEscolhaDownload(motor::Registros& tabela, int programa);
 /// Records the program's download choice: seek; add a row when there is none, else edit; set
 /// the tick; update.
-motor::ErroBanco pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado);
+Erro pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado);
 
 /// Whether another row (a LOC_COD other than codigoAtual) already registers the same folder
 /// for the same program. Opens the database on its own and closes it at once.
-motor::ErroBanco fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
-                                 qint64 codigoAtual, bool& duplicado);
+Erro fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
+                     qint64 codigoAtual, bool& duplicado);
 
 }  // namespace vvz

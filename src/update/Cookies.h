@@ -3,7 +3,7 @@
 // cookie in the browser's cookie files, so a run that updates a program writes its new version
 // there too.
 
-#include "app/Ambiente.h"
+#include "base/Ambiente.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,9 +18,6 @@ void pListarCache(Ambiente& amb);
 /// the listed cache files. Nothing is done for a program without a cookie, or before the cache
 /// has been listed; a file that cannot be read or written is passed over.
 void pAtualizarCookie(Ambiente& amb, const QString& executavel, qint64 versao);
-
-/// The cookie of that executable ("TALVO.EXE", ...), case ignored; "" when it has none.
-QByteArray fNomeCookie(const QString& executavel);
 
 /// The content with the value after the first occurrence of the cookie name (ASCII case ignored)
 /// and the one separator byte that follows it replaced by the version, up to the end of that

@@ -2,7 +2,7 @@
 // The history of a run: the text the window shows and the console prints as it grows, with the
 // suite's own layout of blank lines, tabs and time stamps.
 
-#include "app/Relogio.h"
+#include "base/Relogio.h"
 
 #include <QObject>
 #include <QString>

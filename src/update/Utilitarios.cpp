@@ -1,5 +1,6 @@
 #include "Utilitarios.h"
 
+#include "base/Caminhos.h"
 #include "platform/Plataforma.h"
 
 #include <QDir>
@@ -122,11 +123,6 @@ QString fListarDlls(const QString& pasta) {
 
 namespace {
 
-QString juntar(const QString& pasta, const QString& nome) {
-    const QChar sep = QLatin1Char(plat::separador());
-    return pasta.endsWith(sep) ? pasta + nome : pasta + sep + nome;
-}
-
 void ordenarSemCaixa(QStringList& nomes) {
     std::sort(nomes.begin(), nomes.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
@@ -140,7 +136,7 @@ QStringList fListarArquivos(const QString& pasta, const QString& padrao) {
     QStringList nomes;
     for (const std::string& nome : plat::listar(nativo(pasta), nativo(padrao))) {
         const QString n = QString::fromStdString(nome);
-        if (plat::abreParaLeitura(nativo(juntar(pasta, n)))) nomes << n;
+        if (plat::abreParaLeitura(nativo(juntarCaminho(pasta, n)))) nomes << n;
     }
     ordenarSemCaixa(nomes);
     return nomes;
@@ -150,44 +146,17 @@ QStringList fListarPastas(const QString& pasta) {
     QStringList nomes;
     for (const std::string& nome : plat::listar(nativo(pasta), "*")) {
         const QString n = QString::fromStdString(nome);
-        if (plat::existePasta(nativo(juntar(pasta, n)))) nomes << n;
+        if (plat::existePasta(nativo(juntarCaminho(pasta, n)))) nomes << n;
     }
     ordenarSemCaixa(nomes);
     QStringList caminhos;
-    for (const QString& n : nomes) caminhos << juntar(pasta, n);
+    for (const QString& n : nomes) caminhos << juntarCaminho(pasta, n);
     return caminhos;
 }
 
 void pVoltarPastaInicial(Ambiente& amb) {
     const QString pasta = amb.estado.PastaInicial;
     plat::mudarPastaAtual(pasta.isEmpty() ? std::string(1, plat::separador()) : nativo(pasta));
-}
-
-QString fSoNumeros(const QString& texto) {
-    QString digitos;
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digitos += c;
-    return digitos;
-}
-
-QString fFormatarVersao(const QString& codigo) {
-    const QString c = codigo.trimmed();
-    const int n = (!c.isEmpty() && c.at(0) > QLatin1Char('2')) ? 1 : 2;
-    const QString revisao = c.mid(n + 2, 3);
-    // Format "000": a number with at least three digits; an empty part stays empty, and a part
-    // that is not a number is left as it is.
-    bool numero = false;
-    const qlonglong valor = revisao.toLongLong(&numero);
-    const QString revisaoFormatada =
-        numero ? QStringLiteral("%1").arg(valor, 3, 10, QLatin1Char('0')) : revisao;
-    return c.left(n) + QLatin1Char('.') + c.mid(n, 2) + QLatin1Char('.') + revisaoFormatada;
-}
-
-QString fTextoVersao(int maior, int menor, int revisao) {
-    return QStringLiteral("Versão %1.%2.%3")
-        .arg(maior)
-        .arg(menor, 2, 10, QLatin1Char('0'))
-        .arg(revisao, 3, 10, QLatin1Char('0'));
 }
 
 Erro pGravarArquivo(const QString& caminho, const QByteArray& texto) {

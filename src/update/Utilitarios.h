@@ -1,10 +1,10 @@
 #pragma once
 // The small routines that the panes and the runs share: file and folder tests, deletion and
-// replacement of files that other programs may hold open, the suite's DLL list, the forms of
-// version numbers, a wait that keeps the window alive, and the numbered messages of the runs.
+// replacement of files that other programs may hold open, the suite's DLL list, a wait that
+// keeps the window alive, and the numbered messages of the runs.
 
-#include "app/Ambiente.h"
-#include "app/Erro.h"
+#include "base/Ambiente.h"
+#include "base/Erro.h"
 #include "platform/Plataforma.h"
 
 #include <QByteArray>
@@ -33,11 +33,6 @@ QStringList fListarArquivos(const QString& pasta, const QString& padrao);
 QStringList fListarPastas(const QString& pasta);
 /// Makes PastaInicial the current directory again (the root when it is "").
 void pVoltarPastaInicial(Ambiente& amb);
-QString fSoNumeros(const QString& texto);
-QString fFormatarVersao(const QString& codigo);
-/// The program's version text: "Versão " + major + "." + minor in two digits + "." +
-/// revision in three digits.
-QString fTextoVersao(int maior, int menor, int revisao);
 
 template <typename T>
 bool fVetorIniciado(const std::optional<T>& lista) {

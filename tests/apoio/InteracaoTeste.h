@@ -2,7 +2,7 @@
 // The operator as tests play it: answers queued in advance, everything shown recorded.
 
 #include "Impressao.h"
-#include "app/Interacao.h"
+#include "base/Interacao.h"
 
 #include <QStringList>
 #include <deque>

@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 
@@ -146,47 +147,6 @@ TEST(Arvore, KeysAreUniqueAndOnlyClicksRaiseTheCheckEvent) {
     auto* n = semMarcas.adicionar({}, QStringLiteral("PSITEMAG"), QStringLiteral("Site"), 7);
     EXPECT_FALSE(semMarcas.setData(semMarcas.indice(n), Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(semMarcas.data(semMarcas.indice(n), Qt::CheckStateRole).isValid());
-}
-
-TEST(Mensagens, ErrorTexts) {
-    const Erro erro{3024, QStringLiteral("Arquivo não encontrado")};
-    EXPECT_EQ(fTextoErro(erro), QStringLiteral("Ocorreu o erro 3024 - Arquivo não encontrado!"));
-    EXPECT_EQ(fTextoErro(erro, 40),
-              QStringLiteral("Ocorreu o erro 3024 - Arquivo não encontrado - Linha: 40"));
-    EXPECT_EQ(fTextoErro(erro, 0, QStringLiteral("Falhou.")),
-              QStringLiteral("Falhou.\r\nOcorreu o erro 3024 - Arquivo não encontrado!"));
-}
-
-TEST(Configuracoes, FileOverridesBuiltInValues) {
-    QTemporaryDir dir;
-    EXPECT_EQ(
-        Configuracao::carregar(dir.path())
-            .valor(QStringLiteral("Site"), QStringLiteral("Endereco"), QStringLiteral("padrao")),
-        QStringLiteral("padrao"));
-    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
-             "[Site]\nEndereco=http://127.0.0.1:8080\n[Base]\nSenha=\n");
-    const Configuracao c = Configuracao::carregar(dir.path());
-    EXPECT_EQ(c.valor(QStringLiteral("Site"), QStringLiteral("Endereco"), QStringLiteral("padrao")),
-              QStringLiteral("http://127.0.0.1:8080"));
-    EXPECT_EQ(c.valor(QStringLiteral("Base"), QStringLiteral("Senha"), QStringLiteral("padrao")),
-              QStringLiteral("padrao"));
-    EXPECT_EQ(c.valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QStringLiteral("c")),
-              QStringLiteral("c"));
-}
-
-TEST(Console, MessagesGoToStderrWithTheirIcon) {
-    InteracaoConsole nao;
-    InteracaoConsole sim(Resposta::sim);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(nao.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
-              Resposta::nao);
-    EXPECT_EQ(sim.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
-              Resposta::sim);
-    EXPECT_EQ(nao.mensagem(QStringLiteral("Linha 1\r\nLinha 2"), Icone::aviso, Botoes::ok),
-              Resposta::ok);
-    const std::string saida = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(saida,
-              "pergunta: Continuar? [Não]\npergunta: Continuar? [Sim]\naviso: Linha 1\nLinha 2\n");
 }
 
 TEST_F(Inicio, HistoryCopyAndPrintOnlyWhenNotBlank) {

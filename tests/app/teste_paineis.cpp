@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/PainelBackups.h"

@@ -2,8 +2,10 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "app/Aplicacao.h"
 #include "app/PainelLocais.h"
+#include "base/Versoes.h"
 #include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +26,8 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(anterior); }
     void criarBanco(const std::vector<std::pair<int, QString>>& locais) {
-        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), senhaBanco(amb.config)));
-        motor::ErroBanco erro;
+        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco()));
+        Erro erro;
         auto banco = abrirBancoUpdater(amb.config, erro);
         ASSERT_TRUE(banco);
         for (const auto& [programa, local] : locais)
@@ -43,18 +45,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(CodigoDaVersao, FirstFiveAndLastThreeWithoutDots) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"11.01.0123", "1101123"},
-        {"9.01.0023", "901023"},
-        {"", ""},
-        {"11.01.0001", "1101001"},
-    };
-    for (const auto& [versao, codigo] : casos)
-        EXPECT_EQ(fCodigoDaVersao(QString::fromLatin1(versao)), QString::fromLatin1(codigo))
-            << versao;
-}
 
 TEST_F(PainelDeLocais, WithoutDatabaseTheFailureNamesTheStatement) {
     app.tvLocais().adicionar({}, QStringLiteral("P9"), QStringLiteral("antigo"), 1);

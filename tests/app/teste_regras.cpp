@@ -1,6 +1,7 @@
 // The selection rules on panes laid out as the fills leave them.
 
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "app/Aplicacao.h"
 #include "app/Regras.h"
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace vvz;
 using namespace vvz::motor;
 using vvz::teste::escrever;
 using vvz::teste::ler;
@@ -40,7 +41,7 @@ protected:
 
     QTemporaryDir dir;
     QString arquivo;
-    ErroBanco erro;
+    Erro erro;
     std::unique_ptr<Banco> banco;
 };
 
@@ -59,7 +60,7 @@ TEST_F(Motor, OpeningChecksFileAndPassword) {
          kArquivoNaoEncontrado},
     };
     for (const auto& c : casos) {
-        ErroBanco e;
+        Erro e;
         auto b = abrirArquivo(c.arquivo, c.senha, e);
         EXPECT_EQ(e.numero, c.numero) << c.arquivo.toStdString() << " " << c.senha.toStdString();
         EXPECT_EQ(b != nullptr, c.numero == 0);
@@ -67,7 +68,7 @@ TEST_F(Motor, OpeningChecksFileAndPassword) {
     EXPECT_FALSE(ler(arquivo).contains("segredo"));  // only a salted hash is kept
 
     escrever(dir.filePath(QStringLiteral("texto.mdb")), "Standard Jet DB, but not really");
-    ErroBanco e;
+    Erro e;
     EXPECT_FALSE(abrirArquivo(dir.filePath(QStringLiteral("texto.mdb")), QStringLiteral("x"), e));
     EXPECT_EQ(e.numero, kFormatoNaoReconhecido);
 }
@@ -91,7 +92,7 @@ TEST_F(Motor, DynasetReadsAndMovesInQueryOrder) {
     for (; !rs->Eof(); rs->MoveNext()) pastas << rs->campo(QStringLiteral("pasta")).toString();
     EXPECT_EQ(pastas, (QStringList{QStringLiteral("/A"), QStringLiteral("/z"), QStringLiteral("/b"),
                                    QStringLiteral("/o'brien")}));
-    ErroBanco e;
+    Erro e;
     rs->campo(0, &e);
     EXPECT_EQ(e.numero, kSemRegistroAtual);
     rs->MoveFirst();
@@ -149,7 +150,7 @@ TEST_F(Motor, EditAddNewUpdateAndDeleteReachTheFile) {
 
     rs->MoveFirst();
     ASSERT_FALSE(rs->Delete());
-    ErroBanco e;
+    Erro e;
     rs->campo(0, &e);
     EXPECT_EQ(e.numero, kRegistroExcluido);
     rs->MoveNext();

@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "net/Cifra.h"
 #include "net/LerASP.h"
@@ -31,10 +32,9 @@ protected:
     }
     bool pedir(const QString& parametros, bool decifrar = true, bool generico = false,
                bool silencioso = false) {
-        QString arquivo = QStringLiteral("Talvo9ws.asp");
-        QString p = parametros;
         mensagemErro = QStringLiteral("Não foi possível buscar as versões atuais no site!");
-        return asp.fLerASP(arquivo, p, decifrar, mensagemErro, generico, silencioso);
+        return asp.fLerASP(QStringLiteral("Talvo9ws.asp"), parametros, decifrar, mensagemErro,
+                           generico, silencioso);
     }
 
     QTemporaryDir dir;

@@ -17,7 +17,7 @@ protected:
         anterior = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
         config = Configuracao::carregar(dir.path());
-        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), senhaBanco(config)));
+        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), config.senhaBanco()));
         banco = abrirBancoUpdater(config, erro);
         ASSERT_TRUE(banco) << erro.descricao.toStdString();
     }
@@ -34,7 +34,7 @@ protected:
     QTemporaryDir dir;
     QString anterior;
     Configuracao config;
-    motor::ErroBanco erro;
+    Erro erro;
     std::unique_ptr<motor::Banco> banco;
 };
 
@@ -43,7 +43,7 @@ protected:
 TEST_F(BaseDoUpdater, PasswordIsASetting) {
     vvz::teste::escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=outra\n");
     const Configuracao outra = Configuracao::carregar(dir.path());
-    EXPECT_EQ(senhaBanco(outra), QStringLiteral("outra"));
+    EXPECT_EQ(outra.senhaBanco(), QStringLiteral("outra"));
     EXPECT_FALSE(abrirBancoUpdater(outra, erro));
     EXPECT_EQ(erro.numero, motor::kSenhaInvalida);
 }

@@ -3,6 +3,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "update/Cookies.h"
 
 #include <gtest/gtest.h>

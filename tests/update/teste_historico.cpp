@@ -2,6 +2,7 @@
 // signals the window and the console follow.
 
 #include "Impressao.h"
+#include "RelogioTeste.h"
 #include "update/Historico.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
+#include "base/Versoes.h"
 #include "update/Utilitarios.h"
 
 #include <gtest/gtest.h>
@@ -157,45 +159,6 @@ TEST_F(Utilitarios, SuiteDllsByPrefixIgnoringCase) {
     EXPECT_EQ(nomes, (QStringList{QStringLiteral("ExRel.dll"), QStringLiteral("PermTalvo.dll"),
                                   QStringLiteral("Talvo32.dll"), QStringLiteral("ex.DLL"),
                                   QStringLiteral("permtal.dll")}));
-}
-
-TEST(FormasDeVersao, DigitsOnly) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"11.01.0123", "11010123"},      {"   ", ""}, {"", ""},
-        {"Versão 11.01.001", "1101001"}, {"abc", ""}, {"1a2b3", "123"},
-    };
-    for (const auto& [entrada, esperado] : casos)
-        EXPECT_EQ(fSoNumeros(QString::fromUtf8(entrada)), QString::fromUtf8(esperado)) << entrada;
-}
-
-TEST(FormasDeVersao, VersionText) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"1101123", "11.01.123"},
-        {"110123", "11.01.023"},
-        {"1101023", "11.01.023"},
-        {"901023", "9.01.023"},
-        {"61234", "6.12.034"},
-        {"", ".."},
-        {"2901123", "29.01.123"},
-        {" 1101123 ", "11.01.123"},
-        {"11", "11.."},
-        {"1101", "11.01."},
-        {"3", "3.."},
-    };
-    for (const auto& [codigo, esperado] : casos)
-        EXPECT_EQ(fFormatarVersao(QString::fromLatin1(codigo)), QString::fromLatin1(esperado))
-            << codigo;
-}
-
-TEST(FormasDeVersao, ProgramVersionText) {
-    struct Caso {
-        int maior, menor, revisao;
-        const char* texto;
-    } casos[] = {{11, 1, 1, "Versão 11.01.001"},
-                 {9, 12, 34, "Versão 9.12.034"},
-                 {11, 10, 123, "Versão 11.10.123"}};
-    for (const auto& c : casos)
-        EXPECT_EQ(fTextoVersao(c.maior, c.menor, c.revisao), QString::fromUtf8(c.texto));
 }
 
 TEST_F(Utilitarios, WriteFileEndsWithCrLf) {

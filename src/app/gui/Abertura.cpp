@@ -1,6 +1,7 @@
 #include "Abertura.h"
 
 #include "app/Aplicacao.h"
+#include "base/Versoes.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "Imagens.h"
 
 #include "app/ModeloArvore.h"
+#include "base/Nos.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -22,8 +23,8 @@ QPixmap desenhar(const QString& recurso, int lado) {
 }  // namespace
 
 QPixmap imagemDaLista(int numero) {
-    static std::array<QPixmap, kNumeroImagens> lista;
-    if (numero < 1 || numero > kNumeroImagens) return {};
+    static std::array<QPixmap, imagens::kTotal> lista;
+    if (numero < 1 || numero > imagens::kTotal) return {};
     QPixmap& p = lista[static_cast<std::size_t>(numero - 1)];
     if (p.isNull())
         p = desenhar(QStringLiteral(":/imagens/%1.svg").arg(numero, 2, 10, QLatin1Char('0')), 16);

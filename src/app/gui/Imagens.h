@@ -7,8 +7,6 @@
 
 namespace vvz {
 
-inline constexpr int kNumeroImagens = 11;
-
 /// Image n (1..11) of the list; a null pixmap for any other number.
 QPixmap imagemDaLista(int numero);
 QIcon iconePrograma();

@@ -1,7 +1,7 @@
 #pragma once
 // The operator seam as the window shows it: Qt message boxes, folder picker, clipboard, printer.
 
-#include "app/Interacao.h"
+#include "base/Interacao.h"
 
 class QWidget;
 

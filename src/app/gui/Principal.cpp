@@ -4,6 +4,8 @@
 #include "Imagens.h"
 #include "app/Aplicacao.h"
 #include "app/PainelLocais.h"
+#include "base/Nos.h"
+#include "base/Versoes.h"
 #include "platform/Plataforma.h"
 
 #include <QApplication>
@@ -138,13 +140,17 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     programa->setObjectName(QStringLiteral("lblLegenda_3"));
     programa->setFont(fonteNegrito(fonte));
     legenda->addWidget(programa);
-    const std::array<QString, 3> estados{QStringLiteral("liberado"), QStringLiteral("em uso"),
-                                         QStringLiteral("inexistente")};
+    const std::array<std::pair<int, QString>, 3> estados{{
+        {imagens::kLiberado, QStringLiteral("liberado")},
+        {imagens::kEmUso, QStringLiteral("em uso")},
+        {imagens::kInexistente, QStringLiteral("inexistente")},
+    }};
     for (int i = 0; i < 3; ++i) {
+        const auto& [imagem, legendaEstado] = estados[static_cast<std::size_t>(i)];
         auto* img = new QLabel(fundoStatus_);
         img->setObjectName(QStringLiteral("imgLegenda_%1").arg(i));
-        img->setPixmap(imagemDaLista(8 + i));
-        auto* texto = new QLabel(estados[static_cast<std::size_t>(i)], fundoStatus_);
+        img->setPixmap(imagemDaLista(imagem));
+        auto* texto = new QLabel(legendaEstado, fundoStatus_);
         texto->setObjectName(QStringLiteral("lblLegenda_%1").arg(i));
         legenda->addSpacing(6);
         legenda->addWidget(img);

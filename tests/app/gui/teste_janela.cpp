@@ -1,10 +1,13 @@
 // The main window and the splash, driven by object name as an operator would (offscreen).
 
 #include "InteracaoTeste.h"
+#include "RelogioTeste.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Abertura.h"
 #include "app/gui/Imagens.h"
 #include "app/gui/Principal.h"
+#include "base/Nos.h"
+#include "base/Versoes.h"
 #include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
@@ -184,8 +187,8 @@ TEST_F(Janela, ClosingTheWindowEndsTheProgram) {
 class JanelaComLocais : public Janela {
 protected:
     void preparar() override {
-        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), senhaBanco(amb.config)));
-        motor::ErroBanco erro;
+        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco()));
+        Erro erro;
         auto banco = abrirBancoUpdater(amb.config, erro);
         for (const char* nome : {"Matriz", "Filial"}) {
             QDir(dir.path()).mkpath(QString::fromLatin1(nome));
@@ -325,7 +328,7 @@ TEST(Abertura, ShapedSplashWithItsTexts) {
 }
 
 TEST(ListaDeImagens, ElevenImagesOfSixteenPixels) {
-    for (int n = 1; n <= kNumeroImagens; ++n) {
+    for (int n = 1; n <= imagens::kTotal; ++n) {
         const QPixmap p = imagemDaLista(n);
         ASSERT_FALSE(p.isNull()) << n;
         EXPECT_EQ(p.size(), QSize(16, 16));

@@ -1,7 +1,7 @@
 // The version data of executables: real PE fixtures (tests/data/pe, rebuilt by gerar.sh) and
 // hostile images built in memory.
 
-#include "net/DadosArquivos.h"
+#include "update/DadosArquivos.h"
 #include "platform/VersaoPE.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // moments of a run whose writes are slowed down, and every executable and every backup must
 // still be whole, old or new, never missing or half written.
 
-#include "Cenario.h"
+#include "PastaDeExecucao.h"
 #include "Pacote.h"
 
 #include <signal.h>

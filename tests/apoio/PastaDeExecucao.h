@@ -94,7 +94,7 @@ public:
         raiz_ = QDir(dir_.path()).canonicalPath();
         escrever(caminho(QStringLiteral("Vuveruzarav.ini")),
                  QStringLiteral("[Site]\nEndereco=%1\n").arg(site_.endereco()).toUtf8());
-        const QString senha = senhaBanco(Configuracao::carregar(raiz_));
+        const QString senha = Configuracao::carregar(raiz_).senhaBanco();
         if (criarBancoUpdater(caminho(QStringLiteral("Vuveruzarav.mdb")), senha))
             throw std::runtime_error("cannot create the database");
         QDir(raiz_).mkpath(QStringLiteral("Versoes"));
@@ -122,9 +122,9 @@ public:
     }
 
     void registrar(int programa, const QString& pasta) {
-        motor::ErroBanco erro;
+        Erro erro;
         auto banco = motor::abrirArquivo(caminho(QStringLiteral("Vuveruzarav.mdb")),
-                                         senhaBanco(Configuracao::carregar(raiz_)), erro);
+                                         Configuracao::carregar(raiz_).senhaBanco(), erro);
         if (!banco) throw std::runtime_error(erro.descricao.toStdString());
         if (banco->executar(QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"),
                             {++codigo_, programa, pasta}))

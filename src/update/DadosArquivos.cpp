@@ -1,4 +1,4 @@
-#include "net/DadosArquivos.h"
+#include "update/DadosArquivos.h"
 
 #include "platform/VersaoPE.h"
 

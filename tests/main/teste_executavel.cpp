@@ -41,10 +41,10 @@ void usarSite(const QString& pasta, const QString& endereco) {
 
 /// Registers locations straight in the folder's database.
 void registrar(const QString& pasta, const std::vector<std::tuple<int, int, QString>>& linhas) {
-    vvz::motor::ErroBanco erro;
+    vvz::Erro erro;
     auto banco =
         vvz::motor::abrirArquivo(pasta + QStringLiteral("/Vuveruzarav.mdb"),
-                                 vvz::senhaBanco(vvz::Configuracao::carregar(pasta)), erro);
+                                 vvz::Configuracao::carregar(pasta).senhaBanco(), erro);
     ASSERT_TRUE(banco) << erro.descricao.toStdString();
     for (const auto& [cod, prog, local] : linhas)
         ASSERT_FALSE(banco->executar(QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"),
@@ -191,9 +191,9 @@ TEST(Comandos, ListShowsEveryKindOfLocation) {
 
     {
         vvz::Configuracao config = vvz::Configuracao::carregar(raiz);
-        vvz::motor::ErroBanco erro;
+        vvz::Erro erro;
         auto banco = vvz::motor::abrirArquivo(raiz + QStringLiteral("/Vuveruzarav.mdb"),
-                                              vvz::senhaBanco(config), erro);
+                                              config.senhaBanco(), erro);
         ASSERT_TRUE(banco);
         const std::tuple<int, int, QString> linhas[] = {
             {1, 0, lojaA + QLatin1Char('/')},

@@ -1,7 +1,7 @@
 // Update and restore runs of the executable, end to end: packages made here and started by the
 // updater in Versoes, registered folders with real files, the stand-in site.
 
-#include "Cenario.h"
+#include "PastaDeExecucao.h"
 #include "Pacote.h"
 
 #include <QCryptographicHash>

@@ -1,14 +1,16 @@
 #include "Execucoes.h"
 
-#include "Cookies.h"
-#include "Historico.h"
-#include "Utilitarios.h"
-#include "app/Aplicacao.h"
-#include "app/PainelLocais.h"
-#include "app/Programas.h"
-#include "app/Regras.h"
-#include "net/DadosArquivos.h"
+#include "Aplicacao.h"
+#include "Regras.h"
+#include "base/Caminhos.h"
+#include "base/Nos.h"
+#include "base/Programas.h"
+#include "base/Versoes.h"
 #include "platform/Plataforma.h"
+#include "update/Cookies.h"
+#include "update/DadosArquivos.h"
+#include "update/Historico.h"
+#include "update/Utilitarios.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -36,25 +38,30 @@ QString textoAdministrador() {
         "Administrador'.");
 }
 
-QString sep() {
-    return QString(QLatin1Char(plat::separador()));
-}
-
 /// What a run shares: the history, the panes and the shared state.
 class Execucao {
 public:
     explicit Execucao(Aplicacao& app)
         : app_(app), amb_(app.ambiente()), e_(app.estado()), h_(app.historico()) {}
 
-    void h(int antes, int depois, int tabs, bool hora, const QString& texto) {
-        h_.pHistorico(antes, depois, tabs, hora, texto);
+    // The shapes of the history's entries, as every run writes them.
+    void anotarPrograma(const QString& nome) {
+        h_.pHistorico(1, 0, 0, false, QStringLiteral(">") + nome + QStringLiteral("<"));
     }
+    void anotarLocal(const QString& arquivo) {
+        h_.pHistorico(1, 0, 1, false, QStringLiteral("Local: ") + arquivo);
+    }
+    void anotarPasso(const QString& passo) { h_.pHistorico(1, 0, 2, false, passo); }
+    void anotarOk() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Ok")); }
+    void anotarFalha() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Falhou")); }
+    void anotarFim(const QString& fim) { h_.pHistorico(2, 0, 0, true, fim); }
+
     void comecar(const QString& inicio, const QString& titulo) {
         amb_.interacao.ponteiroOcupado(true);
         h_.limpar();
         pHabilitarControles(app_, false);
-        h(0, 0, 0, true, inicio);
-        h(2, 1, 0, false, titulo);
+        h_.pHistorico(0, 0, 0, true, inicio);
+        h_.pHistorico(2, 1, 0, false, titulo);
     }
     void fechar(int falha) {
         pHabilitarControles(app_, true);
@@ -64,14 +71,14 @@ public:
     void aviso(const QString& texto) { amb_.interacao.mensagem(texto, Icone::aviso, Botoes::ok); }
     /// The program nodes that take part: a location registered and the node checked.
     bool participa(int programa) {
-        const ModeloArvore::No* no = app_.tvLocais().no(QStringLiteral("P%1").arg(programa));
+        const ModeloArvore::No* no = app_.tvLocais().no(chavePrograma(programa));
         return e_.ProgramaComLocal[static_cast<std::size_t>(programa)] && no && no->marcado;
     }
     /// The checked location leaves of the program, in index order.
     std::vector<ModeloArvore::No*> locais(int programa) {
         std::vector<ModeloArvore::No*> r;
         for (ModeloArvore::No* n : app_.tvLocais().nos())
-            if (n->chave.mid(1, 1) == QString::number(programa) && n->marcado && n->filhos.empty())
+            if (programaDaChave(n->chave) == programa && n->marcado && n->filhos.empty())
                 r.push_back(n);
         return r;
     }
@@ -120,7 +127,7 @@ public:
         int falha = 0;
         const Desfecho d = desempacotar() == Desfecho::ok ? substituir(falha) : Desfecho::parar;
         const bool fim = d == Desfecho::ok;
-        if (fim) h(2, 0, 0, true, QStringLiteral("FIM DAS ATUALIZAÇÕES"));
+        if (fim) anotarFim(QStringLiteral("FIM DAS ATUALIZAÇÕES"));
         fechar(falha);
         return fim;
     }
@@ -130,9 +137,10 @@ private:
         return p.familiaPrincipal ? e_.VersaoBaixada : e_.VersaoBaixadaOF;
     }
 
-    /// Any failure that is not a file's own: the message, and the start folder again.
-    Desfecho erro(long numero, const QString& descricao) {
-        aviso(fTextoErro({numero, descricao}, 0));
+    /// Any failure that is not a file's own: the message, and the start folder again. The run's
+    /// steps carry no statement numbers, so its messages name line 0.
+    Desfecho erro(const Erro& e) {
+        aviso(fTextoErro(e, 0));
         pVoltarPastaInicial(amb_);
         return Desfecho::parar;
     }
@@ -140,8 +148,7 @@ private:
     Desfecho desempacotar() {
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
-            const QString pacote =
-                e_.PastaVersoes + p.codigo + versaoDaLinha(p) + QStringLiteral(".EXE");
+            const QString pacote = e_.PastaVersoes + nomePacote(p, versaoDaLinha(p));
             if (!fExisteArquivo(amb_, pacote)) {
                 aviso(QStringLiteral(
                     "Não foram encontrados os arquivos de atualização baixados do site!\r\n"
@@ -162,7 +169,8 @@ private:
                 return Desfecho::parar;
             }
             if (std::error_code c = plat::mudarPastaAtual(e_.PastaVersoes.toStdString()))
-                return erro(76, QString::fromLocal8Bit(c.message().c_str()));
+                return erro(
+                    {erros::kCaminhoNaoEncontrado, QString::fromLocal8Bit(c.message().c_str())});
             std::vector<std::string> argumentos;
             for (const QString& a : kArgumentosPacote) argumentos.push_back(a.toStdString());
             int pid = -1;
@@ -201,9 +209,7 @@ private:
         bool preparoFeito = false;
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
-            const ModeloArvore::No* noPrograma =
-                app_.tvLocais().no(QStringLiteral("P%1").arg(p.numero));
-            h(1, 0, 0, false, QStringLiteral(">") + noPrograma->texto + QStringLiteral("<"));
+            anotarPrograma(app_.tvLocais().no(chavePrograma(p.numero))->texto);
             for (ModeloArvore::No* local : locais(p.numero)) {
                 amb_.interacao.processarMensagens();
                 QString destino = local->tag;
@@ -215,19 +221,17 @@ private:
                 std::vector<std::pair<QString, QString>> arquivos{{destino, p.executavelCopia}};
                 if (p.temPreparo && !preparoFeito) {
                     preparoFeito = true;
-                    arquivos.emplace_back(pasta + QStringLiteral("Preparo.exe"),
-                                          QStringLiteral("PREPARO.EXE"));
+                    arquivos.emplace_back(pasta + QStringLiteral("Preparo.exe"), arquivoPreparo());
                 }
-                if (p.numero == 0) {
+                const QString pastaDlls = juntarCaminho(pasta, QStringLiteral("Dlls"));
+                if (p.numero == kProgramaMagnus) {
                     const QString dlls = fListarDlls(e_.PastaVersoes);
                     if (!dlls.isEmpty())
                         for (const QString& dll : dlls.split(QLatin1Char(';')))
-                            arquivos.emplace_back(pasta + QStringLiteral("Dlls") + sep() + dll,
-                                                  dll);
-                } else if (p.numero == 3) {
-                    arquivos.emplace_back(
-                        pasta + QStringLiteral("Dlls") + sep() + QStringLiteral("PermOF.dll"),
-                        QStringLiteral("PermOF.dll"));
+                            arquivos.emplace_back(juntarCaminho(pastaDlls, dll), dll);
+                } else if (p.numero == kProgramaOF) {
+                    arquivos.emplace_back(juntarCaminho(pastaDlls, QStringLiteral("PermOF.dll")),
+                                          QStringLiteral("PermOF.dll"));
                 } else {
                     arquivos.emplace_back(pasta + QStringLiteral("TALVO.SKP"),
                                           QStringLiteral("TALVO.SKP"));
@@ -236,11 +240,11 @@ private:
                     const Desfecho d = fAtualizarArquivo(arquivo, nome);
                     if (d == Desfecho::parar) return d;
                     if (d == Desfecho::falhou) {
-                        h(0, 0, 0, false, QStringLiteral(" Falhou"));
+                        anotarFalha();
                         falha = 7;
                         return Desfecho::falhou;
                     }
-                    h(0, 0, 0, false, QStringLiteral(" Ok"));
+                    anotarOk();
                     app_.tvLocais().definirMarcado(local, false);
                     amb_.interacao.processarMensagens();
                 }
@@ -252,24 +256,24 @@ private:
 
     /// Backs up and replaces one file of a location, writing its history lines.
     Desfecho fAtualizarArquivo(const QString& destino, const QString& nome) {
-        h(1, 0, 1, false, QStringLiteral("Local: ") + destino);
+        anotarLocal(destino);
         const QString maiusculo = nome.toUpper();
         const bool semBackup = maiusculo.endsWith(QStringLiteral(".DLL")) ||
                                maiusculo.endsWith(QStringLiteral(".SKP"));
         if (!semBackup && fExisteArquivo(amb_, destino)) {
-            h(1, 0, 2, false, QStringLiteral("Fazendo o backup do arquivo..."));
+            anotarPasso(QStringLiteral("Fazendo o backup do arquivo..."));
             DadosArquivos dados;
             dados.setFullPathName(destino);
             const QString pastaBackup =
-                e_.PastaBackups + fCodigoDaVersao(dados.ProductVersion()) + sep();
-            if (Erro e = pCriarPasta(pastaBackup)) return erro(e.numero, e.descricao);
+                e_.PastaBackups + fCodigoDaVersao(dados.ProductVersion()) + separadorCaminho();
+            if (Erro e = pCriarPasta(pastaBackup)) return erro(e);
             // An existing backup of this version is kept as it is.
             if (!fExisteArquivo(amb_, pastaBackup + nome) &&
                 !fSubstituirArquivo(amb_, destino, pastaBackup + nome, false))
                 return Desfecho::falhou;
-            h(0, 0, 0, false, QStringLiteral(" Ok"));
+            anotarOk();
         }
-        h(1, 0, 2, false, QStringLiteral("Atualizando o arquivo..."));
+        anotarPasso(QStringLiteral("Atualizando o arquivo..."));
         return fSubstituirArquivo(amb_, e_.PastaVersoes + nome, destino, false) ? Desfecho::ok
                                                                                 : Desfecho::falhou;
     }
@@ -285,7 +289,7 @@ public:
         escolherBackups();
         int falha = 0;
         const bool fim = restaurar(falha);
-        if (fim) h(2, 0, 0, true, QStringLiteral("FIM DAS RESTAURAÇÕES"));
+        if (fim) anotarFim(QStringLiteral("FIM DAS RESTAURAÇÕES"));
         fechar(falha);
         return fim;
     }
@@ -310,14 +314,14 @@ private:
 
     /// Puts one file back; false (with " Falhou") when it cannot be.
     bool repor(const QString& origem, const QString& destino, ModeloArvore::No* local, int& falha) {
-        h(1, 0, 1, false, QStringLiteral("Local: ") + destino);
-        h(1, 0, 2, false, QStringLiteral("Restaurando o arquivo..."));
+        anotarLocal(destino);
+        anotarPasso(QStringLiteral("Restaurando o arquivo..."));
         if (!fSubstituirArquivo(amb_, origem, destino, false)) {
-            h(0, 0, 0, false, QStringLiteral(" Falhou"));
+            anotarFalha();
             falha = 8;
             return false;
         }
-        h(0, 0, 0, false, QStringLiteral(" Ok"));
+        anotarOk();
         app_.tvLocais().definirMarcado(local, false);
         amb_.interacao.processarMensagens();
         return true;
@@ -327,19 +331,17 @@ private:
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
             const Escolha& escolha = escolhas_[static_cast<std::size_t>(p.numero)];
-            const ModeloArvore::No* noPrograma =
-                app_.tvLocais().no(QStringLiteral("P%1").arg(p.numero));
-            h(1, 0, 0, false, QStringLiteral(">") + noPrograma->texto + QStringLiteral("<"));
+            anotarPrograma(app_.tvLocais().no(chavePrograma(p.numero))->texto);
             for (ModeloArvore::No* local : locais(p.numero)) {
                 amb_.interacao.processarMensagens();
                 const QString destino = local->tag;
                 if (!repor(escolha.arquivo, destino, local, falha)) return false;
                 if (p.temPreparo) {
-                    const QString preparo = destino.left(destino.size() - p.executavel.size()) +
-                                            QStringLiteral("PREPARO.EXE");
+                    const QString preparo =
+                        destino.left(destino.size() - p.executavel.size()) + arquivoPreparo();
                     const QString origem =
                         escolha.arquivo.left(escolha.arquivo.size() - p.executavel.size()) +
-                        QStringLiteral("PREPARO.EXE");
+                        arquivoPreparo();
                     if (fExisteArquivo(amb_, preparo) && !repor(origem, preparo, local, falha))
                         return false;
                 }

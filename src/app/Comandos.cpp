@@ -1,0 +1,148 @@
+#include "Comandos.h"
+
+#include "Aplicacao.h"
+#include "Regras.h"
+#include "base/Ambiente.h"
+#include "base/Caminhos.h"
+#include "base/Nos.h"
+#include "platform/Plataforma.h"
+#include "registry/BancoUpdater.h"
+#include "update/DadosArquivos.h"
+
+#include <QFileInfo>
+
+namespace vvz {
+
+namespace {
+
+QString pastaAtual() {
+    return QString::fromStdString(plataforma::pastaAtual());
+}
+
+/// The start-up shared by the commands that look at the panes: folders, settings, site,
+/// panes and rules, as the window runs it, without a splash.
+class Sessao {
+public:
+    Sessao(Interacao& interacao, Relogio& relogio) : amb_(interacao, relogio), app_(amb_) {}
+
+    /// False, after telling the operator, when a working folder cannot be created.
+    bool iniciar() {
+        if (Erro erro = app_.fixarPastas(pastaAtual())) {
+            amb_.interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+            return false;
+        }
+        app_.carregar([](const QString&) {});
+        return true;
+    }
+
+    /// A run with its history written to the output as it grows, in plain line feeds.
+    int executar(const Saida& saida, bool (Aplicacao::*run)()) {
+        QObject::connect(&app_.historico(), &Historico::acrescentado, [&saida](const QString& e) {
+            QString texto = e;
+            texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            saida(texto);
+        });
+        const bool fim = (app_.*run)();
+        saida(QStringLiteral("\n"));
+        return fim ? 0 : 1;
+    }
+
+    int recusar(const QString& inicio, const QString& motivo) {
+        amb_.interacao.mensagem(inicio + motivo, Icone::erro, Botoes::ok);
+        return 1;
+    }
+
+    Ambiente amb_;
+    Aplicacao app_;
+};
+
+}  // namespace
+
+int comandoListar(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+    Sessao s(interacao, relogio);
+    if (!s.iniciar()) return 1;
+    for (const QString& linha : s.app_.listagem()) saida(linha + QLatin1Char('\n'));
+    return 0;
+}
+
+int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+    Sessao s(interacao, relogio);
+    if (!s.iniciar()) return 1;
+    QString motivo;
+    if (!fPodeAtualizar(s.app_, &motivo))
+        return s.recusar(QStringLiteral("A atualização não pode ser feita: "), motivo);
+    return s.executar(saida, &Aplicacao::atualizar);
+}
+
+ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& versao) {
+    const QChar sep = separadorCaminho();
+    ModeloArvore::No* pasta = nullptr;
+    for (ModeloArvore::No* n : backups.nos()) {
+        const bool daVersao =
+            !n->filhos.empty() && n->filhos.front()->tag.section(sep, -2, -2) == versao;
+        if (eChaveDeGrupo(n->chave) && daVersao) pasta = n;
+    }
+    return pasta;
+}
+
+int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& versao,
+                     const Saida& saida) {
+    Sessao s(interacao, relogio);
+    if (!s.iniciar()) return 1;
+    // The backups of that version folder, checked as the operator would.
+    ModeloArvore& backups = s.app_.tvBackups();
+    ModeloArvore::No* pasta = fPastaDeBackup(backups, versao);
+    if (!pasta) {
+        interacao.mensagem(
+            QStringLiteral("Não há backups da versão %1 de programas em uso.").arg(versao),
+            Icone::erro, Botoes::ok);
+        return 1;
+    }
+    backups.setData(backups.indice(pasta), Qt::Checked, Qt::CheckStateRole);
+    QString motivo;
+    if (!fPodeRestaurar(s.app_, &motivo))
+        return s.recusar(QStringLiteral("A restauração não pode ser feita: "), motivo);
+    return s.executar(saida, &Aplicacao::restaurar);
+}
+
+int comandoCriarBase(Interacao& interacao, const Saida& saida) {
+    const Configuracao config = Configuracao::carregar(pastaAtual());
+    const QString arquivo = nomeArquivoBanco();
+    if (QFileInfo::exists(
+            QString::fromStdString(plataforma::resolverNome(arquivo.toStdString())))) {
+        interacao.mensagem(
+            QStringLiteral("O arquivo %1 já existe nesta pasta; nada foi alterado.").arg(arquivo),
+            Icone::aviso, Botoes::ok);
+        return 1;
+    }
+    if (const Erro erro = criarBancoUpdater(arquivo, config.senhaBanco())) {
+        interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+        return 1;
+    }
+    saida(QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e TABELA_DOWNLOADS.\n")
+              .arg(QFileInfo(arquivo).absoluteFilePath()));
+    return 0;
+}
+
+int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Saida& saida) {
+    if (!plataforma::abreParaLeitura(arquivo.toStdString())) {
+        interacao.mensagem(QStringLiteral("Não foi possível ler o arquivo %1.").arg(arquivo),
+                           Icone::erro, Botoes::ok);
+        return 1;
+    }
+    DadosArquivos dados;
+    dados.setFullPathName(arquivo);
+    const std::pair<const char*, QString> linhas[] = {
+        {"Available", dados.Available() ? QStringLiteral("1") : QStringLiteral("0")},
+        {"CompanyName", dados.CompanyName()},
+        {"FileDescription", dados.FileDescription()},
+        {"ProductName", dados.ProductName()},
+        {"ProductVersion", dados.ProductVersion()},
+        {"FileVersion", dados.FileVersion()},
+    };
+    for (const auto& [nome, valor] : linhas)
+        saida(QString::fromLatin1(nome) + QLatin1Char('\t') + valor + QLatin1Char('\n'));
+    return 0;
+}
+
+}  // namespace vvz

@@ -1,0 +1,39 @@
+#pragma once
+// The headless commands of the executable, as code of the core: each works on the current
+// directory as the start directory, takes the operator seam and a place for its results, and
+// returns the exit code. Every message the window would show goes to the operator.
+
+#include "ModeloArvore.h"
+#include "base/Interacao.h"
+#include "base/Relogio.h"
+
+#include <QString>
+#include <functional>
+
+namespace vvz {
+
+/// Where a command writes its results (standard output, in the executable). Each call is one
+/// piece of text, ending in a line feed where a line ends.
+using Saida = std::function<void(const QString&)>;
+
+/// --listar: start-up, then the three panes and the shared state, a line each. 0 whenever
+/// start-up reached its end; 1 when a working folder cannot be created.
+int comandoListar(Interacao& interacao, Relogio& relogio, const Saida& saida);
+/// --atualizar: start-up, then the update run over every location, if the rules allow it, with
+/// the history written as it grows. 0 only when the run reached its end.
+int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida);
+/// --restaurar CODE: start-up, then the restore run of the backups of that version code over
+/// every location, if the rules allow it. 0 only when the run reached its end.
+int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& versao,
+                     const Saida& saida);
+/// --criar-base: an empty updater database in the current directory, never over an existing
+/// file.
+int comandoCriarBase(Interacao& interacao, const Saida& saida);
+/// --versao-arquivo FILE: Available and the five version strings, "name<TAB>value" a line.
+int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Saida& saida);
+
+/// The version folder of the backups pane whose backups are of that version code (the name of
+/// the folder its files lie in); nullptr when there is none.
+ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& versao);
+
+}  // namespace vvz

@@ -1,0 +1,63 @@
+#include "Configuracao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace vvz {
+
+namespace {
+
+// The built-in values, used unless Vuveruzarav.ini gives others.
+const char* const kEnderecoPadrao = "http://www.vantrixzerazediroz.com.br";
+const char* const kChavePadrao = "VZR7T4L";
+constexpr int kTempoLimitePadrao = 60;
+const char* const kSenhaPadrao = "Vz9#Talvo11";
+
+}  // namespace
+
+Configuracao Configuracao::carregar(const QString& pasta) {
+    Configuracao c;
+    const QString arquivo = QDir(pasta.isEmpty() ? QStringLiteral("/") : pasta)
+                                .filePath(QStringLiteral("Vuveruzarav.ini"));
+    if (QFileInfo(arquivo).isFile()) c.arquivo_ = arquivo;
+    return c;
+}
+
+QString Configuracao::valor(const QString& secao, const QString& chave,
+                            const QString& padrao) const {
+    if (arquivo_.isEmpty()) return padrao;
+    QSettings ini(arquivo_, QSettings::IniFormat);
+    const QString v = ini.value(secao + QLatin1Char('/') + chave).toString();
+    return v.isEmpty() ? padrao : v;
+}
+
+QString Configuracao::enderecoSite() const {
+    QString e = valor(QStringLiteral("Site"), QStringLiteral("Endereco"),
+                      QString::fromLatin1(kEnderecoPadrao));
+    while (e.endsWith(QLatin1Char('/'))) e.chop(1);
+    return e;
+}
+
+QString Configuracao::chaveSite() const {
+    return valor(QStringLiteral("Site"), QStringLiteral("Chave"),
+                 QString::fromLatin1(kChavePadrao));
+}
+
+int Configuracao::tempoLimiteSite() const {
+    bool ok = false;
+    const int s =
+        valor(QStringLiteral("Site"), QStringLiteral("TempoLimite"), QString()).toInt(&ok);
+    return ok && s > 0 ? s : kTempoLimitePadrao;
+}
+
+QString Configuracao::senhaBanco() const {
+    return valor(QStringLiteral("Base"), QStringLiteral("Senha"),
+                 QString::fromLatin1(kSenhaPadrao));
+}
+
+QString Configuracao::pastaCache() const {
+    return valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QString());
+}
+
+}  // namespace vvz

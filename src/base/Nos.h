@@ -1,0 +1,60 @@
+#pragma once
+// The vocabulary of the main window's three trees, in one place: how node keys are built and
+// read, and the numbers of the shared image list.
+//
+// Keys: a group node's key starts with "P", a leaf's with "F". The characters after that letter
+// name the group (the program number in tvLocais, a two-digit folder number in tvBackups), and
+// a leaf carries its group's characters right after its "F", which is how the selection rules
+// and the runs find a leaf's group.
+
+#include <QString>
+
+namespace vvz {
+
+/// The images of the list, numbered as the trees and the legend use them.
+namespace imagens {
+inline constexpr int kPrimeiroPrograma = 1;  ///< program icons 1..4: program number + 1
+inline constexpr int kBaixado = 5;           ///< a downloaded version
+inline constexpr int kVersaoBackup = 6;      ///< a version folder of the backups
+inline constexpr int kSite = 7;              ///< a version on the site
+inline constexpr int kLiberado = 8;          ///< location states 8..11
+inline constexpr int kEmUso = 9;
+inline constexpr int kInexistente = 10;
+inline constexpr int kPreparoEmUso = 11;  ///< the configuration program is in use
+inline constexpr int kTotal = 11;
+}  // namespace imagens
+
+/// The icon of a program.
+int imagemDoPrograma(int programa);
+
+/// The number of characters after the key's letter that name a group: one in tvLocais (the
+/// program number), two in tvBackups (the folder number).
+inline constexpr int kTamanhoGrupoLocais = 1;
+inline constexpr int kTamanhoGrupoBackups = 2;
+
+bool eChaveDeGrupo(const QString& chave);
+bool eChaveDeFolha(const QString& chave);
+/// The group a key names or belongs to: the characters after its letter.
+QString grupoDaChave(const QString& chave, int tamanhoGrupo);
+/// The key of a group node.
+QString chaveDoGrupo(const QString& grupo);
+/// Whether the leaf key belongs to the group.
+bool folhaDoGrupo(const QString& chave, const QString& grupo);
+
+/// tvLocais: "P" + program number; "F" + program number + four-digit location code.
+QString chavePrograma(int programa);
+QString chaveLocal(int programa, qint64 codigoLocal);
+/// The program number of a tvLocais key; -1 when it names none.
+int programaDaChave(const QString& chave);
+
+/// tvVersoes: the site's versions and the group of a downloaded version code; the packages'
+/// leaves are keyed by their full path.
+QString chaveSiteTalvo();
+QString chaveSiteOF();
+QString chaveVersaoBaixada(const QString& codigo);
+
+/// tvBackups: "P" + two-digit folder number; "F" + folder number + two-digit file number.
+QString chavePastaBackup(int pasta);
+QString chaveArquivoBackup(int pasta, int arquivo);
+
+}  // namespace vvz
