@@ -2,6 +2,8 @@
 // The main window's shared state: it lives for the whole run of the program and every pane,
 // rule and run reads it.
 
+#include "Programas.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -13,7 +15,7 @@ struct Estado {
     QString PastaInicial;  ///< start directory, without a trailing separator ("" for the root)
     QString PastaVersoes;  ///< PastaInicial + "/Versoes/"
     QString PastaBackups;  ///< PastaInicial + "/Backups/"
-    std::array<bool, 4> ProgramaComLocal{};
+    std::array<bool, kNumeroProgramas> ProgramaComLocal{};
     QString VersaoSite, VersaoSiteOF;
     QString VersaoBaixada, VersaoBaixadaOF;
     bool SiteInacessivel = false;

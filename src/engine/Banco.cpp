@@ -43,8 +43,9 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
                                                 Erro& erro) {
     const auto m = formaDaConsulta().match(sql);
     if (!m.hasMatch()) {
-        erro = Erro{3027, QStringLiteral("Não é possível atualizar. O banco de dados ou o "
-                                         "objeto é somente leitura.")};
+        erro =
+            Erro{kSomenteLeitura, QStringLiteral("Não é possível atualizar. O banco de dados ou o "
+                                                 "objeto é somente leitura.")};
         return nullptr;
     }
     const QString tabela = m.captured(1);
@@ -96,7 +97,7 @@ Erro Registros::erroSemAtual() const {
 
 Erro Registros::setAbsolutePosition(int posicao) {
     if (posicao < 0 || posicao >= RecordCount())
-        return Erro{3001, QStringLiteral("Argumento inválido.")};
+        return Erro{kArgumentoInvalido, QStringLiteral("Argumento inválido.")};
     atual_ = posicao;
     excluido_ = false;
     return {};
@@ -285,7 +286,7 @@ Erro Registros::definirIndice(const QString& indice) {
 
 Erro Registros::Seek(const QVariantList& chave) {
     if (chaveIndice_.isEmpty())
-        return Erro{3019, QStringLiteral("Operação inválida sem um índice atual.")};
+        return Erro{kSemIndiceAtual, QStringLiteral("Operação inválida sem um índice atual.")};
     std::vector<int> posicoes;
     for (int i = 0; i < chave.size() && i < chaveIndice_.size(); ++i)
         posicoes.push_back(posicaoDoCampo(chaveIndice_[i]));

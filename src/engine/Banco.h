@@ -19,6 +19,13 @@ namespace vvz::motor {
 /// The engine's error numbers (its failures are the core's Erro), as the old engine numbered
 /// them.
 enum Codigo : long {
+    kErroReservado = 3000,
+    kArgumentoInvalido = erros::kArgumentoInvalido,
+    kSemIndiceAtual = 3019,
+    kSomenteLeitura = 3027,
+    kNaoPodeAbrir = 3051,
+    kBancoJaExiste = 3204,
+    kCampoObrigatorio = 3314,
     kSemRegistroAtual = erros::kSemRegistroAtual,
     kAtualizarSemEditar = 3020,
     kChaveDuplicada = 3022,

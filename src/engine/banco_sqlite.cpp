@@ -66,7 +66,8 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
                 QStringLiteral("O campo é pequeno demais para aceitar a quantidade de dados "
                                "que você tentou adicionar.")};
         case SQLITE_CONSTRAINT_NOTNULL:
-            return Erro{3314, QStringLiteral("O campo requer um valor (%1).").arg(mensagem)};
+            return Erro{kCampoObrigatorio,
+                        QStringLiteral("O campo requer um valor (%1).").arg(mensagem)};
         default:
             break;
     }
@@ -83,15 +84,16 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_READONLY:
-            return Erro{3051, QStringLiteral("O mecanismo de banco de dados não pode abrir o "
-                                             "arquivo '%1' (%2).")
-                                  .arg(arquivo, mensagem)};
+            return Erro{kNaoPodeAbrir,
+                        QStringLiteral("O mecanismo de banco de dados não pode abrir o "
+                                       "arquivo '%1' (%2).")
+                            .arg(arquivo, mensagem)};
         default:
             break;
     }
     if (mensagem.startsWith(QStringLiteral("no such table")))
         return erroTabelaNaoEncontrada(mensagem.section(QLatin1Char(':'), 1).trimmed());
-    return Erro{3000, QStringLiteral("Erro reservado (%1).").arg(mensagem)};
+    return Erro{kErroReservado, QStringLiteral("Erro reservado (%1).").arg(mensagem)};
 }
 
 class BancoSqlite : public Banco {
@@ -295,7 +297,8 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
 
 Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringList& definicoes) {
     if (QFileInfo::exists(QString::fromStdString(plataforma::resolverNome(arquivo.toStdString()))))
-        return Erro{3204, QStringLiteral("O banco de dados '%1' já existe.").arg(arquivo)};
+        return Erro{kBancoJaExiste,
+                    QStringLiteral("O banco de dados '%1' já existe.").arg(arquivo)};
     // Built under a temporary name and renamed at the end, so a half-made file never carries
     // the real name.
     const QString temporario = arquivo + QStringLiteral(".criando");
@@ -323,7 +326,7 @@ Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringLis
         if (!erro) erro = banco.executar(QStringLiteral("COMMIT"), {});
     }
     if (!erro && !QFile::rename(temporario, arquivo))
-        erro = Erro{3051,
+        erro = Erro{kNaoPodeAbrir,
                     QStringLiteral("O mecanismo de banco de dados não pode abrir o arquivo '%1'.")
                         .arg(arquivo)};
     if (erro) QFile::remove(temporario);
