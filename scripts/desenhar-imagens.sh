@@ -7,7 +7,12 @@
 # Run from the repository root:  bash scripts/desenhar-imagens.sh
 set -euo pipefail
 
-command -v convert >/dev/null || { echo "ImageMagick (convert) is required" >&2; exit 1; }
+# Not needed to build, run or test (the pictures are committed), so the installer leaves it out.
+command -v convert >/dev/null || {
+  echo "ImageMagick (convert) and the DejaVu fonts are required:" \
+       "apt-get install imagemagick fonts-dejavu-core" >&2
+  exit 1
+}
 [ -d resources ] || { echo "run this from the repository root" >&2; exit 1; }
 
 mkdir -p resources/abertura resources/fundos

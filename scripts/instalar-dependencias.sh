@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12. Safe to run again: when every
-# package is already there it does nothing.
+# Installs what building, running, testing, fuzzing and benchmarking need on Debian 12. Safe to
+# run again: when every package is already there it does nothing, not even apt-get update.
 set -euo pipefail
 
 pacotes=(
+  # Build: compiler, CMake and Ninja, pkg-config (it describes cpp-httplib on Debian), Qt 6
+  # (Core, Network, Widgets, PrintSupport, Test; Svg apart), SQLite, pugixml, cpp-httplib.
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
-  libsqlite3-dev sqlite3 unixodbc-dev libpugixml-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 psmisc
+  qt6-base-dev qt6-svg-dev
+  libsqlite3-dev libpugixml-dev libcpp-httplib-dev
+  # Tests.
+  libgtest-dev
+  # The run script fills the demo database with the sqlite3 shell; the window falls back to
+  # Liberation Sans, a face with Arial's metrics.
+  sqlite3 fonts-liberation2
+  # The fuzz preset: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for
+  # readable sanitizer reports.
+  clang libclang-rt-dev llvm
 )
 
 faltam=()
