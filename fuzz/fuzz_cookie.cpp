@@ -2,7 +2,6 @@
 // the version, the rest is the file. The result is checked against a plain reading of the rule,
 // and a second rewrite with the same version must find nothing left to change.
 
-#include "net/LerASP.h"
 #include "update/Cookies.h"
 
 #include <cstddef>

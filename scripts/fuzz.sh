@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs one fuzz target for a while: configures and builds the fuzz preset (clang, libFuzzer,
-# sanitizers), then fuzzes a copy of the target's corpus so the committed seeds stay as they are.
+# Runs one fuzz target for a while: installs what is missing, configures and builds the fuzz
+# preset (clang, libFuzzer, sanitizers), then fuzzes a copy of the target's corpus so the
+# committed seeds stay as they are.
 #   scripts/fuzz.sh fuzz_versao_pe 600
 # The whole log goes to build/fuzz/<target>.log; inputs that fail land in build/fuzz/achados/.
 set -eu
@@ -14,6 +15,7 @@ segundos=$2
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 cd "$raiz"
 
+bash scripts/instalar-dependencias.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "$alvo"
 
