@@ -3,31 +3,27 @@
 // package, the second after unpacking, the once-a-second look for the executable) are shown
 // apart from its copies. Usage: bench_atualizacao [locations] [MB]
 
+#include "Arquivos.h"
+#include "BaseDoUpdater.h"
+#include "Executavel.h"
 #include "Pacote.h"
-#include "registry/BancoUpdater.h"
+#include "SiteLocal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace vvz;
+using teste::escrever;
 
 namespace {
-
-void escrever(const QString& caminho, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(caminho));
-        std::exit(1);
-    }
-}
 
 double ms(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -55,7 +51,7 @@ Medida atualizar(const QString& raiz) {
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral(VVZ_EXECUTAVEL), {QStringLiteral("--atualizar")});
+    p.start(teste::caminhoDoExecutavel(), {QStringLiteral("--atualizar")});
     QByteArray saida;
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
         p.waitForReadyRead(20);
@@ -92,27 +88,21 @@ int main(int argc, char** argv) {
         {QStringLiteral("ExTalvo.dll"), QByteArray(1024 * 1024, 'x')}};
 
     // The site is a closed port: start-up says so and goes on; the run needs only Versoes.
-    escrever(raiz + QStringLiteral("/Vuveruzarav.ini"), "[Site]\nEndereco=http://127.0.0.1:9\n");
-    const QString senha = Configuracao::carregar(raiz).senhaBanco();
-    criarBancoUpdater(raiz + QStringLiteral("/Vuveruzarav.mdb"), senha);
+    teste::usarSite(raiz, QStringLiteral("http://127.0.0.1:9"));
+    teste::criarBase(raiz);
     QStringList pastas;
-    {
-        Erro erro;
-        auto banco = motor::abrirArquivo(raiz + QStringLiteral("/Vuveruzarav.mdb"), senha, erro);
-        if (!banco) return 1;
-        banco->executar(QStringLiteral("BEGIN"), {});
-        for (int i = 0; i < locais; ++i) {
-            const QString pasta = raiz + QStringLiteral("/loja%1").arg(i, 3, 10, QLatin1Char('0'));
-            escrever(pasta + QStringLiteral("/TALVO.EXE"), talvoVelho);
-            escrever(pasta + QStringLiteral("/PREPARO.EXE"), preparoVelho);
-            escrever(pasta + QStringLiteral("/Dlls/TalvoRel.dll"), "r");
-            escrever(pasta + QStringLiteral("/Dlls/ExTalvo.dll"), "x");
-            banco->executar(QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, 0, ?)"),
-                            {i + 1, pasta});
-            pastas << pasta;
-        }
-        banco->executar(QStringLiteral("COMMIT"), {});
+    std::vector<std::pair<int, QString>> registros;
+    for (int i = 0; i < locais; ++i) {
+        const QString pasta = raiz + QStringLiteral("/loja%1").arg(i, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(pasta + QStringLiteral("/Dlls"));
+        escrever(pasta + QStringLiteral("/TALVO.EXE"), talvoVelho);
+        escrever(pasta + QStringLiteral("/PREPARO.EXE"), preparoVelho);
+        escrever(pasta + QStringLiteral("/Dlls/TalvoRel.dll"), "r");
+        escrever(pasta + QStringLiteral("/Dlls/ExTalvo.dll"), "x");
+        registros.emplace_back(0, pasta);
+        pastas << pasta;
     }
+    teste::registrarLocais(raiz, registros);
     const QString pacote = raiz + QStringLiteral("/Versoes/MAG110124.EXE");
     QDir().mkpath(raiz + QStringLiteral("/Versoes"));
     teste::gerarPacote(pacote, novos);
@@ -129,7 +119,7 @@ int main(int argc, char** argv) {
 
     // The same start-up alone: what comes before the run.
     t.restart();
-    rodar(QStringLiteral(VVZ_EXECUTAVEL), {QStringLiteral("--listar")}, raiz);
+    teste::executar(raiz, {QStringLiteral("--listar")});
     const double inicio = ms(t);
 
     const Medida run = atualizar(raiz);

@@ -1,10 +1,12 @@
 // Filling the locations pane for many registered folders, each with a large executable, against
 // the bare cost of opening those same files. Usage: bench_painel_locais [folders] [MB]
 
-#include "InteracaoTeste.h"
+#include "AmbienteDeTeste.h"
+#include "Arquivos.h"
+#include "BaseDoUpdater.h"
+#include "Pacote.h"
 #include "app/Aplicacao.h"
 #include "app/PainelLocais.h"
-#include "registry/BancoUpdater.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +14,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 using namespace vvz;
 
@@ -36,39 +41,26 @@ int main(int argc, char** argv) {
     const int pastas = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int megas = argc > 2 ? std::atoi(argv[2]) : 5;
 
-    QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    QFile modelo(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"));
-    modelo.open(QIODevice::ReadOnly);
-    QByteArray executavel = modelo.readAll();
-    executavel.append(QByteArray(megas * 1024 * 1024 - executavel.size(), '\x5a'));  // overlay data
+    // Filling the pane waits for nothing, so the tests' clock costs what the real one would.
+    teste::AplicacaoDeTeste montagem;
+    const teste::PastaAtual atual(montagem.dir.path());
+    const QByteArray executavel =
+        teste::comSobra(teste::ler(teste::caminhoDeDados(QStringLiteral("pe/normal32.exe"))),
+                        qsizetype{megas} * 1024 * 1024, '\x5a');
 
-    InteracaoTeste interacao;
-    RelogioReal relogio;
-    Ambiente amb(interacao, relogio);
-    Aplicacao app(amb);
-    app.fixarPastas(dir.path());
-    criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco());
-    Erro erro;
+    Aplicacao& app = montagem.app;
+    app.fixarPastas(montagem.dir.path());
+    teste::criarBase(montagem.dir.path());
     QStringList arquivos;
-    {
-        auto banco = abrirBancoUpdater(amb.config, erro);
-        banco->executar(QStringLiteral("BEGIN"), {});
-        for (int i = 0; i < pastas; ++i) {
-            const QString pasta =
-                dir.filePath(QStringLiteral("loja%1").arg(i, 4, 10, QLatin1Char('0')));
-            QDir().mkpath(pasta);
-            const QString arquivo = pasta + QStringLiteral("/TALVO.EXE");
-            QFile f(arquivo);
-            f.open(QIODevice::WriteOnly);
-            f.write(executavel);
-            arquivos << arquivo;
-            banco->executar(
-                QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, ?)"),
-                {pasta});
-        }
-        banco->executar(QStringLiteral("COMMIT"), {});
+    std::vector<std::pair<int, QString>> locais;
+    for (int i = 0; i < pastas; ++i) {
+        const QString pasta = montagem.em(QStringLiteral("loja%1").arg(i, 4, 10, QLatin1Char('0')));
+        QDir().mkpath(pasta);
+        arquivos << pasta + QStringLiteral("/TALVO.EXE");
+        teste::escrever(arquivos.last(), executavel);
+        locais.emplace_back(0, pasta);
     }
+    teste::registrarLocais(montagem.dir.path(), locais);
 
     // Warm both once so that neither pays for the first read from disk.
     abrirTodos(arquivos);
@@ -83,7 +75,7 @@ int main(int argc, char** argv) {
     }
     const auto nos = app.tvLocais().nos().size();
     std::printf("pastas: %d, executável: %d MB, nós: %zu, mensagens: %zu\n", pastas, megas, nos,
-                interacao.mensagens.size());
+                montagem.interacao.mensagens.size());
     std::printf("abrir e fechar os %d executáveis: %.1f ms\n", pastas, melhorAbrir);
     std::printf("preencher o painel de locais:       %.1f ms (%.2f ms por pasta)\n", melhorPainel,
                 melhorPainel / pastas);

@@ -1,6 +1,7 @@
 #include "Arquivos.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 #include <stdexcept>
@@ -33,6 +35,59 @@ QStringList entradas(const QString& pasta) {
                                               QDir::NoDotAndDotDot);
     nomes.sort();
     return nomes;
+}
+
+std::map<QString, QByteArray> conteudoDe(const QString& pasta) {
+    std::map<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        r[QDir(pasta).relativeFilePath(caminho)] = ler(caminho);
+    }
+    return r;
+}
+
+QString semCaixa(const QString& pasta, const QString& nome) {
+    QString achado;
+    for (const QString& e : entradas(pasta)) {
+        if (e.compare(nome, Qt::CaseInsensitive) != 0) continue;
+        EXPECT_TRUE(achado.isEmpty())
+            << "two entries named " << nome.toStdString() << " in " << pasta.toStdString();
+        achado = e;
+    }
+    return achado.isEmpty() ? QString() : pasta + QLatin1Char('/') + achado;
+}
+
+QByteArray lerSemCaixa(const QString& pasta, const QString& nome) {
+    const QString caminho = semCaixa(pasta, nome);
+    return caminho.isEmpty() ? QByteArray() : ler(caminho);
+}
+
+QString caminhoDeDados(const QString& relativo) {
+    return QStringLiteral(VVZ_DADOS "/") + relativo;
+}
+
+PastaAtual::PastaAtual(const QString& pasta) : anterior_(QDir::currentPath()) {
+    if (!QDir::setCurrent(pasta))
+        throw std::runtime_error("cannot make " + pasta.toStdString() + " the current folder");
+}
+
+PastaAtual::~PastaAtual() {
+    QDir::setCurrent(anterior_);
+}
+
+LimiteDeTamanho::LimiteDeTamanho(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &antes_);
+    // Past the limit the kernel would end the process with SIGXFSZ; the write must fail instead.
+    sinalAnterior_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit novo = antes_;
+    novo.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &novo);
+}
+
+LimiteDeTamanho::~LimiteDeTamanho() {
+    ::setrlimit(RLIMIT_FSIZE, &antes_);
+    ::signal(SIGXFSZ, sinalAnterior_);
 }
 
 Processo Processo::executarComo(const QString& executavel) {

@@ -1,11 +1,14 @@
 #pragma once
-// Real files and real processes for the tests.
+// Real files, real processes and the process's own state (current folder, file-size limit) for
+// the tests.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include "Impressao.h"
 
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,42 @@ void escrever(const QString& caminho, const QByteArray& conteudo);
 QByteArray ler(const QString& caminho);
 /// The names of a folder's entries, sorted.
 QStringList entradas(const QString& pasta);
+/// Every file under the folder, by path relative to it, with its bytes.
+std::map<QString, QByteArray> conteudoDe(const QString& pasta);
+/// The one entry of the folder whose name is that name when case is ignored ("" when none;
+/// two of them fail the test, as the updater must never leave a second one).
+QString semCaixa(const QString& pasta, const QString& nome);
+/// The bytes of the file found by semCaixa; empty when there is none.
+QByteArray lerSemCaixa(const QString& pasta, const QString& nome);
+
+/// The path of a fixture under tests/data, such as "pe/normal32.exe".
+QString caminhoDeDados(const QString& relativo);
+
+/// Makes a folder the current directory while this lives, then gives the old one back. The
+/// commands and the database work on the current directory; throws when it cannot be changed.
+class PastaAtual {
+public:
+    explicit PastaAtual(const QString& pasta);
+    ~PastaAtual();
+    PastaAtual(const PastaAtual&) = delete;
+    PastaAtual& operator=(const PastaAtual&) = delete;
+
+private:
+    QString anterior_;
+};
+
+/// Files may grow only up to a limit while this lives: writes past it fail, as on a full disk.
+class LimiteDeTamanho {
+public:
+    explicit LimiteDeTamanho(rlim_t bytes);
+    ~LimiteDeTamanho();
+    LimiteDeTamanho(const LimiteDeTamanho&) = delete;
+    LimiteDeTamanho& operator=(const LimiteDeTamanho&) = delete;
+
+private:
+    rlimit antes_{};
+    void (*sinalAnterior_)(int) = nullptr;
+};
 
 /// A child process, ended and reaped when this goes out of scope.
 class Processo {

@@ -57,7 +57,7 @@ QByteArray executavelComVersao(const QString& versao10) {
                                 .arg(m.captured(3).toInt());
     if (arquivo.size() != 10) throw std::invalid_argument("file version would change length");
 
-    QByteArray exe = ler(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"));
+    QByteArray exe = ler(caminhoDeDados(QStringLiteral("pe/normal32.exe")));
     const std::pair<QString, QString> trocas[] = {{QStringLiteral("11.01.0123"), versao10},
                                                   {QStringLiteral("11.1.0.123"), arquivo}};
     for (const auto& [antigo, novo] : trocas) {

@@ -1,6 +1,9 @@
 #include "SiteLocal.h"
 
+#include "Arquivos.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <stdexcept>
@@ -63,6 +66,11 @@ int SiteLocal::parar() {
         return -1;
     }
     return processo_.exitStatus() == QProcess::NormalExit ? processo_.exitCode() : -1;
+}
+
+void usarSite(const QString& pastaInicial, const QString& endereco) {
+    escrever(QDir(pastaInicial).filePath(QStringLiteral("Vuveruzarav.ini")),
+             QStringLiteral("[Site]\nEndereco=%1\n").arg(endereco).toUtf8());
 }
 
 }  // namespace vvz::teste

@@ -33,4 +33,8 @@ private:
     int porta_ = 0;
 };
 
+/// Points the updater in that start folder at a site address through its settings file, as an
+/// operator would (any other setting keeps its built-in value).
+void usarSite(const QString& pastaInicial, const QString& endereco);
+
 }  // namespace vvz::teste

@@ -1,8 +1,7 @@
 // Start-up without a window, the pane model and the shared messages.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 
@@ -10,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -32,14 +30,7 @@ TEST(Pastas, FromTheStartDirectory) {
     }
 }
 
-class Inicio : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    Aplicacao app{amb};
-};
+class Inicio : public ::testing::Test, protected AplicacaoDeTeste {};
 
 TEST_F(Inicio, CreatesMissingFoldersAndKeepsExistingOnes) {
     ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
@@ -64,9 +55,8 @@ TEST_F(Inicio, AFolderThatCannotBeCreatedIsAnError) {
 }
 
 TEST_F(Inicio, LoadingStepsAnnounceThemselvesInOrder) {
-    vvz::teste::SiteLocal site;
-    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
-             QStringLiteral("[Site]\nEndereco=%1\n").arg(site.endereco()).toUtf8());
+    SiteLocal site;
+    usarSite(dir.path(), site.endereco());
     ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
     QStringList textos;
     app.carregar([&textos](const QString& t) { textos << t; });
@@ -78,8 +68,7 @@ TEST_F(Inicio, LoadingStepsAnnounceThemselvesInOrder) {
     EXPECT_FALSE(app.estado().SiteInacessivel);
     EXPECT_TRUE(app.estado().botDownload);
 
-    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
-             "[Site]\nEndereco=http://127.0.0.1:9\n");
+    usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
     ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
     app.carregar([](const QString&) {});
     EXPECT_TRUE(app.estado().SiteInacessivel);

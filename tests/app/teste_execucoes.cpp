@@ -1,11 +1,14 @@
 // Update and restore runs of the executable, end to end: packages made here and started by the
 // updater in Versoes, registered folders with real files, the stand-in site.
 
-#include "PastaDeExecucao.h"
+#include "Arquivos.h"
 #include "Pacote.h"
+#include "PastaDeExecucao.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 using namespace vvz::teste;
@@ -46,7 +49,7 @@ const QByteArray kSkpNovo = "skp 124";
 
 const QString kPacoteMagnus = QStringLiteral("MAG110124.EXE");
 
-void pacoteMagnus(const Cenario& c, const QString& nome = kPacoteMagnus) {
+void pacoteMagnus(const PastaDeExecucao& c, const QString& nome = kPacoteMagnus) {
     gerarPacote(c.versoes() + QLatin1Char('/') + nome,
                 {{QStringLiteral("Talvo.exe"), kTalvoNovo},
                  {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
@@ -55,14 +58,14 @@ void pacoteMagnus(const Cenario& c, const QString& nome = kPacoteMagnus) {
                  {QStringLiteral("Outra.dll"), "outra"}});
 }
 
-void pacoteOF(const Cenario& c) {
+void pacoteOF(const PastaDeExecucao& c) {
     gerarPacote(c.versoes() + QStringLiteral("/OF1101124.EXE"),
                 {{QStringLiteral("TalvoOF.exe"), kOFNovo},
                  {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
                  {QStringLiteral("PermOF.dll"), kPermOFNova}});
 }
 
-void pacoteTRM(const Cenario& c) {
+void pacoteTRM(const PastaDeExecucao& c) {
     gerarPacote(c.versoes() + QStringLiteral("/TRM110124.EXE"),
                 {{QStringLiteral("Trm.exe"), kTrmNovo}, {QStringLiteral("TALVO.SKP"), kSkpNovo}});
 }
@@ -108,8 +111,8 @@ QStringList no(const QString& listagem, const QString& painel, const QString& ch
 }
 
 /// The run may go: start-up as the update will see it enables the button.
-void esperarLiberado(const Cenario& c) {
-    const Saida s = c.rodar({QStringLiteral("--listar")});
+void esperarLiberado(const PastaDeExecucao& c) {
+    const Execucao s = c.rodar({QStringLiteral("--listar")});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     ASSERT_TRUE(s.out.contains(QStringLiteral("estado\tbotAtualizar\t1")))
         << s.out.toStdString() << s.err.toStdString();
@@ -118,7 +121,7 @@ void esperarLiberado(const Cenario& c) {
 }  // namespace
 
 TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
-    Cenario c;
+    PastaDeExecucao c;
     const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
     const QString loja2 = c.local(0, QStringLiteral("loja2"),
                                   {{QStringLiteral("Talvo.exe"), kTalvoVelho2},
@@ -131,7 +134,7 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
     pacoteMagnus(c);
     pacoteOF(c);
 
-    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_EQ(s.codigo, 0);
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     EXPECT_FALSE(s.out.contains(QLatin1Char('\r')));
@@ -170,7 +173,7 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
     EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
     EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("TalvoOF.exe")), kOFVelho);
 
-    const Saida lista = c.rodar({QStringLiteral("--listar")});
+    const Execucao lista = c.rodar({QStringLiteral("--listar")});
     ASSERT_EQ(lista.codigo, 0);
     const std::pair<const char*, QString> locais[] = {
         {"F00001", loja1}, {"F00002", loja2}, {"F30003", oficina}};
@@ -183,18 +186,18 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
 }
 
 TEST(Atualizacao, MissingFilesAndAnExecutableWithoutVersion) {
-    Cenario c;
+    PastaDeExecucao c;
     // A Magnus folder with neither the executable nor PREPARO.EXE, a TRM executable without a
     // version resource.
     const QString loja = c.local(0, QStringLiteral("loja"), {{QStringLiteral("Dlls/"), {}}});
-    const QByteArray semVersao = ler(QStringLiteral(VVZ_DADOS "/pe/sem_versao.exe"));
+    const QByteArray semVersao = ler(caminhoDeDados(QStringLiteral("pe/sem_versao.exe")));
     const QString trm =
         c.local(1, QStringLiteral("trm"),
                 {{QStringLiteral("TRM.EXE"), semVersao}, {QStringLiteral("TALVO.SKP"), kSkpVelho}});
     pacoteMagnus(c);
     pacoteTRM(c);
 
-    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     const QStringList linhas = linhasDoHistorico(s.out);
     for (const QString& nome : {QStringLiteral("/Talvo.exe"), QStringLiteral("/Preparo.exe")}) {
@@ -214,7 +217,7 @@ TEST(Atualizacao, MissingFilesAndAnExecutableWithoutVersion) {
 }
 
 TEST(Atualizacao, AFailingFileStopsTheRun) {
-    Cenario c;
+    PastaDeExecucao c;
     // The first location has no Dlls folder: its DLL cannot be written.
     const QString loja1 = c.local(0, QStringLiteral("loja1"),
                                   {{QStringLiteral("TALVO.EXE"), kTalvoVelho},
@@ -222,7 +225,7 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     const QString loja2 = c.local(0, QStringLiteral("loja2"), magnus());
     pacoteMagnus(c);
 
-    const Saida s = c.rodar({QStringLiteral("--atualizar")});
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_NE(s.codigo, 0);
     EXPECT_EQ(s.err, kMensagem7);
     EXPECT_EQ(linhasDoHistorico(s.out), kInicio + QStringList{QStringLiteral(">Magnus<")} +
@@ -243,17 +246,17 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
 TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
     struct Caso {
         const char* nome;
-        std::function<void(const Cenario&)> preparar;
+        std::function<void(const PastaDeExecucao&)> preparar;
         QString mensagem;  // "" for a warning that names the package
     };
     const Caso casos[] = {
         // A browser's second download of the same file: the versions pane counts it, the run
         // looks for the package's own name.
         {"renamed download",
-         [](const Cenario& c) { pacoteMagnus(c, QStringLiteral("MAG110124 (1).EXE")); },
+         [](const PastaDeExecucao& c) { pacoteMagnus(c, QStringLiteral("MAG110124 (1).EXE")); },
          kMensagemFaltaPacote},
         {"link to a package outside Versoes",
-         [](const Cenario& c) {
+         [](const PastaDeExecucao& c) {
              pacoteMagnus(c, QStringLiteral("../fora.EXE"));
              QFile::link(c.caminho(QStringLiteral("fora.EXE")),
                          c.versoes() + QLatin1Char('/') + kPacoteMagnus);
@@ -261,13 +264,13 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
          {}},
         // An installer that finds it has no administrator rights quits without unpacking.
         {"package that quits",
-         [](const Cenario& c) {
+         [](const PastaDeExecucao& c) {
              escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
                       "#!/bin/sh\n: >iniciado\nexit 2\n");
          },
          kMensagemAdministrador},
         {"digest of other bytes",
-         [](const Cenario& c) {
+         [](const PastaDeExecucao& c) {
              pacoteMagnus(c);
              escrever(c.versoes() + QStringLiteral("/MAG110124.EXE.sha256"),
                       QCryptographicHash::hash("outro", QCryptographicHash::Sha256).toHex() +
@@ -275,7 +278,7 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
          },
          {}},
         {"empty digest file",
-         [](const Cenario& c) {
+         [](const PastaDeExecucao& c) {
              pacoteMagnus(c);
              escrever(c.versoes() + QStringLiteral("/MAG110124.EXE.sha256"), "");
          },
@@ -283,13 +286,13 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        Cenario c;
+        PastaDeExecucao c;
         const QString loja = c.local(0, QStringLiteral("loja"), magnus());
         caso.preparar(c);
         esperarLiberado(c);
         const QStringList versoes = entradas(c.versoes());
 
-        const Saida s = c.rodar({QStringLiteral("--atualizar")});
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 1);
         if (caso.mensagem.isEmpty())
             EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: ")) &&
@@ -312,21 +315,21 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
 TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {
     for (const QByteArray& sufixo : {QByteArray("  MAG110124.EXE\n"), QByteArray("\n")}) {
         SCOPED_TRACE(sufixo.toStdString());
-        Cenario c;
+        PastaDeExecucao c;
         const QString loja = c.local(0, QStringLiteral("loja"), magnus());
         pacoteMagnus(c);
         const QString pacote = c.versoes() + QLatin1Char('/') + kPacoteMagnus;
         escrever(
             pacote + QStringLiteral(".sha256"),
             QCryptographicHash::hash(ler(pacote), QCryptographicHash::Sha256).toHex() + sufixo);
-        const Saida s = c.rodar({QStringLiteral("--atualizar")});
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
         EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
     }
 }
 
 TEST(Restauracao, PutsTheBackedUpVersionBack) {
-    Cenario c;
+    PastaDeExecucao c;
     const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
     const QString loja2 = c.local(0, QStringLiteral("loja2"), magnus(kTalvoVelho2));
     const QString trm =
@@ -334,11 +337,11 @@ TEST(Restauracao, PutsTheBackedUpVersionBack) {
                 {{QStringLiteral("TRM.EXE"), kTrmVelho}, {QStringLiteral("TALVO.SKP"), kSkpVelho}});
     pacoteMagnus(c);
     pacoteTRM(c);
-    const Saida atualizacao = c.rodar({QStringLiteral("--atualizar")});
+    const Execucao atualizacao = c.rodar({QStringLiteral("--atualizar")});
     ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.err.toStdString();
     ASSERT_EQ(lerSemCaixa(loja1, QStringLiteral("PREPARO.EXE")), kPreparoNovo);
 
-    const Saida s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    const Execucao s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     // The case of the file names in the history is the program's choice, not the layout's.
@@ -372,7 +375,7 @@ TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {
     // The location had no PREPARO.EXE before the update, so its backup folder holds none: the
     // configuration program's lines still end in " Ok" (a missing source is nothing to copy)
     // and the location keeps the PREPARO.EXE the update brought.
-    Cenario c;
+    PastaDeExecucao c;
     const QString loja = c.local(0, QStringLiteral("loja"),
                                  {{QStringLiteral("TALVO.EXE"), kTalvoVelho},
                                   {QStringLiteral("Dlls/TalvoRel.dll"), kDllVelha}});
@@ -380,7 +383,7 @@ TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {
     ASSERT_EQ(c.rodar({QStringLiteral("--atualizar")}).codigo, 0);
     ASSERT_EQ(lerSemCaixa(loja, QStringLiteral("PREPARO.EXE")), kPreparoNovo);
 
-    const Saida s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    const Execucao s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(maiusculas(linhasDoHistorico(s.out)),
               maiusculas(QStringList{QStringLiteral("<hora>   INICIANDO AS RESTAURAÇÕES"),

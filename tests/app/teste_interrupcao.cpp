@@ -2,12 +2,18 @@
 // moments of a run whose writes are slowed down, and every executable and every backup must
 // still be whole, old or new, never missing or half written.
 
-#include "PastaDeExecucao.h"
+#include "Executavel.h"
 #include "Pacote.h"
+#include "PastaDeExecucao.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <algorithm>
 
 using namespace vvz::teste;
 
@@ -48,7 +54,7 @@ const Arquivos& arquivos() {
     return a;
 }
 
-QStringList preparar(Cenario& c) {
+QStringList preparar(PastaDeExecucao& c) {
     const Arquivos& a = arquivos();
     QStringList lojas;
     for (int i = 1; i <= kLojas; ++i)
@@ -74,7 +80,7 @@ public:
         p_.setProcessEnvironment(amb);
         p_.setWorkingDirectory(pasta);
         p_.setChildProcessModifier([] { ::setpgid(0, 0); });
-        p_.start(QStringLiteral(VVZ_EXECUTAVEL), {QStringLiteral("--atualizar")});
+        p_.start(caminhoDoExecutavel(), {QStringLiteral("--atualizar")});
         p_.waitForStarted();
         relogio_.start();
     }
@@ -109,7 +115,7 @@ private:
 /// Every location holds each of its files whole, old or new; every file the updater takes for
 /// a backup is the old file of that version, whole. Other files are the copy's own temporaries,
 /// left by the kill: allowed, as long as neither pane takes them for a program.
-void verificar(const Cenario& c, const QStringList& lojas) {
+void verificar(const PastaDeExecucao& c, const QStringList& lojas) {
     const Arquivos& a = arquivos();
     for (const QString& loja : lojas) {
         for (const QString& nome : {QStringLiteral("TALVO.EXE"), QStringLiteral("PREPARO.EXE"),
@@ -122,7 +128,7 @@ void verificar(const Cenario& c, const QStringList& lojas) {
         }
     }
 
-    const Saida lista = c.rodar({QStringLiteral("--listar")});
+    const Execucao lista = c.rodar({QStringLiteral("--listar")});
     ASSERT_EQ(lista.codigo, 0) << lista.err.toStdString();
     int locais = 0;
     QStringList backupsListados;
@@ -167,7 +173,7 @@ TEST(Interrupcao, KillingTheUpdateAtAnyMomentLosesNothing) {
     // One run to its end shows where the copies happen; the kills are spread over that run.
     qint64 total = 0, copias = -1;
     {
-        Cenario c;
+        PastaDeExecucao c;
         const QStringList lojas = preparar(c);
         Atualizacao run(c.raiz());
         run.esperarAte(180000);
@@ -190,7 +196,7 @@ TEST(Interrupcao, KillingTheUpdateAtAnyMomentLosesNothing) {
                          .arg(ponto)
                          .arg(total)
                          .toStdString());
-        Cenario c;
+        PastaDeExecucao c;
         const QStringList lojas = preparar(c);
         {
             Atualizacao run(c.raiz());
@@ -200,7 +206,7 @@ TEST(Interrupcao, KillingTheUpdateAtAnyMomentLosesNothing) {
         verificar(c, lojas);
 
         // What the kill left behind does not stand in the way of the next run.
-        const Saida s = c.rodar({QStringLiteral("--atualizar")});
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString() << s.out.toStdString();
         verificar(c, lojas);
         for (const QString& loja : lojas)

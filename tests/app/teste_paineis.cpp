@@ -1,8 +1,7 @@
 // The versions and backups panes on real folders, and the site's versions from the stand-in site.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/PainelBackups.h"
@@ -11,14 +10,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QTemporaryDir>
 
 using namespace vvz;
-using vvz::teste::escrever;
+using namespace vvz::teste;
 
 namespace {
 
-class Paineis : public ::testing::Test {
+class Paineis : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
     void SetUp() override { ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu()); }
     void comLocais(std::array<bool, 4> locais) { app.estado().ProgramaComLocal = locais; }
@@ -39,12 +37,6 @@ protected:
                      .join(QLatin1Char('|'));
         return r;
     }
-
-    QTemporaryDir dir;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    Aplicacao app{amb};
 };
 
 }  // namespace
@@ -177,10 +169,8 @@ TEST_F(Paineis, SiteVersionsAreCutAndKept) {
                         "Subscrito fora do intervalo!")},
     };
     for (const auto& c : casos) {
-        vvz::teste::SiteLocal site(c.argumentos);
-        escrever(
-            dir.filePath(QStringLiteral("Vuveruzarav.ini")),
-            QStringLiteral("[Site]\nEndereco=%1\nChave=VZR7T4L\n").arg(site.endereco()).toUtf8());
+        SiteLocal site(c.argumentos);
+        usarSite(dir.path(), site.endereco());
         amb.config = Configuracao::carregar(dir.path());
         app.estado() = Estado{};
         interacao.mensagens.clear();

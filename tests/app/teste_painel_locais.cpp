@@ -1,47 +1,31 @@
 // The locations pane filled from a real database and real folders.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
+#include "BaseDoUpdater.h"
 #include "app/Aplicacao.h"
 #include "app/PainelLocais.h"
 #include "base/Versoes.h"
-#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace vvz;
+using namespace vvz::teste;
 
 namespace {
 
-class PainelDeLocais : public ::testing::Test {
+class PainelDeLocais : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
-    void SetUp() override {
-        anterior = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
-    }
-    void TearDown() override { QDir::setCurrent(anterior); }
+    void SetUp() override { ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu()); }
     void criarBanco(const std::vector<std::pair<int, QString>>& locais) {
-        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco()));
-        Erro erro;
-        auto banco = abrirBancoUpdater(amb.config, erro);
-        ASSERT_TRUE(banco);
-        for (const auto& [programa, local] : locais)
-            ASSERT_FALSE(banco->executar(
-                QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (?, ?)"),
-                {programa, local}));
+        criarBase(dir.path());
+        registrarLocais(dir.path(), locais);
     }
 
-    QTemporaryDir dir;
-    QString anterior;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    Aplicacao app{amb};
+    // The pane opens the database in the current directory.
+    PastaAtual atual{dir.path()};
 };
 
 }  // namespace
@@ -66,7 +50,7 @@ TEST_F(PainelDeLocais, WithoutDatabaseTheFailureNamesTheStatement) {
 
 TEST_F(PainelDeLocais, WrongPasswordIsReportedTheSameWay) {
     criarBanco({});
-    vvz::teste::escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=errada\n");
+    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=errada\n");
     amb.config = Configuracao::carregar(dir.path());
     pCarregarLocais(app);
     ASSERT_EQ(interacao.mensagens.size(), 1u);

@@ -1,13 +1,14 @@
 // The selection rules on panes laid out as the fills leave them.
 
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
+#include "AmbienteDeTeste.h"
 #include "app/Aplicacao.h"
 #include "app/Regras.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace vvz;
+using vvz::teste::AplicacaoDeTeste;
 
 namespace {
 
@@ -21,16 +22,12 @@ struct Local {
 
 const char* const kNomes[] = {"Magnus", "TRM", "BLC", "Talvo OF"};
 
-/// The panes: locations, packages of the newest downloaded versions, checked backups.
-struct Cenario {
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    Aplicacao app{amb};
-
-    Cenario(const std::vector<Local>& locais, const std::vector<int>& pacotes,
-            const QString& baixada, const QString& baixadaOF,
-            const std::vector<int>& backupsMarcados = {}) {
+/// The panes as the fills leave them: locations, packages of the newest downloaded versions,
+/// checked backups.
+struct PaineisMontados : AplicacaoDeTeste {
+    PaineisMontados(const std::vector<Local>& locais, const std::vector<int>& pacotes,
+                    const QString& baixada, const QString& baixadaOF,
+                    const std::vector<int>& backupsMarcados = {}) {
         ModeloArvore& l = app.tvLocais();
         for (const Local& x : locais) {
             const QString p = QStringLiteral("P%1").arg(x.programa);
@@ -109,8 +106,8 @@ TEST(Regras, UpdateRule) {
         {"OF marcado com pacote OF", {{3, 2, "11.01.100", 8, true}}, {3}, "", "1101123", true},
     };
     for (const auto& c : casos) {
-        Cenario s(c.locais, c.pacotes, QString::fromLatin1(c.baixada),
-                  QString::fromLatin1(c.baixadaOF));
+        PaineisMontados s(c.locais, c.pacotes, QString::fromLatin1(c.baixada),
+                          QString::fromLatin1(c.baixadaOF));
         QString motivo;
         EXPECT_EQ(fPodeAtualizar(s.app, &motivo), c.atualizar) << c.caso;
         EXPECT_EQ(motivo.isEmpty(), c.atualizar) << c.caso << ": " << motivo.toStdString();
@@ -120,7 +117,7 @@ TEST(Regras, UpdateRule) {
 }
 
 TEST(Regras, RestoreRuleAndClicks) {
-    Cenario s({{1, 1, "11.01.100", 8, true}, {0, 2, "11.01.100", 8, false}}, {}, "", "");
+    PaineisMontados s({{1, 1, "11.01.100", 8, true}, {0, 2, "11.01.100", 8, false}}, {}, "", "");
     s.app.tvLocais().definirMarcado(s.app.tvLocais().no(QStringLiteral("P0")), false);
     pHabilitarRestaurar(s.app);
     EXPECT_FALSE(s.app.estado().botRestaurar);
@@ -148,7 +145,7 @@ TEST(Regras, RestoreRuleAndClicks) {
 }
 
 TEST(Regras, ControlsAroundARunKeepDownloadOffWithoutSite) {
-    Cenario s({{0, 1, "11.01.100", 8, true}}, {0}, "110123", "");
+    PaineisMontados s({{0, 1, "11.01.100", 8, true}}, {0}, "110123", "");
     s.app.estado().SiteInacessivel = true;
     pHabilitarControles(s.app, false);
     EXPECT_FALSE(s.app.estado().controlesHabilitados);

@@ -1,55 +1,20 @@
 // The executable's headless commands, run as a real process in a real folder.
 
 #include "Arquivos.h"
+#include "BaseDoUpdater.h"
+#include "Executavel.h"
 #include "SiteLocal.h"
-#include "engine/Banco.h"
-#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace vvz::teste;
-using vvz::teste::SiteLocal;
 
 namespace {
-
-struct Saida {
-    int codigo = -1;
-    QString out, err;
-};
-
-Saida executar(const QString& pasta, const QStringList& argumentos) {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.start(QStringLiteral(VVZ_EXECUTAVEL), argumentos);
-    if (!p.waitForStarted() || !p.waitForFinished(60000)) return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-/// Points the updater in that folder at a site address through its settings file.
-void usarSite(const QString& pasta, const QString& endereco) {
-    escrever(pasta + QStringLiteral("/Vuveruzarav.ini"),
-             QStringLiteral("[Site]\nEndereco=%1\nChave=VZR7T4L\n").arg(endereco).toUtf8());
-}
-
-/// Registers locations straight in the folder's database.
-void registrar(const QString& pasta, const std::vector<std::tuple<int, int, QString>>& linhas) {
-    vvz::Erro erro;
-    auto banco =
-        vvz::motor::abrirArquivo(pasta + QStringLiteral("/Vuveruzarav.mdb"),
-                                 vvz::Configuracao::carregar(pasta).senhaBanco(), erro);
-    ASSERT_TRUE(banco) << erro.descricao.toStdString();
-    for (const auto& [cod, prog, local] : linhas)
-        ASSERT_FALSE(banco->executar(QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"),
-                                     {cod, prog, local}));
-}
 
 QStringList linhasDe(const QString& saida, const QString& inicio) {
     QStringList r;
@@ -78,7 +43,7 @@ QStringList retrato(const QString& pasta) {
 
 TEST(Comandos, ListInAnEmptyFolderCreatesTheTwoFolders) {
     QTemporaryDir dir;
-    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--listar")});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(entradas(dir.path()),
               (QStringList{QStringLiteral("Backups"), QStringLiteral("Versoes")}));
@@ -109,7 +74,7 @@ TEST(Comandos, ListChangesNothingWhereTheFoldersExist) {
     escrever(dir.filePath(QStringLiteral("Versoes/MAG110123.EXE")), "pacote");
     escrever(dir.filePath(QStringLiteral("Backups/1101100/TALVO.EXE")), "copia");
     const QStringList antes = retrato(dir.path());
-    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 0);
     EXPECT_EQ(retrato(dir.path()), antes);
 }
@@ -117,7 +82,7 @@ TEST(Comandos, ListChangesNothingWhereTheFoldersExist) {
 TEST(Comandos, AFolderThatCannotBeCreatedEndsWithItsError) {
     QTemporaryDir dir;
     escrever(dir.filePath(QStringLiteral("Versoes")), "um arquivo no lugar da pasta");
-    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 75 - ")))
         << s.err.toStdString();
@@ -126,12 +91,12 @@ TEST(Comandos, AFolderThatCannotBeCreatedEndsWithItsError) {
 
 TEST(Comandos, CreateDatabaseNeverOverwrites) {
     QTemporaryDir dir;
-    const Saida criada = executar(dir.path(), {QStringLiteral("--criar-base")});
+    const Execucao criada = executar(dir.path(), {QStringLiteral("--criar-base")});
     ASSERT_EQ(criada.codigo, 0) << criada.err.toStdString();
     EXPECT_TRUE(criada.out.contains(QStringLiteral("Vuveruzarav.mdb")));
     const QByteArray antes = ler(dir.filePath(QStringLiteral("Vuveruzarav.mdb")));
     EXPECT_FALSE(antes.isEmpty());
-    const Saida outra = executar(dir.path(), {QStringLiteral("--criar-base")});
+    const Execucao outra = executar(dir.path(), {QStringLiteral("--criar-base")});
     EXPECT_EQ(outra.codigo, 1);
     EXPECT_TRUE(outra.err.startsWith(QStringLiteral("aviso: O arquivo Vuveruzarav.mdb já existe")))
         << outra.err.toStdString();
@@ -140,7 +105,7 @@ TEST(Comandos, CreateDatabaseNeverOverwrites) {
     // The created file is what start-up reads: an empty pane, no message.
     SiteLocal site;
     usarSite(dir.path(), site.endereco());
-    const Saida lista = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao lista = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(lista.codigo, 0);
     EXPECT_TRUE(lista.err.isEmpty()) << lista.err.toStdString();
 }
@@ -149,7 +114,7 @@ TEST(Comandos, ListWithoutDatabaseWarnsAndGoesOn) {
     QTemporaryDir dir;
     SiteLocal site;
     usarSite(dir.path(), site.endereco());
-    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 0);
     EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 3024 - ")))
         << s.err.toStdString();
@@ -167,7 +132,7 @@ TEST(Comandos, ListShowsEveryKindOfLocation) {
         QDir(raiz).mkpath(nome);
         return raiz + QLatin1Char('/') + nome;
     };
-    const QString fixture = QStringLiteral(VVZ_DADOS "/pe/normal32.exe");
+    const QString fixture = caminhoDeDados(QStringLiteral("pe/normal32.exe"));
     auto instalar = [&](const QString& destino) { ASSERT_TRUE(QFile::copy(fixture, destino)); };
 
     const QString lojaA = pasta(QStringLiteral("lojaA"));      // Magnus, free, trailing separator
@@ -189,28 +154,17 @@ TEST(Comandos, ListShowsEveryKindOfLocation) {
     Processo trava2 = Processo::travar(lojaC + QStringLiteral("/TALVO.EXE"));
     Processo rodando = Processo::executarComo(oficina + QStringLiteral("/TALVOOF.EXE"));
 
-    {
-        vvz::Configuracao config = vvz::Configuracao::carregar(raiz);
-        vvz::Erro erro;
-        auto banco = vvz::motor::abrirArquivo(raiz + QStringLiteral("/Vuveruzarav.mdb"),
-                                              config.senhaBanco(), erro);
-        ASSERT_TRUE(banco);
-        const std::tuple<int, int, QString> linhas[] = {
-            {1, 0, lojaA + QLatin1Char('/')},
-            {2, 0, lojaB},
-            {3, 1, trmTravado},
-            {4, 1, trmVazia},
-            {5, 2, blc},
-            {6, 1, raiz + QStringLiteral("/sumiu")},
-            {7, 3, oficina},
-            {8, 0, lojaC},
-        };
-        for (const auto& [cod, prog, local] : linhas)
-            ASSERT_FALSE(banco->executar(
-                QStringLiteral("INSERT INTO TABELA_LOCAIS VALUES (?, ?, ?)"), {cod, prog, local}));
-    }
+    // Codes 1 to 8 in this order: the keys below name them.
+    registrarLocais(raiz, {{0, lojaA + QLatin1Char('/')},
+                           {0, lojaB},
+                           {1, trmTravado},
+                           {1, trmVazia},
+                           {2, blc},
+                           {1, raiz + QStringLiteral("/sumiu")},
+                           {3, oficina},
+                           {0, lojaC}});
 
-    const Saida s = executar(dir.path(), {QStringLiteral("--listar")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--listar")});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     QStringList nos;
@@ -257,15 +211,15 @@ TEST(Comandos, ListWithTheStandInSiteFillsAllThreePanes) {
                     QStringLiteral("--versao-of"), QStringLiteral("11.01.125")});
     usarSite(raiz, site.endereco());
     ASSERT_EQ(executar(raiz, {QStringLiteral("--criar-base")}).codigo, 0);
-    registrar(raiz,
-              {{1, 0, raiz + QStringLiteral("/loja")}, {2, 3, raiz + QStringLiteral("/oficina")}});
+    registrarLocais(raiz,
+                    {{0, raiz + QStringLiteral("/loja")}, {3, raiz + QStringLiteral("/oficina")}});
     QDir(raiz).mkpath(QStringLiteral("Versoes"));
     QDir(raiz).mkpath(QStringLiteral("Backups/1101123"));
     for (const char* nome : {"Versoes/MAG110124.EXE", "Versoes/OF1101125.EXE",
                              "Versoes/MAG110123.EXE", "Backups/1101123/TALVO.EXE"})
         escrever(raiz + QLatin1Char('/') + QString::fromLatin1(nome), "x");
 
-    const Saida s = executar(raiz, {QStringLiteral("--listar")});
+    const Execucao s = executar(raiz, {QStringLiteral("--listar")});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     const QString v = raiz + QStringLiteral("/Versoes/");
@@ -296,9 +250,9 @@ TEST(Comandos, ListWithTheSiteNotAnswering) {
     const QString raiz = QDir(dir.path()).canonicalPath();
     usarSite(raiz, QStringLiteral("http://127.0.0.1:9"));
     ASSERT_EQ(executar(raiz, {QStringLiteral("--criar-base")}).codigo, 0);
-    registrar(raiz,
-              {{1, 0, raiz + QStringLiteral("/loja")}, {2, 3, raiz + QStringLiteral("/oficina")}});
-    const Saida s = executar(raiz, {QStringLiteral("--listar")});
+    registrarLocais(raiz,
+                    {{0, raiz + QStringLiteral("/loja")}, {3, raiz + QStringLiteral("/oficina")}});
+    const Execucao s = executar(raiz, {QStringLiteral("--listar")});
     ASSERT_EQ(s.codigo, 0);
     EXPECT_EQ(
         s.err,
@@ -313,19 +267,20 @@ TEST(Comandos, ListWithTheSiteNotAnswering) {
 
 TEST(Comandos, FileVersionPrintsTheFiveStrings) {
     QTemporaryDir dir;
-    const Saida s = executar(dir.path(), {QStringLiteral("--versao-arquivo"),
-                                          QStringLiteral(VVZ_DADOS "/pe/normal32.exe")});
+    const Execucao s = executar(dir.path(), {QStringLiteral("--versao-arquivo"),
+                                             caminhoDeDados(QStringLiteral("pe/normal32.exe"))});
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(s.out,
               QStringLiteral(
                   "Available\t1\nCompanyName\tTalvo Sistemas Ltda.\n"
                   "FileDescription\tTalvo Magnus — Gestão de Lojas\nProductName\tTalvo Magnus\n"
                   "ProductVersion\t11.01.0123\nFileVersion\t11.1.0.123\n"));
-    const Saida sem = executar(dir.path(), {QStringLiteral("--versao-arquivo"),
-                                            QStringLiteral(VVZ_DADOS "/pe/sem_versao.exe")});
+    const Execucao sem = executar(
+        dir.path(),
+        {QStringLiteral("--versao-arquivo"), caminhoDeDados(QStringLiteral("pe/sem_versao.exe"))});
     EXPECT_EQ(sem.codigo, 0);
     EXPECT_TRUE(sem.out.startsWith(QStringLiteral("Available\t0\n")));
-    const Saida falta = executar(
+    const Execucao falta = executar(
         dir.path(), {QStringLiteral("--versao-arquivo"), dir.filePath(QStringLiteral("nada.exe"))});
     EXPECT_EQ(falta.codigo, 1);
     EXPECT_TRUE(falta.err.startsWith(QStringLiteral("erro: ")));
@@ -333,13 +288,13 @@ TEST(Comandos, FileVersionPrintsTheFiveStrings) {
 
 TEST(Comandos, HelpVersionAndUnknownArguments) {
     QTemporaryDir dir;
-    const Saida versao = executar(dir.path(), {QStringLiteral("--version")});
+    const Execucao versao = executar(dir.path(), {QStringLiteral("--version")});
     EXPECT_EQ(versao.codigo, 0);
     EXPECT_TRUE(versao.out.contains(QStringLiteral("Versão "))) << versao.out.toStdString();
-    const Saida ajuda = executar(dir.path(), {QStringLiteral("--help")});
+    const Execucao ajuda = executar(dir.path(), {QStringLiteral("--help")});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_TRUE(ajuda.out.contains(QStringLiteral("--listar")));
-    const Saida errado = executar(dir.path(), {QStringLiteral("--nada")});
+    const Execucao errado = executar(dir.path(), {QStringLiteral("--nada")});
     EXPECT_EQ(errado.codigo, 2);
     EXPECT_TRUE(errado.err.contains(QStringLiteral("--nada")));
     EXPECT_TRUE(entradas(dir.path()).isEmpty());  // only --listar touches the folder

@@ -1,8 +1,7 @@
 // The web-service client against the stand-in site on 127.0.0.1.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
 #include "SiteLocal.h"
 #include "net/Cifra.h"
 #include "net/LerASP.h"
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 using namespace vvz;
 using vvz::teste::SiteLocal;
@@ -19,7 +17,7 @@ namespace {
 
 const QString kChave = QStringLiteral("VZR7T4L");
 
-class Cliente : public ::testing::Test {
+class Cliente : public ::testing::Test, protected vvz::teste::AmbienteDeTeste {
 protected:
     /// Points the client at the address through the settings file, as an operator would.
     void usar(const QString& endereco, const QString& extra = {}) {
@@ -37,10 +35,6 @@ protected:
                            generico, silencioso);
     }
 
-    QTemporaryDir dir;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
     LerASP asp{amb};
     QString mensagemErro;
 };

@@ -1,11 +1,11 @@
 // The reader of the web page's answer on real answers (tests/data/rowset), and the cipher that
 // carries the page's commands and values.
 
+#include "Arquivos.h"
 #include "net/Cifra.h"
 #include "net/RowsetAdo.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
 #include <optional>
 
 using namespace vvz;
@@ -13,9 +13,10 @@ using namespace vvz;
 namespace {
 
 QByteArray fixture(const char* nome) {
-    QFile f(QStringLiteral(VVZ_DADOS "/rowset/") + QString::fromLatin1(nome));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
-    return f.readAll();
+    const QByteArray xml =
+        teste::ler(teste::caminhoDeDados(QStringLiteral("rowset/") + QString::fromLatin1(nome)));
+    EXPECT_FALSE(xml.isEmpty()) << nome;  // every answer here has bytes: none means not found
+    return xml;
 }
 
 const QString kResposta = QStringLiteral("CAMPORESPOSTA");

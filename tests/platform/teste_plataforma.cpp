@@ -4,8 +4,6 @@
 #include "platform/Plataforma.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
@@ -25,26 +23,6 @@ class Plataforma : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString em(const QString& nome) const { return dir.filePath(nome); }
-};
-
-/// Files may grow only up to a limit while this lives: writes past it fail, as on a full disk.
-class LimiteDeTamanho {
-public:
-    explicit LimiteDeTamanho(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &antes_);
-        anterior_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit novo = antes_;
-        novo.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &novo);
-    }
-    ~LimiteDeTamanho() {
-        ::setrlimit(RLIMIT_FSIZE, &antes_);
-        ::signal(SIGXFSZ, anterior_);
-    }
-
-private:
-    rlimit antes_{};
-    sighandler_t anterior_;
 };
 
 }  // namespace

@@ -1,38 +1,28 @@
 // The updater's database: its file, the download choices and the duplicate test.
 
 #include "Arquivos.h"
+#include "BaseDoUpdater.h"
 #include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
 #include <QTemporaryDir>
 
 using namespace vvz;
+using namespace vvz::teste;
 
 namespace {
 
 class BaseDoUpdater : public ::testing::Test {
 protected:
     void SetUp() override {
-        anterior = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
         config = Configuracao::carregar(dir.path());
         ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), config.senhaBanco()));
         banco = abrirBancoUpdater(config, erro);
         ASSERT_TRUE(banco) << erro.descricao.toStdString();
     }
-    void TearDown() override {
-        banco.reset();
-        QDir::setCurrent(anterior);
-    }
-    void registrar(int programa, const QString& local) {
-        ASSERT_FALSE(banco->executar(
-            QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (?, ?)"),
-            {programa, local}));
-    }
-
     QTemporaryDir dir;
-    QString anterior;
+    // The database is opened by its bare name, in the current directory.
+    PastaAtual atual{dir.path()};
     Configuracao config;
     Erro erro;
     std::unique_ptr<motor::Banco> banco;
@@ -41,7 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(BaseDoUpdater, PasswordIsASetting) {
-    vvz::teste::escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=outra\n");
+    escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), "[Base]\nSenha=outra\n");
     const Configuracao outra = Configuracao::carregar(dir.path());
     EXPECT_EQ(outra.senhaBanco(), QStringLiteral("outra"));
     EXPECT_FALSE(abrirBancoUpdater(outra, erro));
@@ -49,9 +39,9 @@ TEST_F(BaseDoUpdater, PasswordIsASetting) {
 }
 
 TEST_F(BaseDoUpdater, LocationsComeOrderedByProgramAndFolder) {
-    registrar(1, QStringLiteral("/srv/b/"));
-    registrar(0, QStringLiteral("/srv/z/"));
-    registrar(0, QStringLiteral("/srv/A/"));
+    registrarLocal(dir.path(), 1, QStringLiteral("/srv/b/"));
+    registrarLocal(dir.path(), 0, QStringLiteral("/srv/z/"));
+    registrarLocal(dir.path(), 0, QStringLiteral("/srv/A/"));
     auto rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
     ASSERT_TRUE(rs);
     QStringList linhas;
@@ -86,8 +76,8 @@ TEST_F(BaseDoUpdater, DownloadChoiceIsOneRowPerProgram) {
 }
 
 TEST_F(BaseDoUpdater, DuplicateLocationTest) {
-    registrar(0, QStringLiteral("/srv/Loja d'Água/"));
-    registrar(1, QStringLiteral("/srv/trm/"));
+    registrarLocal(dir.path(), 0, QStringLiteral("/srv/Loja d'Água/"));
+    registrarLocal(dir.path(), 1, QStringLiteral("/srv/trm/"));
     const struct {
         int programa;
         const char* local;

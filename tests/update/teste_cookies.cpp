@@ -1,16 +1,14 @@
 // The version cookies: the cache listing, which files are the site's cookie files, and the
 // rewrite that keeps every byte around the value, on real files standing for the cache.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
 #include "update/Cookies.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -28,17 +26,10 @@ std::uint64_t inode(const QString& arquivo) {
     return ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-class Cookies : public ::testing::Test {
+// The temporary folder's name holds no "COOKIES" (AmbienteDeTeste sees to it): only the files
+// a test names so are the site's cookie files.
+class Cookies : public ::testing::Test, protected AmbienteDeTeste {
 protected:
-    // A template of our own: the default one is named after this executable, and its path
-    // would hold "COOKIES" for every file in it.
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vvz-XXXXXX")};
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-
-    QString em(const QString& nome) const { return dir.filePath(nome); }
-
     /// Makes that folder (under the temporary one) the cache, through the settings file.
     void usarCache(const QString& pasta) {
         ASSERT_TRUE(QDir(dir.path()).mkpath(pasta));

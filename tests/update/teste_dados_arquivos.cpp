@@ -1,13 +1,13 @@
 // The version data of executables: real PE fixtures (tests/data/pe, rebuilt by gerar.sh) and
 // hostile images built in memory.
 
-#include "update/DadosArquivos.h"
+#include "Arquivos.h"
 #include "platform/VersaoPE.h"
+#include "update/DadosArquivos.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -17,18 +17,12 @@
 using namespace vvz;
 using vvz::plataforma::InfoVersao;
 using vvz::plataforma::lerInfoVersao;
+using vvz::teste::PastaAtual;
 
 namespace {
 
 QString fixture(const QString& nome) {
-    static const QString pasta =
-        QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../data/pe"));
-    return pasta + QLatin1Char('/') + nome;
-}
-
-QByteArray bytes(const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return teste::caminhoDeDados(QStringLiteral("pe/") + nome);
 }
 
 InfoVersao lerBytes(const std::vector<std::uint8_t>& b) {
@@ -57,18 +51,6 @@ const InfoVersao magnus{true,           "Talvo Sistemas Ltda.", "Talvo Magnus â€
                         "Talvo Magnus", "11.01.0123",           "11.1.0.123"};
 const InfoVersao semVersao{};
 const InfoVersao semTextos{true, "", "", "", "", ""};
-
-/// Makes a directory current for the test's span and gives the old one back.
-class PastaAtual {
-public:
-    explicit PastaAtual(const QString& pasta) : antiga_(QDir::currentPath()) {
-        QDir::setCurrent(pasta);
-    }
-    ~PastaAtual() { QDir::setCurrent(antiga_); }
-
-private:
-    QString antiga_;
-};
 
 }  // namespace
 
@@ -99,7 +81,7 @@ TEST(DadosArquivos, FixturesReadAsTheSystemDoes) {
         esperarIgual(dados(d), caso.esperado);
 
         // The reader of bytes, which the fuzzer drives, must see the same.
-        const QByteArray b = bytes(fixture(QString::fromLatin1(caso.arquivo)));
+        const QByteArray b = teste::ler(fixture(QString::fromLatin1(caso.arquivo)));
         esperarIgual(lerInfoVersao(reinterpret_cast<const std::uint8_t*>(b.constData()),
                                    static_cast<std::size_t>(b.size())),
                      caso.esperado);

@@ -1,33 +1,21 @@
 // The shared file, folder and version routines, on real files with the fast clock.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
 #include "base/Versoes.h"
 #include "update/Utilitarios.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 using namespace vvz;
 using namespace vvz::teste;
 
 namespace {
 
-class Utilitarios : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    QString em(const QString& nome) const { return dir.filePath(nome); }
-};
+class Utilitarios : public ::testing::Test, protected AmbienteDeTeste {};
 
 void somenteLeitura(const QString& arquivo) {
     ::chmod(QFile::encodeName(arquivo).constData(), 0444);
@@ -132,15 +120,11 @@ TEST_F(Utilitarios, ReplaceWhoseCopyFailsKeepsTheOldDestinationWhole) {
     escrever(origem, QByteArray(512 * 1024, 'n'));
     escrever(destino, "programa da loja");
 
-    rlimit antes{};
-    ::getrlimit(RLIMIT_FSIZE, &antes);
-    auto sinal = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limitado = antes;
-    limitado.rlim_cur = 16 * 1024;  // every write past this fails, as on a full disk
-    ::setrlimit(RLIMIT_FSIZE, &limitado);
-    const bool resultado = fSubstituirArquivo(amb, origem, destino, true);
-    ::setrlimit(RLIMIT_FSIZE, &antes);
-    ::signal(SIGXFSZ, sinal);
+    bool resultado = true;
+    {
+        const LimiteDeTamanho limite(16 * 1024);
+        resultado = fSubstituirArquivo(amb, origem, destino, true);
+    }
 
     EXPECT_FALSE(resultado);
     EXPECT_EQ(ler(destino), "programa da loja");
@@ -190,12 +174,10 @@ TEST_F(Utilitarios, CreateFolderAndReturnToStart) {
     EXPECT_EQ(erro.numero, 75);
     EXPECT_EQ(pCriarPasta(em(QStringLiteral("falta/Backups"))).numero, 76);
 
-    const QString antes = QDir::currentPath();
     amb.estado.PastaInicial = dir.path();
-    QDir::setCurrent(nova);
+    const PastaAtual atual(nova);
     pVoltarPastaInicial(amb);
     EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
-    QDir::setCurrent(antes);
 }
 
 TEST_F(Utilitarios, CatalogueMessages) {

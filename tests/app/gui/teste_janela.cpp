@@ -1,14 +1,15 @@
 // The main window and the splash, driven by object name as an operator would (offscreen).
 
-#include "InteracaoTeste.h"
-#include "RelogioTeste.h"
+#include "AmbienteDeTeste.h"
+#include "Arquivos.h"
+#include "BaseDoUpdater.h"
+#include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Abertura.h"
 #include "app/gui/Imagens.h"
 #include "app/gui/Principal.h"
 #include "base/Nos.h"
 #include "base/Versoes.h"
-#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -20,13 +21,13 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <map>
 
 using namespace vvz;
+using namespace vvz::teste;
 
 namespace {
 
@@ -44,16 +45,11 @@ void capturar(QWidget& w, const char* nome) {
     imagem.save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
 }
 
-class Janela : public ::testing::Test {
+class Janela : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
     void SetUp() override {
-        anterior = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
         // A site address where nothing answers: start-up tells so and goes on.
-        QFile ini(dir.filePath(QStringLiteral("Vuveruzarav.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Site]\nEndereco=http://127.0.0.1:9\n");
-        ini.close();
+        usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         preparar();
         principal.reset(new Principal(app));
         ASSERT_TRUE(principal->carregar());
@@ -61,10 +57,7 @@ protected:
     }
     /// What the start directory holds before start-up.
     virtual void preparar() {}
-    void TearDown() override {
-        principal.reset();
-        QDir::setCurrent(anterior);
-    }
+    void TearDown() override { principal.reset(); }
     template <typename T>
     T* controle(const char* nome) {
         auto* w = principal->findChild<T*>(QString::fromLatin1(nome));
@@ -78,12 +71,8 @@ protected:
         return g;
     }
 
-    QTemporaryDir dir;
-    QString anterior;
-    InteracaoTeste interacao;
-    RelogioTeste relogio;
-    Ambiente amb{interacao, relogio};
-    Aplicacao app{amb};
+    // The window starts up in the current directory, as the program does.
+    PastaAtual atual{dir.path()};
     std::unique_ptr<Principal> principal;
 };
 
@@ -187,20 +176,15 @@ TEST_F(Janela, ClosingTheWindowEndsTheProgram) {
 class JanelaComLocais : public Janela {
 protected:
     void preparar() override {
-        ASSERT_FALSE(criarBancoUpdater(nomeArquivoBanco(), amb.config.senhaBanco()));
-        Erro erro;
-        auto banco = abrirBancoUpdater(amb.config, erro);
+        criarBase(dir.path());
         for (const char* nome : {"Matriz", "Filial"}) {
             QDir(dir.path()).mkpath(QString::fromLatin1(nome));
-            QFile::copy(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"),
+            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
                         dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
-            banco->executar(
-                QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, ?)"),
-                {dir.filePath(QString::fromLatin1(nome))});
         }
-        banco->executar(
-            QStringLiteral("INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, ?)"),
-            {dir.filePath(QStringLiteral("Oficina"))});
+        registrarLocais(dir.path(), {{0, dir.filePath(QStringLiteral("Matriz"))},
+                                     {0, dir.filePath(QStringLiteral("Filial"))},
+                                     {3, dir.filePath(QStringLiteral("Oficina"))}});
     }
 };
 
@@ -245,7 +229,7 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("Versoes"));
         ASSERT_TRUE(pacote.open(QIODevice::WriteOnly));
         QDir(dir.path()).mkpath(QStringLiteral("Backups/1101100"));
-        QFile::copy(QStringLiteral(VVZ_DADOS "/pe/normal32.exe"),
+        QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
                     dir.filePath(QStringLiteral("Backups/1101100/TALVO.EXE")));
     }
 };

@@ -1,0 +1,32 @@
+#pragma once
+// What the in-process tests of the panes and runs work with: a temporary start folder, the
+// operator and the clock as tests play them, and the environment made of them.
+
+#include "InteracaoTeste.h"
+#include "RelogioTeste.h"
+#include "app/Aplicacao.h"
+#include "base/Ambiente.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vvz::teste {
+
+struct AmbienteDeTeste {
+    // A name of our own: the default one is named after the test executable, and a name such
+    // as teste_cookies would put "COOKIES" in every path under it.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vvz-XXXXXX")};
+    InteracaoTeste interacao;
+    RelogioTeste relogio;
+    Ambiente amb{interacao, relogio};
+
+    QString em(const QString& nome) const { return dir.filePath(nome); }
+};
+
+/// The same with the program's core over it: the three panes, the shared state, the runs.
+struct AplicacaoDeTeste : AmbienteDeTeste {
+    Aplicacao app{amb};
+};
+
+}  // namespace vvz::teste
