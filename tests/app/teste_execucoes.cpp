@@ -241,6 +241,30 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     EXPECT_EQ(conteudoDe(loja2), magnus());
 }
 
+// The backup folder of the installed version cannot be made (a file stands in its place): the
+// run stops with its message for any other error, which names line 0, before the executable is
+// replaced.
+TEST(Atualizacao, ABackupFolderThatCannotBeMadeStopsTheRun) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    escrever(c.backups() + QStringLiteral("/1101123"), "um arquivo no lugar da pasta");
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 75 - ")) &&
+                s.err.endsWith(QStringLiteral(" - Linha: 0\n")) &&
+                s.err.count(QLatin1Char('\n')) == 1)
+        << s.err.toStdString();
+    EXPECT_FALSE(s.out.contains(QStringLiteral("FIM DAS ATUALIZAÇÕES"))) << s.out.toStdString();
+    EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size()),
+              (QStringList{QStringLiteral(">Magnus<"),
+                           QStringLiteral("\tLocal: ") + loja + QStringLiteral("/Talvo.exe"),
+                           QStringLiteral("\t\tFazendo o backup do arquivo...")}))
+        << s.out.toStdString();
+    EXPECT_EQ(conteudoDe(loja), magnus());
+}
+
 // The run stops before any location is touched: the package cannot be found, is not a file of
 // Versoes, refuses to unpack, or does not match its published digest.
 TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
@@ -369,12 +393,11 @@ TEST(Restauracao, PutsTheBackedUpVersionBack) {
               kTalvoVelho);
 }
 
-// A location whose PREPARO.EXE came with the update has no backup of it: the restore puts the
-// executable back and does not claim to have restored PREPARO.EXE.
+// A location that had no PREPARO.EXE before the update has none in its backup folder. Today the
+// restore of PREPARO.EXE from that same folder is reported " Ok" (a missing source is nothing
+// to copy) and the location keeps the PREPARO.EXE the update brought; a later change decides
+// what the restore should do there.
 TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {
-    // The location had no PREPARO.EXE before the update, so its backup folder holds none: the
-    // configuration program's lines still end in " Ok" (a missing source is nothing to copy)
-    // and the location keeps the PREPARO.EXE the update brought.
     PastaDeExecucao c;
     const QString loja = c.local(0, QStringLiteral("loja"),
                                  {{QStringLiteral("TALVO.EXE"), kTalvoVelho},
