@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace vvz {
@@ -26,13 +27,19 @@ public:
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override { areaTransferencia = texto; }
     bool imprimir(const QString& texto) override;
-    void processarMensagens() override { ++processamentos; }
+    void processarMensagens() override {
+        ++processamentos;
+        if (aoProcessar) aoProcessar();
+    }
 
     std::vector<Mensagem> mensagens;
     QString areaTransferencia;
     QStringList impressos;
     bool temImpressora = false;
     long processamentos = 0;
+    /// Stands for what the operator does while a long wait lets the window handle its messages
+    /// (a click in the middle of a fill or a run).
+    std::function<void()> aoProcessar;
 
 private:
     std::deque<Resposta> respostas_;
