@@ -1,5 +1,7 @@
 #include "Programas.h"
 
+#include <algorithm>
+
 namespace vvz {
 
 const std::array<Programa, kNumeroProgramas>& programas() {
@@ -46,12 +48,20 @@ QByteArray fNomeCookie(const QString& executavel) {
 
 std::optional<Pacote> fPacoteDoArquivo(const QString& nome) {
     const QString n = nome.toUpper();
+    const QString extensao = QStringLiteral(".EXE");
     for (const Programa& p : programas()) {
-        // The main line's codes keep six digits of the version, Talvo OF's seven; a name is a
-        // package only when the version starts as that line's versions do.
+        // The main line's codes keep six digits of the version, Talvo OF's seven, starting as
+        // that line's versions do; any other name (a copy, a longer number) is not a package
+        // and must never be started.
         const QString inicio = p.familiaPrincipal ? QStringLiteral("1") : QStringLiteral("11");
-        if (n.startsWith(p.codigo + inicio))
-            return Pacote{&p, n.mid(p.codigo.size(), p.familiaPrincipal ? 6 : 7)};
+        const qsizetype digitos = p.familiaPrincipal ? 6 : 7;
+        if (!n.startsWith(p.codigo + inicio) || !n.endsWith(extensao) ||
+            n.size() != p.codigo.size() + digitos + extensao.size())
+            continue;
+        const QString codigo = n.mid(p.codigo.size(), digitos);
+        if (std::all_of(codigo.cbegin(), codigo.cend(),
+                        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return Pacote{&p, codigo};
     }
     return std::nullopt;
 }

@@ -45,9 +45,9 @@ struct Pacote {
     const Programa* programa;
     QString codigo;
 };
-/// The package a file name stands for (package code, then a version code of the program's
-/// line: six digits for the main line, seven starting with the major 11 for Talvo OF), case
-/// ignored; no value for any other name.
+/// The package a file name stands for: exactly the package code, a version code of the
+/// program's line (six digits starting with 1 for the main line, seven starting with 11 for
+/// Talvo OF) and ".EXE", case ignored; no value for any other name.
 std::optional<Pacote> fPacoteDoArquivo(const QString& nome);
 /// The package file name of a program's version code: code + version + ".EXE".
 QString nomePacote(const Programa& programa, const QString& codigo);

@@ -83,6 +83,18 @@ TEST_F(Paineis, VersionsPaneShowsOnlyTheNewestPackagesOfProgramsWithLocations) {
           QStringLiteral("%1OF1101234.EXE|P1101234|Talvo OF|4|").arg(v),
           QStringLiteral("P110123||Baixado, Talvo 11.01.023|5|"),
           QStringLiteral("%1TRM110123.EXE|P110123|TRM|2|").arg(v)}},
+        // Only code + version digits + ".EXE" is a package: a copy, a longer number or a
+        // package's digest beside it is not, and hides nothing.
+        {{true, false, false, true},
+         {QStringLiteral("MAG110124.EXE"), QStringLiteral("MAG1COPIA.EXE"),
+          QStringLiteral("MAG1101245.EXE"), QStringLiteral("MAG110124 (2).EXE"),
+          QStringLiteral("OF11X1124.EXE"), QStringLiteral("MAG110125.EXE.sha256")},
+         QStringLiteral("110124"),
+         {},
+         {QStringLiteral("PSITEMAG||Site, Talvo 11.01.023|7|"),
+          QStringLiteral("P110124||Baixado, Talvo 11.01.024|5|"),
+          QStringLiteral("%1MAG110124.EXE|P110124|Magnus|1|").arg(v),
+          QStringLiteral("PSITEOF||Site, Talvo OF 11.01.123|7|")}},
         // Compared as texts: 11.01.023 is newer than 11.01.009 and older than 11.02.001.
         {{true, false, false, false},
          {QStringLiteral("MAG110109.EXE"), QStringLiteral("MAG110201.EXE"),

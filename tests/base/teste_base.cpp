@@ -148,7 +148,10 @@ TEST(Programas, TheTableNamesPackagesExecutablesAndCookies) {
         {"OF1101124.EXE", kProgramaOF, "1101124"},
         {"OF0101124.EXE", -1, ""},
         {"MAG010124.EXE", -1, ""},
-        {"PREPARO.EXE", -1, ""},
+        {"PREPARO.EXE", -1, ""},                      {"MAG1COPIA.EXE", -1, ""},
+        {"MAG1101245.EXE", -1, ""},                   {"MAG11012.EXE", -1, ""},
+        {"MAG110124.EXE.sha256", -1, ""},             {"OF11012345.EXE", -1, ""},
+        {"TRM110124.DLL", -1, ""},                    {"mag110124x.exe", -1, ""},
         {"", -1, ""},
     };
     for (const Caso& c : casos) {
