@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QByteArray novo = vvz::fReescreverCookie(conteudo, nome, versao, &alterou);
 
     // Where the rule puts the value: after the first name (ASCII case ignored, as toLower does
-    // in Qt 6) and its separator, up to the first line end.
+    // in Qt 6) and its separator, the run of digits there.
     const qsizetype posicao = conteudo.toLower().indexOf(nome.toLower());
     const qsizetype valor = posicao < 0 ? -1 : posicao + nome.size() + 1;
     if (valor < 0 || valor > conteudo.size()) {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         return 0;
     }
     qsizetype fim = valor;
-    while (fim < conteudo.size() && conteudo[fim] != '\n' && conteudo[fim] != '\r') ++fim;
+    while (fim < conteudo.size() && conteudo[fim] >= '0' && conteudo[fim] <= '9') ++fim;
     const QByteArray digitos = QByteArray::number(versao);
     const QByteArray esperado = conteudo.left(valor) + digitos + conteudo.mid(fim);
 

@@ -62,7 +62,9 @@ bool excluir(const std::string& caminho);
 /// its case). On any failure the old destination is untouched and no temporary file is left.
 std::error_code copiar(const std::string& origem, const std::string& destino);
 
-/// Writes the bytes as the file's whole content, by the same temporary-file swap as copiar.
+/// Writes the bytes as the file's whole content, by the same temporary-file swap as copiar. An
+/// existing file keeps its owner, group and permissions; when they cannot be kept, nothing is
+/// written.
 std::error_code gravar(const std::string& caminho, const std::string& conteudo);
 
 /// Creates one folder (its parent must exist). An existing folder is an error.

@@ -397,7 +397,8 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo) 
     const std::string real = resolverNome(caminho);
     struct stat st {};
     mode_t modo = 0;
-    if (::stat(real.c_str(), &st) == 0) {
+    const bool existia = ::stat(real.c_str(), &st) == 0;
+    if (existia) {
         modo = st.st_mode & 07777;
     } else {
         const mode_t mascara = ::umask(0);
@@ -406,6 +407,9 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo) 
     }
     return trocarPorTemporario(real, [&](int saida) -> std::error_code {
         if (!escreverTudo(saida, conteudo.data(), conteudo.size())) return erroAtual();
+        // A file rewritten for another user (a browser's cookies, by an updater run as root)
+        // stays theirs; when it cannot, the old file is left whole rather than taken over.
+        if (existia && ::fchown(saida, st.st_uid, st.st_gid) != 0) return erroAtual();
         if (::fchmod(saida, modo) != 0) return erroAtual();
         return {};
     });

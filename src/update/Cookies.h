@@ -20,8 +20,9 @@ void pListarCache(Ambiente& amb);
 void pAtualizarCookie(Ambiente& amb, const QString& executavel, qint64 versao);
 
 /// The content with the value after the first occurrence of the cookie name (ASCII case ignored)
-/// and the one separator byte that follows it replaced by the version, up to the end of that
-/// line; every other byte stays as it was. *alterou tells whether the content changed.
+/// and the one separator byte that follows it (the run of digits there, possibly empty)
+/// replaced by the version; every other byte stays as it was. *alterou tells whether the
+/// content changed.
 QByteArray fReescreverCookie(const QByteArray& conteudo, const QByteArray& nomeCookie,
                              qint64 versao, bool* alterou);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 
@@ -87,6 +88,28 @@ TEST_F(Cookies, RewritesTheWholeValueAndKeepsEveryOtherByte) {
               QStringList{QStringLiteral("usuario@vantrix[2].txt")});  // no temporary left
 }
 
+TEST_F(Cookies, TheRewrittenFileKeepsItsOwnerGroupAndMode) {
+    // The browser's user must still read its cookies after an updater run as root rewrote them.
+    usarCache(QStringLiteral("Cookies"));
+    const QString arquivo = em(QStringLiteral("Cookies/usuario@vantrix[1].txt"));
+    escrever(arquivo, "VERSAOTALVOMAG=61234; caminho=/\n");
+    const QByteArray nativo = QFile::encodeName(arquivo);
+    ASSERT_EQ(::chmod(nativo.constData(), 0640), 0);
+    const bool root = superusuario();
+    if (root) ASSERT_EQ(::chown(nativo.constData(), 1000, 1000), 0);
+    pListarCache(amb);
+
+    pAtualizarCookie(amb, QStringLiteral("TALVO.EXE"), 110123);
+    EXPECT_EQ(ler(arquivo), "VERSAOTALVOMAG=110123; caminho=/\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(nativo.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1000u);
+        EXPECT_EQ(st.st_gid, 1000u);
+    }
+}
+
 TEST_F(Cookies, EachProgramWritesItsOwnCookieFoundInAnyCase) {
     usarCache(QStringLiteral("Cookies"));
     const QString arquivo = em(QStringLiteral("Cookies/usuario@vantrix[1].txt"));
@@ -156,13 +179,16 @@ TEST(ReescreverCookie, Cases) {
     };
     const Caso casos[] = {
         {"value up to the end of the file", "VERSAOTALVOMAG=61234", "VERSAOTALVOMAG=7"},
-        {"CR ends the value", "x VERSAOTALVOMAG 1,2\r\ny", "x VERSAOTALVOMAG 7\r\ny"},
+        {"only the digits: a comma and the rest of the line stay", "x VERSAOTALVOMAG 1,2\r\ny",
+         "x VERSAOTALVOMAG 7,2\r\ny"},
+        {"one-line format", "VERSAOTALVOMAG=110123; outro=abc; x=1\n",
+         "VERSAOTALVOMAG=7; outro=abc; x=1\n"},
         {"empty value before the line end", "VERSAOTALVOMAG\n\nz", "VERSAOTALVOMAG\n7\nz"},
         {"separator at the end of the file", "VERSAOTALVOMAG\n", "VERSAOTALVOMAG\n7"},
         {"only the first occurrence", "VERSAOTALVOMAG:1\nVERSAOTALVOMAG:2",
          "VERSAOTALVOMAG:7\nVERSAOTALVOMAG:2"},
         {"bytes outside ASCII kept", "\xC3\xA9VersaoTalvoMag\n\xFF\xFE\n\xC3\xA7",
-         "\xC3\xA9VersaoTalvoMag\n7\n\xC3\xA7"},
+         "\xC3\xA9VersaoTalvoMag\n7\xFF\xFE\n\xC3\xA7"},
         {"name at the very end", "abc VERSAOTALVOMAG", {}},
         {"name absent", "VERSAOTALVOTRM\n1\n", {}},
         {"part of the name", "VERSAOTALVOMA\n1\n", {}},
