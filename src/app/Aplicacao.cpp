@@ -45,11 +45,22 @@ Erro Aplicacao::fixarPastas(const QString& pastaAtual) {
     return {};
 }
 
+Aplicacao::Ocupacao::Ocupacao(Aplicacao& app) : app_(app) {
+    if (app_.ocupacoes_++ == 0) pHabilitarControles(app_, false);
+}
+
+Aplicacao::Ocupacao::~Ocupacao() {
+    if (--app_.ocupacoes_ > 0) return;
+    pHabilitarControles(app_, true);
+    pHabilitarAtualizar(app_);
+    pHabilitarRestaurar(app_);
+}
+
 void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertura) {
-    Estado& e = amb_.estado;
+    // Its end enables the commands: botDownload as the site answered, the run buttons by rule.
+    const Ocupacao ocupacao(*this);
     textoAbertura(QStringLiteral("Buscando as versões atuais do site..."));
     pBuscarVersoesSite(*this);
-    e.botDownload = !e.SiteInacessivel;
 
     textoAbertura(QStringLiteral("Carregando os programas em uso..."));
     pCarregarLocais(*this);
@@ -61,11 +72,12 @@ void Aplicacao::carregar(const std::function<void(const QString&)>& textoAbertur
     pCarregarBackups(*this);
 
     textoAbertura(QStringLiteral("Carregamentos finalizados."));
-    pHabilitarAtualizar(*this);
-    pHabilitarRestaurar(*this);
 }
 
 bool Aplicacao::atualizar() {
+    if (ocupado() || !fPodeAtualizar(*this)) return false;
+    // Taken before the history shows, which already processes messages.
+    const Ocupacao ocupacao(*this);
     Q_EMIT mostrarHistoricoPedido();
     pListarCache(amb_);
     const bool fim = pAtualizarProgramas(*this);
@@ -75,6 +87,8 @@ bool Aplicacao::atualizar() {
 }
 
 bool Aplicacao::restaurar() {
+    if (ocupado() || !fPodeRestaurar(*this)) return false;
+    const Ocupacao ocupacao(*this);
     Q_EMIT mostrarHistoricoPedido();
     const bool fim = pRestaurarBackups(*this);
     pCarregarLocais(*this);

@@ -36,9 +36,28 @@ public:
     /// The three panes and the shared state as the headless listing prints them.
     QStringList listagem() const;
 
+    /// While one lives, a pane fills or a run goes on; both process window messages, where a
+    /// click would otherwise start a run on a half-built pane. Every command is disabled from
+    /// the first one made; when the last ends, the commands follow the rules on what the panes
+    /// then hold, whether the fill succeeded or not.
+    class Ocupacao {
+    public:
+        explicit Ocupacao(Aplicacao& app);
+        ~Ocupacao();
+        Ocupacao(const Ocupacao&) = delete;
+        Ocupacao& operator=(const Ocupacao&) = delete;
+
+    private:
+        Aplicacao& app_;
+    };
+    /// A pane fills or a run goes on.
+    bool ocupado() const { return ocupacoes_ > 0; }
+
     /// The update button: the history shown, the cache listed, the run, the panes refilled.
+    /// Refused (false, nothing done) while a fill or a run goes on, or when the update rule
+    /// does not let it go, whatever the buttons say.
     bool atualizar();
-    /// The restore button: the history shown, the run, the panes refilled.
+    /// The restore button: the history shown, the run, the panes refilled; refused likewise.
     bool restaurar();
     /// Copies the history to the clipboard, unless it is blank.
     void copiarHistorico();
@@ -59,6 +78,7 @@ private:
     ModeloArvore tvVersoes_;
     ModeloArvore tvBackups_;
     Historico historico_;
+    int ocupacoes_ = 0;
 };
 
 /// PastaInicial, PastaVersoes and PastaBackups for a start directory: PastaInicial loses a

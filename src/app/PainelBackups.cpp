@@ -1,7 +1,6 @@
 #include "PainelBackups.h"
 
 #include "Aplicacao.h"
-#include "Regras.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
 #include "base/Programas.h"
@@ -14,6 +13,8 @@ void pCarregarBackups(Aplicacao& app) {
     Ambiente& amb = app.ambiente();
     Estado& e = amb.estado;
     ModeloArvore& arvore = app.tvBackups();
+    // Its end, whichever way the fill ends, sets the run buttons by what the panes then hold.
+    const Aplicacao::Ocupacao ocupacao(app);
     amb.interacao.ponteiroOcupado(true);
     Q_EMIT arvore.visibilidadePedida(false);
     arvore.limpar();
@@ -52,7 +53,6 @@ void pCarregarBackups(Aplicacao& app) {
             arvore.definirTag(no, juntarCaminho(pasta, nome));
         }
     }
-    pHabilitarRestaurar(app);
     terminar();
 }
 

@@ -1,7 +1,6 @@
 #include "PainelLocais.h"
 
 #include "Aplicacao.h"
-#include "Regras.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
 #include "base/Programas.h"
@@ -58,6 +57,8 @@ void pCarregarLocais(Aplicacao& app) {
     ModeloArvore& arvore = app.tvLocais();
     int linha = kPonteiro;
     Erro erro;
+    // Its end, whichever way the fill ends, sets the run buttons by what the pane then holds.
+    const Aplicacao::Ocupacao ocupacao(app);
 
     amb.interacao.ponteiroOcupado(true);
     linha = kEsconder;
@@ -159,8 +160,6 @@ void pCarregarLocais(Aplicacao& app) {
     pExpandirGrupos(arvore);
     linha = kMarcar;
     pMarcarTodos(arvore);
-    pHabilitarAtualizar(app);
-    pHabilitarRestaurar(app);
     linha = kMostrar;
     terminar();
 }

@@ -39,6 +39,8 @@ void pCarregarVersoes(Aplicacao& app) {
     Ambiente& amb = app.ambiente();
     Estado& e = amb.estado;
     ModeloArvore& arvore = app.tvVersoes();
+    // Its end, whichever way the fill ends, sets the run buttons by what the panes then hold.
+    const Aplicacao::Ocupacao ocupacao(app);
     amb.interacao.ponteiroOcupado(true);
     Q_EMIT arvore.visibilidadePedida(false);
     e.VersaoBaixada.clear();

@@ -128,18 +128,21 @@ bool fPodeRestaurar(Aplicacao& app, QString* motivo) {
     return resultado;
 }
 
+// While a pane fills or a run goes on nothing is enabled; the end of that recomputes all.
+
 void pHabilitarAtualizar(Aplicacao& app) {
-    app.estado().botAtualizar = fPodeAtualizar(app);
+    app.estado().botAtualizar = !app.ocupado() && fPodeAtualizar(app);
     app.avisarComandos();
 }
 
 void pHabilitarRestaurar(Aplicacao& app) {
-    app.estado().botRestaurar = fPodeRestaurar(app);
+    app.estado().botRestaurar = !app.ocupado() && fPodeRestaurar(app);
     app.avisarComandos();
 }
 
 void pHabilitarControles(Aplicacao& app, bool habilitar) {
     Estado& e = app.estado();
+    habilitar = habilitar && !app.ocupado();
     e.controlesHabilitados = habilitar;
     e.botAtualizar = habilitar;
     e.botRestaurar = habilitar;

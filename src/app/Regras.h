@@ -15,9 +15,9 @@ void eventoMarcacaoLocais(Aplicacao& app, ModeloArvore::No* no);
 /// The same for tvBackups, with the version folder in place of the program.
 void eventoMarcacaoBackups(Aplicacao& app, ModeloArvore::No* no);
 
-/// Enables botAtualizar by the update rule.
+/// Enables botAtualizar by the update rule; never while a pane fills or a run goes on.
 void pHabilitarAtualizar(Aplicacao& app);
-/// Enables botRestaurar by the restore rule.
+/// Enables botRestaurar by the restore rule; likewise.
 void pHabilitarRestaurar(Aplicacao& app);
 /// The update rule; when it fails, motivo tells which location blocks the run and why.
 bool fPodeAtualizar(Aplicacao& app, QString* motivo = nullptr);
@@ -25,7 +25,8 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo = nullptr);
 bool fPodeRestaurar(Aplicacao& app, QString* motivo = nullptr);
 /// The tree holds a leaf with exactly that text (in tvBackups, a checked one).
 bool fTemPrograma(const QString& nome, const ModeloArvore& arvore);
-/// Enables or disables the commands around a run (botDownload only while the site answered).
+/// Enables or disables the commands around a run (botDownload only while the site answered);
+/// nothing is enabled while a pane fills or a run goes on.
 void pHabilitarControles(Aplicacao& app, bool habilitar);
 
 /// The installed version a location leaf's text starts with, as digits ("" for "Ausente").

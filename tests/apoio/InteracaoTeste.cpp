@@ -33,4 +33,12 @@ bool InteracaoTeste::imprimir(const QString& texto) {
     return true;
 }
 
+void InteracaoTeste::processarMensagens() {
+    ++processamentos;
+    if (!aoProcessar || processando_) return;
+    processando_ = true;
+    aoProcessar();
+    processando_ = false;
+}
+
 }  // namespace vvz

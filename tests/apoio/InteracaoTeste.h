@@ -27,10 +27,7 @@ public:
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override { areaTransferencia = texto; }
     bool imprimir(const QString& texto) override;
-    void processarMensagens() override {
-        ++processamentos;
-        if (aoProcessar) aoProcessar();
-    }
+    void processarMensagens() override;
 
     std::vector<Mensagem> mensagens;
     QString areaTransferencia;
@@ -38,12 +35,14 @@ public:
     bool temImpressora = false;
     long processamentos = 0;
     /// Stands for what the operator does while a long wait lets the window handle its messages
-    /// (a click in the middle of a fill or a run).
+    /// (a click in the middle of a fill or a run). It never runs inside itself, as one click
+    /// does not happen in the middle of another.
     std::function<void()> aoProcessar;
 
 private:
     std::deque<Resposta> respostas_;
     std::deque<QString> pastas_;
+    bool processando_ = false;
 };
 
 }  // namespace vvz

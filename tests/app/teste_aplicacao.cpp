@@ -2,13 +2,19 @@
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
+#include "BaseDoUpdater.h"
+#include "Pacote.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
+#include "app/PainelLocais.h"
+#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -159,4 +165,137 @@ TEST_F(Inicio, HistoryCopyAndPrintOnlyWhenNotBlank) {
     app.imprimirHistorico();
     EXPECT_TRUE(interacao.impressos.isEmpty());
     EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+namespace {
+
+/// A shop started up as the window does: one Magnus location that the downloaded package may
+/// update, and a checked backup of its version, so that both runs may go.
+class Loja : public ::testing::Test, protected AplicacaoDeTeste {
+protected:
+    void SetUp() override {
+        usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
+        ASSERT_FALSE(app.fixarPastas(dir.path()).ocorreu());
+        QDir(dir.path()).mkpath(QStringLiteral("loja"));
+        QDir(dir.path()).mkpath(QStringLiteral("Backups/1101123"));
+        escrever(em(QStringLiteral("loja/TALVO.EXE")),
+                 executavelComVersao(QStringLiteral("11.01.0123")));
+        criarBase(dir.path());
+        registrarLocais(dir.path(), {{0, em(QStringLiteral("loja"))}});
+        gerarPacote(
+            em(QStringLiteral("Versoes/MAG110124.EXE")),
+            {{QStringLiteral("Talvo.exe"), executavelComVersao(QStringLiteral("11.01.0124"))}});
+        escrever(em(QStringLiteral("Backups/1101123/TALVO.EXE")),
+                 executavelComVersao(QStringLiteral("11.01.0123")));
+        app.carregar([](const QString&) {});
+        marcarBackup();
+        ASSERT_TRUE(app.estado().botAtualizar);
+        ASSERT_TRUE(app.estado().botRestaurar);
+        interacao.mensagens.clear();
+    }
+
+    /// The operator checks the backup version.
+    void marcarBackup() {
+        ModeloArvore& backups = app.tvBackups();
+        backups.setData(backups.indice(backups.nos().front()), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    /// The commands that the shared state enables, by name.
+    QStringList habilitados() {
+        const Estado& e = app.estado();
+        QStringList r;
+        if (e.controlesHabilitados) r << QStringLiteral("controles");
+        if (e.botAtualizar) r << QStringLiteral("botAtualizar");
+        if (e.botRestaurar) r << QStringLiteral("botRestaurar");
+        if (e.botDownload) r << QStringLiteral("botDownload");
+        return r;
+    }
+
+    PastaAtual atual{dir.path()};
+};
+
+}  // namespace
+
+TEST_F(Loja, NoRunStartsWhileAPaneFillsOrInsideAnotherRun) {
+    // After a run the backups pane is filled again, unchecked: the restore may not go.
+    const struct {
+        const char* caso;
+        std::function<void(Aplicacao&)> acao;
+        int execucoes;
+        QStringList depois;
+    } casos[] = {
+        {"the locations fill",
+         [](Aplicacao& a) { pCarregarLocais(a); },
+         0,
+         {QStringLiteral("controles"), QStringLiteral("botAtualizar"),
+          QStringLiteral("botRestaurar")}},
+        {"an update run",
+         [](Aplicacao& a) { a.atualizar(); },
+         1,
+         {QStringLiteral("controles"), QStringLiteral("botAtualizar")}},
+        {"a restore run",
+         [](Aplicacao& a) { a.restaurar(); },
+         1,
+         {QStringLiteral("controles"), QStringLiteral("botAtualizar")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        marcarBackup();
+        QSignalSpy execucoes(&app, &Aplicacao::mostrarHistoricoPedido);
+        // Whatever the shared state says, the core itself refuses a run in the middle.
+        QStringList durante;
+        interacao.aoProcessar = [&] {
+            durante << habilitados();
+            if (app.atualizar()) durante << QStringLiteral("atualizou");
+            if (app.restaurar()) durante << QStringLiteral("restaurou");
+        };
+        c.acao(app);
+        interacao.aoProcessar = nullptr;
+        EXPECT_GT(interacao.processamentos, 0);
+        EXPECT_EQ(durante, QStringList());
+        EXPECT_EQ(execucoes.count(), c.execucoes);
+        EXPECT_EQ(app.tvLocais().nos().size(), 2u);
+        for (const auto& m : interacao.mensagens) ADD_FAILURE() << m.texto.toStdString();
+        EXPECT_EQ(habilitados(), c.depois);
+    }
+}
+
+TEST_F(Loja, AFailedLocationsFillLeavesTheRunButtonsToTheRules) {
+    const struct {
+        const char* caso;
+        std::function<void(const QString&)> estragar;  // the start folder
+        std::size_t nos;                               // what the pane keeps
+    } casos[] = {
+        {"unreadable database",
+         [](const QString& pasta) {
+             escrever(QDir(pasta).filePath(nomeArquivoBanco()), QByteArray(4096, '\x7f'));
+         },
+         0},
+        {"unknown program after a good one",
+         [](const QString& pasta) { registrarLocal(pasta, 7, pasta); }, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        pCarregarLocais(app);
+        ASSERT_TRUE(app.estado().botAtualizar);
+        c.estragar(dir.path());
+        interacao.mensagens.clear();
+
+        pCarregarLocais(app);
+        ASSERT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+        EXPECT_EQ(app.tvLocais().nos().size(), c.nos);
+        EXPECT_EQ(habilitados(), QStringList{QStringLiteral("controles")});
+
+        // Nothing checked: a run has nothing to do and does not claim its end.
+        QSignalSpy execucoes(&app, &Aplicacao::mostrarHistoricoPedido);
+        EXPECT_FALSE(app.atualizar());
+        EXPECT_FALSE(app.restaurar());
+        EXPECT_EQ(execucoes.count(), 0);
+        EXPECT_FALSE(app.historico().texto().contains(QStringLiteral("FIM")));
+
+        QFile::remove(em(nomeArquivoBanco()));
+        criarBase(dir.path());
+        registrarLocais(dir.path(), {{0, em(QStringLiteral("loja"))}});
+    }
 }

@@ -98,11 +98,8 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     botLocais_ = criarBotao("botLocais", QStringLiteral("&Computadores"));
     botDownload_ = criarBotao("botDownload", QStringLiteral("&Download"));
     botRestaurar_ = criarBotao("botRestaurar", QStringLiteral("Restaurar &Backups"));
-    connect(botRefresh_, &QPushButton::clicked, this, [this] {
-        botRefresh_->setEnabled(false);
-        pCarregarLocais(app_);
-        botRefresh_->setEnabled(true);
-    });
+    // The fill itself disables every command, this one included, until it ends.
+    connect(botRefresh_, &QPushButton::clicked, this, [this] { pCarregarLocais(app_); });
     connect(&app_, &Aplicacao::comandosAlterados, this, &Principal::sincronizarBotoes);
     connect(botAtualizar_, &QPushButton::clicked, this, [this] { app_.atualizar(); });
     connect(botRestaurar_, &QPushButton::clicked, this, [this] { app_.restaurar(); });

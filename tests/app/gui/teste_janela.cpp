@@ -3,6 +3,7 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
+#include "Pacote.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Abertura.h"
@@ -10,6 +11,7 @@
 #include "app/gui/Principal.h"
 #include "base/Nos.h"
 #include "base/Versoes.h"
+#include "registry/BancoUpdater.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -19,11 +21,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <map>
 
 using namespace vvz;
@@ -271,6 +275,139 @@ TEST_F(JanelaComPacote, ClicksOnTheChecksDriveTheRunButtons) {
     clicarMarca(backups, b->index(0, 0, b->index(0, 0)));
     EXPECT_FALSE(restaurar->isEnabled());
     capturar(*principal, "principal-marcas");
+}
+
+/// Two Magnus locations that a real package may update, and a backup of their version: both
+/// run buttons may be clicked once the backup is checked.
+class JanelaQueAtualiza : public Janela {
+protected:
+    void preparar() override {
+        criarBase(dir.path());
+        for (const char* nome : {"Matriz", "Filial"}) {
+            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
+            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
+                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
+        }
+        registrarLocais(dir.path(), {{0, dir.filePath(QStringLiteral("Matriz"))},
+                                     {0, dir.filePath(QStringLiteral("Filial"))}});
+        QDir(dir.path()).mkpath(QStringLiteral("Versoes"));
+        gerarPacote(
+            dir.filePath(QStringLiteral("Versoes/MAG110124.EXE")),
+            {{QStringLiteral("Talvo.exe"), executavelComVersao(QStringLiteral("11.01.0124"))}});
+        QDir(dir.path()).mkpath(QStringLiteral("Backups/1101100"));
+        QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
+                    dir.filePath(QStringLiteral("Backups/1101100/TALVO.EXE")));
+    }
+
+    void marcarBackup() {
+        auto* backups = controle<QTreeView>("tvBackups");
+        backups->expandAll();
+        QAbstractItemModel* b = backups->model();
+        clicarMarca(backups, b->index(0, 0, b->index(0, 0)));
+    }
+
+    /// While a wait processes messages, clicks every command the operator could reach and
+    /// writes down the ones that were enabled; only while quando says so.
+    void clicarAoProcessar(std::function<bool()> quando = [] { return true; }) {
+        interacao.aoProcessar = [this, quando] {
+            if (!quando()) return;
+            ++esperas;
+            for (const char* nome : {"botAtualizar", "botRestaurar", "botRefresh", "botDownload",
+                                     "botLocais", "botCopiar", "botImprimir"}) {
+                auto* b = controle<QPushButton>(nome);
+                if (b->isEnabled()) habilitados << QString::fromLatin1(nome);
+            }
+            QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
+            QTest::mouseClick(controle<QPushButton>("botRestaurar"), Qt::LeftButton);
+            QTest::mouseClick(controle<QPushButton>("botRefresh"), Qt::LeftButton);
+        };
+    }
+
+    /// The location leaves of the pane, by text.
+    QStringList locais() {
+        QStringList r;
+        QAbstractItemModel* m = controle<QTreeView>("tvLocais")->model();
+        for (int p = 0; p < m->rowCount(); ++p)
+            for (int l = 0; l < m->rowCount(m->index(p, 0)); ++l)
+                r << m->index(l, 0, m->index(p, 0)).data().toString();
+        return r;
+    }
+
+    int esperas = 0;
+    QStringList habilitados;
+};
+
+TEST_F(JanelaQueAtualiza, ClicksWhileTheLocationsFillStartNothing) {
+    marcarBackup();
+    auto* atualizar = controle<QPushButton>("botAtualizar");
+    auto* restaurar = controle<QPushButton>("botRestaurar");
+    ASSERT_TRUE(atualizar->isEnabled());
+    ASSERT_TRUE(restaurar->isEnabled());
+    const QStringList antes = locais();
+    ASSERT_EQ(antes.size(), 2);
+    QSignalSpy execucoes(&app, &Aplicacao::mostrarHistoricoPedido);
+
+    // The pane is hidden exactly while it fills.
+    clicarAoProcessar([this] { return !controle<QTreeView>("tvLocais")->isVisible(); });
+    QTest::mouseClick(controle<QPushButton>("botRefresh"), Qt::LeftButton);
+    interacao.aoProcessar = nullptr;
+
+    EXPECT_GT(esperas, 0);
+    EXPECT_EQ(habilitados, QStringList());
+    EXPECT_EQ(execucoes.count(), 0);
+    EXPECT_TRUE(app.historico().texto().isEmpty());
+    EXPECT_EQ(locais(), antes);
+    // Filled, the pane gives the commands back as the rules say.
+    EXPECT_TRUE(atualizar->isEnabled());
+    EXPECT_TRUE(restaurar->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("botRefresh")->isEnabled());
+    EXPECT_TRUE(controle<QTreeView>("tvLocais")->isEnabled());
+}
+
+TEST_F(JanelaQueAtualiza, ClicksDuringARunStartNoSecondOne) {
+    QSignalSpy execucoes(&app, &Aplicacao::mostrarHistoricoPedido);
+    clicarAoProcessar();
+    QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
+    interacao.aoProcessar = nullptr;
+
+    EXPECT_GT(esperas, 0);
+    EXPECT_EQ(habilitados, QStringList());
+    EXPECT_EQ(execucoes.count(), 1);
+    const QString historico = app.historico().texto();
+    EXPECT_EQ(historico.count(QStringLiteral("INICIANDO AS ATUALIZAÇÕES")), 1)
+        << historico.toStdString();
+    EXPECT_EQ(historico.count(QStringLiteral("FIM DAS ATUALIZAÇÕES")), 1)
+        << historico.toStdString();
+    EXPECT_EQ(
+        locais(),
+        (QStringList{QStringLiteral("11.01.124 - ") + dir.filePath(QStringLiteral("Filial")),
+                     QStringLiteral("11.01.124 - ") + dir.filePath(QStringLiteral("Matriz"))}));
+    EXPECT_TRUE(controle<QPushButton>("botAtualizar")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("botRefresh")->isEnabled());
+}
+
+TEST_F(JanelaQueAtualiza, AfterARunWhoseRefillFailsTheRunButtonsFollowTheEmptyPane) {
+    interacao.mensagens.clear();
+    // The database becomes unreadable in the middle of the run.
+    interacao.aoProcessar = [this] {
+        if (app.historico().texto().isEmpty()) return;
+        escrever(dir.filePath(nomeArquivoBanco()), QByteArray(4096, '\x7f'));
+    };
+    QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
+    interacao.aoProcessar = nullptr;
+
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o erro ")));
+    EXPECT_EQ(locais(), QStringList());
+    EXPECT_FALSE(controle<QPushButton>("botAtualizar")->isEnabled());
+    EXPECT_FALSE(controle<QPushButton>("botRestaurar")->isEnabled());
+    EXPECT_TRUE(controle<QPushButton>("botRefresh")->isEnabled());
+
+    // A click there does nothing: no run over an empty pane.
+    const QString historico = app.historico().texto();
+    QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
+    EXPECT_EQ(app.historico().texto(), historico);
 }
 
 TEST(Abertura, RegionLeavesOutEveryYellowRun) {
