@@ -23,28 +23,34 @@ QByteArray utf16(const QString& texto) {
 
 }  // namespace
 
-void gerarPacote(const QString& caminho, const std::map<QString, QByteArray>& arquivos,
-                 int atrasoMs) {
+void gerarPacoteEmEtapas(const QString& caminho, const std::vector<Etapa>& etapas, int saida) {
     QByteArray s =
         "#!/bin/sh\n"
         "[ $# -eq 3 ] && [ \"$1\" = -U ] && [ \"$2\" = -Y ] && [ \"$3\" = /admin ] "
-        "|| exit 2\n";
-    if (atrasoMs > 0) s += "sleep " + QByteArray::number(atrasoMs / 1000.0, 'f', 3) + '\n';
-    s += "set -e\n";
-    for (const auto& [nome, conteudo] : arquivos) {
-        // The updater waits for the executable's name; a name it never looks for holds the
-        // file until the whole of it is on disk.
-        const QByteArray temporario = citado(QStringLiteral(".pacote-%1.parcial").arg(nome));
-        s += "base64 -d >" + temporario + " <<'FIM_DO_ARQUIVO'\n";
-        const QByteArray b64 = conteudo.toBase64();
-        for (qsizetype i = 0; i < b64.size(); i += 76) s += b64.mid(i, 76) + '\n';
-        s += "FIM_DO_ARQUIVO\n";
-        s += "mv -f " + temporario + ' ' + citado(nome) + '\n';
+        "|| exit 2\n"
+        "set -e\n";
+    for (const Etapa& etapa : etapas) {
+        if (etapa.atrasoMs > 0)
+            s += "sleep " + QByteArray::number(etapa.atrasoMs / 1000.0, 'f', 3) + '\n';
+        for (const auto& [nome, conteudo] : etapa.arquivos) {
+            s += "base64 -d >" + citado(nome) + " <<'FIM_DO_ARQUIVO'\n";
+            const QByteArray b64 = conteudo.toBase64();
+            for (qsizetype i = 0; i < b64.size(); i += 76) s += b64.mid(i, 76) + '\n';
+            s += "FIM_DO_ARQUIVO\n";
+            // The time the file had in the archive, long before this run: whoever tells an
+            // unpacked file from a leftover by its time is fooled, as by a real package.
+            s += "touch -t 202001020304 " + citado(nome) + '\n';
+        }
     }
-    s += "exit 0\n";
+    s += "exit " + QByteArray::number(saida) + '\n';
     escrever(caminho, s);
     QFile::setPermissions(
         caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void gerarPacote(const QString& caminho, const std::map<QString, QByteArray>& arquivos,
+                 int atrasoMs) {
+    gerarPacoteEmEtapas(caminho, {{atrasoMs, arquivos}});
 }
 
 QByteArray executavelComVersao(const QString& versao10) {

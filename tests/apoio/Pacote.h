@@ -5,14 +5,24 @@
 #include <QByteArray>
 #include <QString>
 #include <map>
+#include <vector>
 
 namespace vvz::teste {
 
+/// One step of a package's unpacking: it waits atrasoMs, then writes these files.
+struct Etapa {
+    int atrasoMs = 0;
+    std::map<QString, QByteArray> arquivos;
+};
+
 /// Writes a package to that path: a POSIX shell script (no execute bit: the updater gives it
 /// one) that accepts exactly the arguments "-U" "-Y" "/admin" (anything else: exit 2 with
-/// nothing written), waits atrasoMs, then writes each file, by name, into its current folder.
-/// Each file is written under a temporary name first and renamed, so whoever watches the folder
-/// never finds a file half written.
+/// nothing written), then goes through its steps and ends with that exit status. As a real
+/// self-extractor does, it writes each file straight under its name in its current folder (a
+/// watcher may find it half written) and then gives it back the archive's old file time.
+void gerarPacoteEmEtapas(const QString& caminho, const std::vector<Etapa>& etapas, int saida = 0);
+
+/// A package of one step: it waits atrasoMs, then writes every file.
 void gerarPacote(const QString& caminho, const std::map<QString, QByteArray>& arquivos,
                  int atrasoMs = 0);
 
