@@ -25,6 +25,15 @@ namespace plat = plataforma;
 
 // After its process has ended, the package gets this long to let its executable appear.
 constexpr double kToleranciaPacote = 5.0;
+// How often the run looks at the package's process: its end is noticed at once, not a second
+// later.
+constexpr double kIntervaloPacote = 0.05;
+// A leftover in Versoes that another program holds is retried as long as a deletion is.
+constexpr double kTempoSobra = 15.0;
+
+// The companion files that TRM, BLC and Talvo OF bring beside their executables.
+const QString kArquivoSkp = QStringLiteral("TALVO.SKP");
+const QString kArquivoPermOF = QStringLiteral("PermOF.dll");
 
 const QStringList kArgumentosPacote{QStringLiteral("-U"), QStringLiteral("-Y"),
                                     QStringLiteral("/admin")};
@@ -68,7 +77,11 @@ public:
         amb_.interacao.ponteiroOcupado(false);
         pMostrarMensagem(amb_.interacao, falha);
     }
-    void aviso(const QString& texto) { amb_.interacao.mensagem(texto, Icone::aviso, Botoes::ok); }
+    /// A warning that stops the run: the operator reads it with the normal pointer.
+    void aviso(const QString& texto) {
+        amb_.interacao.ponteiroOcupado(false);
+        amb_.interacao.mensagem(texto, Icone::aviso, Botoes::ok);
+    }
     /// The program nodes that take part: a location registered and the node checked.
     bool participa(int programa) {
         const ModeloArvore::No* no = app_.tvLocais().no(chavePrograma(programa));
@@ -145,7 +158,51 @@ private:
         return Desfecho::parar;
     }
 
+    /// The files of Versoes that the run copies into the locations: every program's executable
+    /// as copied, the companion files and the suite's DLLs.
+    QStringList arquivosCopiados() const {
+        QStringList nomes;
+        for (const Programa& p : programas()) nomes << p.executavelCopia;
+        nomes << arquivoPreparo() << kArquivoSkp << kArquivoPermOF;
+        const QString dlls = fListarDlls(e_.PastaVersoes);
+        if (!dlls.isEmpty()) nomes << dlls.split(QLatin1Char(';'));
+        return nomes;
+    }
+
+    /// Removes from Versoes, in any letter case, what earlier packages unpacked there: they are
+    /// only copies, and a file left there must never pass for one this run's package wrote. (A
+    /// package gives its files the archive's old times, so their times cannot tell them apart.)
+    Desfecho limparSobras() {
+        for (const QString& nome : arquivosCopiados()) {
+            for (const std::string& achado :
+                 plat::listar(e_.PastaVersoes.toStdString(), nome.toStdString())) {
+                const QString sobra = QString::fromStdString(achado);
+                if (removerSobra(e_.PastaVersoes + sobra)) continue;
+                aviso(QStringLiteral(
+                          "O arquivo %1, deixado na pasta Versoes por uma atualização anterior, "
+                          "não pôde ser removido. Nada foi atualizado: feche o programa que o "
+                          "está usando e tente novamente.")
+                          .arg(sobra));
+                return Desfecho::parar;
+            }
+        }
+        return Desfecho::ok;
+    }
+
+    /// Deletes one leftover (a link as well, never what it points to), retrying while another
+    /// program holds it. A folder of that name is no leftover of a package and stays.
+    bool removerSobra(const QString& arquivo) {
+        if (fExistePasta(arquivo)) return true;
+        const double inicio = amb_.relogio.segundos();
+        while (!plat::excluir(arquivo.toStdString())) {
+            if (amb_.relogio.segundos() - inicio >= kTempoSobra) return false;
+            pEsperar(amb_, 0.1);
+        }
+        return true;
+    }
+
     Desfecho desempacotar() {
+        bool limpo = false;
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
             const QString pacote = e_.PastaVersoes + nomePacote(p, versaoDaLinha(p));
@@ -168,6 +225,10 @@ private:
                 aviso(motivo);
                 return Desfecho::parar;
             }
+            if (!limpo) {
+                if (limparSobras() != Desfecho::ok) return Desfecho::parar;
+                limpo = true;
+            }
             if (std::error_code c = plat::mudarPastaAtual(e_.PastaVersoes.toStdString()))
                 return erro(
                     {erros::kCaminhoNaoEncontrado, QString::fromLocal8Bit(c.message().c_str())});
@@ -180,7 +241,7 @@ private:
                 aviso(textoAdministrador());
                 return Desfecho::parar;
             }
-            if (!esperarExecutavel(e_.PastaVersoes + p.executavelCopia, pid)) {
+            if (!esperarPacote(e_.PastaVersoes + p.executavelCopia, pid)) {
                 pVoltarPastaInicial(amb_);
                 aviso(textoAdministrador());
                 return Desfecho::parar;
@@ -191,18 +252,18 @@ private:
         return Desfecho::ok;
     }
 
-    /// Checks once a second until the unpacked executable is there and free. A package whose
-    /// process ended without it (consent refused, or a package that failed) is not waited for
-    /// forever.
-    bool esperarExecutavel(const QString& executavel, int pid) {
-        double terminou = -1;
-        for (;;) {
-            if (fExisteArquivo(amb_, executavel) && !fArquivoEmUso(amb_, executavel)) return true;
-            if (terminou < 0 && plat::processoTerminou(pid)) terminou = amb_.relogio.segundos();
-            if (terminou >= 0 && amb_.relogio.segundos() - terminou >= kToleranciaPacote)
-                return false;
-            pEsperar(amb_, 1.0);
+    /// A package has unpacked only when its process has ended: its executable may come first
+    /// and its companion files long after. Then its executable must be there and free; a
+    /// package that ended without it (consent refused, a package that failed) is given a
+    /// bounded tolerance, not waited for forever.
+    bool esperarPacote(const QString& executavel, int pid) {
+        while (!plat::processoTerminou(pid)) pEsperar(amb_, kIntervaloPacote);
+        const double terminou = amb_.relogio.segundos();
+        while (!fExisteArquivo(amb_, executavel) || fArquivoEmUso(amb_, executavel)) {
+            if (amb_.relogio.segundos() - terminou >= kToleranciaPacote) return false;
+            pEsperar(amb_, kIntervaloPacote);
         }
+        return true;
     }
 
     Desfecho substituir(int& falha) {
@@ -230,11 +291,9 @@ private:
                         for (const QString& dll : dlls.split(QLatin1Char(';')))
                             arquivos.emplace_back(juntarCaminho(pastaDlls, dll), dll);
                 } else if (p.numero == kProgramaOF) {
-                    arquivos.emplace_back(juntarCaminho(pastaDlls, QStringLiteral("PermOF.dll")),
-                                          QStringLiteral("PermOF.dll"));
+                    arquivos.emplace_back(juntarCaminho(pastaDlls, kArquivoPermOF), kArquivoPermOF);
                 } else {
-                    arquivos.emplace_back(pasta + QStringLiteral("TALVO.SKP"),
-                                          QStringLiteral("TALVO.SKP"));
+                    arquivos.emplace_back(pasta + kArquivoSkp, kArquivoSkp);
                 }
                 for (const auto& [arquivo, nome] : arquivos) {
                     const Desfecho d = fAtualizarArquivo(arquivo, nome);

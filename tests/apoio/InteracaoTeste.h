@@ -17,6 +17,7 @@ public:
         QString texto;
         Icone icone;
         Botoes botoes;
+        bool ponteiroOcupado = false;  ///< the busy pointer was on when the box came up
     };
 
     /// The answer to the next message box; without one, a box is answered OK, No or Cancel.
@@ -28,12 +29,14 @@ public:
     void copiarTexto(const QString& texto) override { areaTransferencia = texto; }
     bool imprimir(const QString& texto) override;
     void processarMensagens() override;
+    void ponteiroOcupado(bool o) override { ocupado = o; }
 
     std::vector<Mensagem> mensagens;
     QString areaTransferencia;
     QStringList impressos;
     bool temImpressora = false;
     long processamentos = 0;
+    bool ocupado = false;  ///< the busy pointer is on
     /// Stands for what the operator does while a long wait lets the window handle its messages
     /// (a click in the middle of a fill or a run). It never runs inside itself, as one click
     /// does not happen in the middle of another.

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+#include <optional>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -248,6 +250,82 @@ TEST_F(ComandosEmProcesso, UpdateRunsToItsEndWithTheGivenClock) {
         kTalvoVelho);
     // The run unpacks in Versoes; the start folder is the current directory again at its end.
     EXPECT_EQ(QDir::currentPath(), pasta.raiz());
+}
+
+// Every warning that stops an update comes up with the normal pointer, not the busy one, and
+// nothing in the location has been touched.
+TEST_F(ComandosEmProcesso, UpdateWarningsShowTheNormalPointer) {
+    const auto pacote = [](const PastaDeExecucao& p, const QString& nome) {
+        gerarPacote(p.versoes() + QLatin1Char('/') + nome,
+                    {{QStringLiteral("Talvo.exe"), kTalvoNovo}});
+    };
+    const struct {
+        const char* caso;
+        std::function<std::optional<Processo>(const PastaDeExecucao&)> preparar;
+        QString inicio;
+    } casos[] = {
+        // The package goes away (a cleaner, the operator) after the rules saw it, as the run
+        // begins.
+        {"package missing",
+         [&](const PastaDeExecucao& p) {
+             pacote(p, QStringLiteral("MAG110124.EXE"));
+             interacao.aoProcessar = [this,
+                                      arquivo = p.versoes() + QStringLiteral("/MAG110124.EXE")] {
+                 if (!pedacos.isEmpty()) QFile::remove(arquivo);
+             };
+             return std::nullopt;
+         },
+         QStringLiteral("Não foram encontrados os arquivos de atualização")},
+        {"digest mismatch",
+         [&](const PastaDeExecucao& p) {
+             pacote(p, QStringLiteral("MAG110124.EXE"));
+             escrever(p.versoes() + QStringLiteral("/MAG110124.EXE.sha256"), "00  x\n");
+             return std::nullopt;
+         },
+         QStringLiteral("O pacote MAG110124.EXE não confere")},
+        {"package that quits",
+         [](const PastaDeExecucao& p) {
+             escrever(p.versoes() + QStringLiteral("/MAG110124.EXE"), "#!/bin/sh\nexit 2\n");
+             return std::nullopt;
+         },
+         QStringLiteral("Para atualizar os programas do Talvo será necessário")},
+        {"backup folder blocked",
+         [&](const PastaDeExecucao& p) {
+             pacote(p, QStringLiteral("MAG110124.EXE"));
+             escrever(p.backups() + QStringLiteral("/1101123"), "um arquivo");
+             return std::nullopt;
+         },
+         QStringLiteral("Ocorreu o erro 75 - ")},
+        // An earlier package's executable, still running from Versoes, cannot be cleared away.
+        {"leftover in use",
+         [&](const PastaDeExecucao& p) {
+             pacote(p, QStringLiteral("MAG110124.EXE"));
+             return std::optional<Processo>(
+                 Processo::executarComo(p.versoes() + QStringLiteral("/TALVO.EXE")));
+         },
+         QStringLiteral("O arquivo TALVO.EXE, deixado na pasta Versoes")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaDeExecucao pasta;
+        const QString loja = pasta.local(0, QStringLiteral("loja"),
+                                         {{QStringLiteral("TALVO.EXE"), kTalvoVelho},
+                                          {QStringLiteral("PREPARO.EXE"), kPreparoVelho}});
+        interacao.aoProcessar = nullptr;
+        const std::optional<Processo> emUso = c.preparar(pasta);
+        const PastaAtual naPasta(pasta.raiz());
+        esquecer();
+
+        EXPECT_EQ(comandoAtualizar(interacao, relogio, saida), 1);
+        ASSERT_EQ(interacao.mensagens.size(), 1u) << mostrado().join('\n').toStdString();
+        EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(c.inicio))
+            << interacao.mensagens[0].texto.toStdString();
+        EXPECT_FALSE(interacao.mensagens[0].ponteiroOcupado);
+        EXPECT_FALSE(interacao.ocupado);
+        EXPECT_FALSE(impresso().contains(QStringLiteral("FIM DAS ATUALIZAÇÕES")));
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoVelho);
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
+    }
 }
 
 TEST_F(ComandosEmProcesso, RestoreRefusedNamesWhy) {

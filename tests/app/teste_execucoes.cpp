@@ -118,6 +118,11 @@ void esperarLiberado(const PastaDeExecucao& c) {
         << s.out.toStdString() << s.err.toStdString();
 }
 
+/// The file's SHA-256, so that a mismatch names the two digests instead of printing the bytes.
+QString resumo(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 }  // namespace
 
 TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
@@ -263,6 +268,84 @@ TEST(Atualizacao, ABackupFolderThatCannotBeMadeStopsTheRun) {
                            QStringLiteral("\t\tFazendo o backup do arquivo...")}))
         << s.out.toStdString();
     EXPECT_EQ(conteudoDe(loja), magnus());
+}
+
+// After a first update, Versoes holds the files that package unpacked. The second package
+// unpacks slowly: its executable after 3 s, PREPARO.EXE and the DLLs (one of them new) 2 s
+// later. Whatever the first package left must never be taken for what the second one brings.
+TEST(Atualizacao, ASecondUpdateWithASlowPackageInstallsTheNewFiles) {
+    PastaDeExecucao c;
+    const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
+    const QString loja2 = c.local(0, QStringLiteral("loja2"), magnus(kTalvoVelho2));
+    pacoteMagnus(c);
+    const Execucao primeira = c.rodar({QStringLiteral("--atualizar")});
+    ASSERT_EQ(primeira.codigo, 0) << primeira.err.toStdString();
+    ASSERT_EQ(lerSemCaixa(c.versoes(), QStringLiteral("Talvo.exe")), kTalvoNovo);
+
+    const QByteArray talvo = exe("11.01.0125", "talvo");
+    const QByteArray preparo = exe("11.01.0125", "preparo");
+    const QByteArray dll = "TalvoRel 125";
+    const QByteArray dllNova = "ExTalvo 125";
+    gerarPacoteEmEtapas(c.versoes() + QStringLiteral("/MAG110125.EXE"),
+                        {{3000, {{QStringLiteral("Talvo.exe"), talvo}}},
+                         {2000,
+                          {{QStringLiteral("PREPARO.EXE"), preparo},
+                           {QStringLiteral("TalvoRel.dll"), dll},
+                           {QStringLiteral("ExTalvo.dll"), dllNova}}}});
+    esperarLiberado(c);
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    const QStringList linhas = linhasDoHistorico(s.out);
+    EXPECT_EQ(linhas.last(), kFim.last()) << s.out.toStdString();
+    for (const QString& loja : {loja1, loja2}) {
+        SCOPED_TRACE(loja.toStdString());
+        EXPECT_EQ(resumo(lerSemCaixa(loja, QStringLiteral("TALVO.EXE"))), resumo(talvo));
+        const QString dlls = loja + QStringLiteral("/Dlls");
+        EXPECT_EQ(resumo(lerSemCaixa(dlls, QStringLiteral("TalvoRel.dll"))), resumo(dll));
+        EXPECT_EQ(resumo(lerSemCaixa(dlls, QStringLiteral("ExTalvo.dll"))), resumo(dllNova));
+        const qsizetype i = linhas.indexOf(QStringLiteral("\tLocal: ") + loja +
+                                           QStringLiteral("/Dlls/ExTalvo.dll"));
+        EXPECT_EQ(linhas.value(i + 1), QStringLiteral("\t\tAtualizando o arquivo... Ok"))
+            << s.out.toStdString();
+    }
+    // The configuration program goes to the first location only, as in every run.
+    EXPECT_EQ(resumo(lerSemCaixa(loja1, QStringLiteral("PREPARO.EXE"))), resumo(preparo));
+    EXPECT_EQ(resumo(lerSemCaixa(loja2, QStringLiteral("PREPARO.EXE"))), resumo(kPreparoVelho));
+    // The backups of the second run are the files the first one installed.
+    const QString backup = c.backups() + QStringLiteral("/1101124");
+    EXPECT_EQ(resumo(lerSemCaixa(backup, QStringLiteral("Talvo.exe"))), resumo(kTalvoNovo));
+    EXPECT_EQ(resumo(lerSemCaixa(backup, QStringLiteral("PREPARO.EXE"))), resumo(kPreparoNovo));
+}
+
+// A package that fails partway, without its executable, after an earlier package left its files
+// in Versoes: the run says it could not unpack, replaces nothing, and the earlier files are gone
+// from Versoes (they were only unpacked copies); the packages and other files stay.
+TEST(Atualizacao, APackageThatFailsFindsNoLeftoverToCopy) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    for (const auto& [nome, bytes] :
+         std::map<QString, QByteArray>{{QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                       {QStringLiteral("Preparo.exe"), kPreparoNovo},
+                                       {QStringLiteral("TalvoRel.dll"), kDllNova},
+                                       {QStringLiteral("Outra.dll"), "outra"},
+                                       {QStringLiteral("MAG110123.EXE"), "pacote anterior"}})
+        escrever(c.versoes() + QLatin1Char('/') + nome, bytes);
+    gerarPacoteEmEtapas(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
+                        {{500, {{QStringLiteral("TalvoRel.dll"), "TalvoRel 125"}}}}, 1);
+    esperarLiberado(c);
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.err, kMensagemAdministrador);
+    EXPECT_FALSE(s.out.contains(QStringLiteral("Local: "))) << s.out.toStdString();
+    EXPECT_EQ(conteudoDe(loja), magnus());
+    EXPECT_TRUE(entradas(c.backups()).isEmpty());
+    EXPECT_EQ(entradas(c.versoes()),
+              (QStringList{QStringLiteral("MAG110123.EXE"), kPacoteMagnus,
+                           QStringLiteral("Outra.dll"), QStringLiteral("TalvoRel.dll")}));
+    EXPECT_EQ(ler(c.versoes() + QStringLiteral("/TalvoRel.dll")), "TalvoRel 125");
 }
 
 // The run stops before any location is touched: the package cannot be found, is not a file of
