@@ -306,16 +306,16 @@ protected:
         clicarMarca(backups, b->index(0, 0, b->index(0, 0)));
     }
 
-    /// While a wait processes messages, clicks every command the operator could reach and
-    /// writes down the ones that were enabled; only while quando says so.
+    /// While a wait processes messages (and quando says so), writes down every command that
+    /// is enabled, then clicks both run buttons and Refresh as an impatient operator would.
     void clicarAoProcessar(std::function<bool()> quando = [] { return true; }) {
         interacao.aoProcessar = [this, quando] {
             if (!quando()) return;
             ++esperas;
-            for (const char* nome : {"botAtualizar", "botRestaurar", "botRefresh", "botDownload",
-                                     "botLocais", "botCopiar", "botImprimir"}) {
-                auto* b = controle<QPushButton>(nome);
-                if (b->isEnabled()) habilitados << QString::fromLatin1(nome);
+            for (const char* nome :
+                 {"botAtualizar", "botRestaurar", "botRefresh", "botDownload", "botLocais",
+                  "botCopiar", "botImprimir", "tvLocais", "tvBackups"}) {
+                if (controle<QWidget>(nome)->isEnabled()) habilitados << QString::fromLatin1(nome);
             }
             QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
             QTest::mouseClick(controle<QPushButton>("botRestaurar"), Qt::LeftButton);
