@@ -1,7 +1,9 @@
 // An update run over many Magnus locations with a large executable, by the real executable,
-// against copying the same bytes with cp (one process per file). The run's fixed waits (the
-// package, the second after unpacking, the once-a-second look for the executable) are shown
-// apart from its copies. Usage: bench_atualizacao [locations] [MB]
+// against copying the same bytes with cp (one process per file) followed by sync, measured in
+// the same run. The package unpacks in two steps, its executable first; the run's fixed waits
+// (what comes before the first copy beyond start-up and the package's own time) are shown apart
+// from its copies, against their budget: the one-second pause after unpacking. Usage:
+// bench_atualizacao [locations] [MB]
 
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -105,7 +108,11 @@ int main(int argc, char** argv) {
     teste::registrarLocais(raiz, registros);
     const QString pacote = raiz + QStringLiteral("/Versoes/MAG110124.EXE");
     QDir().mkpath(raiz + QStringLiteral("/Versoes"));
-    teste::gerarPacote(pacote, novos);
+    // The executable first, the companion files half a second later, as a large package does.
+    std::map<QString, QByteArray> companheiros = novos;
+    companheiros.erase(QStringLiteral("Talvo.exe"));
+    teste::gerarPacoteEmEtapas(
+        pacote, {{0, {{QStringLiteral("Talvo.exe"), talvoNovo}}}, {500, companheiros}});
 
     // The package on its own, in a scratch folder: what unpacking costs without any wait.
     const QString rascunho = raiz + QStringLiteral("/rascunho");
@@ -162,6 +169,11 @@ int main(int argc, char** argv) {
 
     const double espera = run.primeiraCopia;
     const double copiasRun = run.total - espera;
+    const double esperasFixas = espera - inicio - soPacote;
+    // The one-second pause, and some slack for the 50 ms look at the package and the 20 ms
+    // look at the history here.
+    constexpr double kLimiteEsperas = 1000, kFolga = 100;
+    const double manual = soPacote + cpComSync;
     std::printf("locais: %d, executável: %d MB, saída: %d, locais com o novo executável: %d\n",
                 locais, megas, run.codigo, certos);
     std::printf("vuveruzarav --atualizar:            %9.0f ms\n", run.total);
@@ -171,12 +183,15 @@ int main(int argc, char** argv) {
         espera);
     std::printf("    a inicialização (--listar):     %9.0f ms\n", inicio);
     std::printf("    o pacote sozinho:               %9.0f ms\n", soPacote);
-    std::printf("    esperas fixas (o resto):        %9.0f ms\n", espera - inicio - soPacote);
+    std::printf("    esperas fixas (o resto):        %9.0f ms (limite %.0f ms: %s)\n", esperasFixas,
+                kLimiteEsperas, esperasFixas <= kLimiteEsperas + kFolga ? "dentro" : "ACIMA");
     std::printf("  cópias, do primeiro local ao fim: %9.0f ms\n", copiasRun);
     std::printf("cp, um processo por arquivo:        %9.0f ms\n", soCp);
     std::printf("cp e depois sync:                   %9.0f ms\n", cpComSync);
     std::printf("razão cópias do run / cp:           %9.2f\n", copiasRun / soCp);
     std::printf("razão cópias do run / (cp + sync):  %9.2f\n", copiasRun / cpComSync);
+    std::printf("pacote, cp e sync (o run à mão):    %9.0f ms\n", manual);
     std::printf("razão run inteiro / (cp + sync):    %9.2f\n", run.total / cpComSync);
+    std::printf("razão run inteiro / (pacote, cp e sync): %4.2f\n", run.total / manual);
     return 0;
 }
