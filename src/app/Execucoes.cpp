@@ -15,7 +15,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vvz {
 
@@ -307,10 +309,41 @@ private:
                     app_.tvLocais().definirMarcado(local, false);
                     amb_.interacao.processarMensagens();
                 }
-                pAtualizarCookie(amb_, p.executavel, e_.VersaoBaixada.toLongLong());
+                pAtualizarCookie(amb_, p.executavel, fFormaDoSite(versaoDaLinha(p)).toLongLong());
             }
         }
         return Desfecho::ok;
+    }
+
+    /// The version code a backup is filed under: "" for a file whose product version makes no
+    /// code of digits (none at all, or a text that is no version).
+    static QString codigoDoBackup(const QString& productVersion) {
+        const QString codigo = fCodigoDaVersao(productVersion);
+        return fSoNumeros(codigo) == codigo ? codigo : QString();
+    }
+
+    /// Sees that Backups holds the file's very bytes under its version before it is replaced: a
+    /// folder of that version already holding them is kept as it is; otherwise the first folder
+    /// of the version without a file of that name gets the copy, which must then match.
+    Desfecho fazerBackup(const QString& destino, const QString& nome, const QString& codigo) {
+        int ultimaCopia = 0;
+        for (const QString& caminho : fListarPastas(e_.PastaBackups)) {
+            const std::optional<PastaBackup> pasta =
+                fLerPastaBackup(caminho.section(separadorCaminho(), -1));
+            if (!pasta || pasta->codigo != codigo) continue;
+            ultimaCopia = std::max(ultimaCopia, pasta->copia);
+            if (fArquivosIguais(destino, juntarCaminho(caminho, nome))) return Desfecho::ok;
+        }
+        for (int copia = 1;; ++copia) {
+            const QString pasta =
+                e_.PastaBackups + fNomePastaBackup({codigo, copia}) + separadorCaminho();
+            // Past the last copy there is no folder, so no file, and the loop ends there.
+            if (copia <= ultimaCopia && fExisteArquivo(amb_, pasta + nome)) continue;
+            if (Erro e = pCriarPasta(pasta)) return erro(e);
+            const bool copiado = fSubstituirArquivo(amb_, destino, pasta + nome, false) &&
+                                 fArquivosIguais(destino, pasta + nome);
+            return copiado ? Desfecho::ok : Desfecho::falhou;
+        }
     }
 
     /// Backs up and replaces one file of a location, writing its history lines.
@@ -323,13 +356,8 @@ private:
             anotarPasso(QStringLiteral("Fazendo o backup do arquivo..."));
             DadosArquivos dados;
             dados.setFullPathName(destino);
-            const QString pastaBackup =
-                e_.PastaBackups + fCodigoDaVersao(dados.ProductVersion()) + separadorCaminho();
-            if (Erro e = pCriarPasta(pastaBackup)) return erro(e);
-            // An existing backup of this version is kept as it is.
-            if (!fExisteArquivo(amb_, pastaBackup + nome) &&
-                !fSubstituirArquivo(amb_, destino, pastaBackup + nome, false))
-                return Desfecho::falhou;
+            const Desfecho d = fazerBackup(destino, nome, codigoDoBackup(dados.ProductVersion()));
+            if (d != Desfecho::ok) return d;
             anotarOk();
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
@@ -346,6 +374,9 @@ public:
         comecar(QStringLiteral("INICIANDO AS RESTAURAÇÕES"),
                 QStringLiteral(">>> RESTAURANDO OS PROGRAMAS <<<"));
         escolherBackups();
+        // A restore in a program run where no update listed the cache lists it itself, or the
+        // cookies would keep the version it replaced.
+        if (!fVetorIniciado(e_.ArquivosCache)) pListarCache(amb_);
         int falha = 0;
         const bool fim = restaurar(falha);
         if (fim) anotarFim(QStringLiteral("FIM DAS RESTAURAÇÕES"));
@@ -366,16 +397,18 @@ private:
             for (const Programa& p : programas()) {
                 if (p.nome != n->texto) continue;
                 Escolha& e = escolhas_[static_cast<std::size_t>(p.numero)];
-                if (n->pai->tag.toLongLong() > e.versao.toLongLong()) e = {n->pai->tag, n->tag};
+                // The first checked backup counts even without a version (its tag is empty).
+                if (e.arquivo.isEmpty() || n->pai->tag.toLongLong() > e.versao.toLongLong())
+                    e = {n->pai->tag, n->tag};
             }
         }
     }
 
-    /// Puts one file back; false (with " Falhou") when it cannot be.
+    /// Puts one file back; false (with " Falhou") when it cannot be, a backup gone included.
     bool repor(const QString& origem, const QString& destino, ModeloArvore::No* local, int& falha) {
         anotarLocal(destino);
         anotarPasso(QStringLiteral("Restaurando o arquivo..."));
-        if (!fSubstituirArquivo(amb_, origem, destino, false)) {
+        if (!fExisteArquivo(amb_, origem) || !fSubstituirArquivo(amb_, origem, destino, false)) {
             anotarFalha();
             falha = 8;
             return false;
@@ -383,6 +416,21 @@ private:
         anotarOk();
         app_.tvLocais().definirMarcado(local, false);
         amb_.interacao.processarMensagens();
+        return true;
+    }
+
+    /// Puts the configuration program back from the backup's folder where the location has
+    /// one. A folder without it is said so in the history: the location's stays as it is.
+    bool reporPreparo(const Programa& p, const QString& destino, const QString& arquivo,
+                      ModeloArvore::No* local, int& falha) {
+        const QString preparo =
+            destino.left(destino.size() - p.executavel.size()) + arquivoPreparo();
+        if (!fExisteArquivo(amb_, preparo)) return true;
+        const QString origem =
+            arquivo.left(arquivo.size() - p.executavel.size()) + arquivoPreparo();
+        if (fExisteArquivo(amb_, origem)) return repor(origem, preparo, local, falha);
+        anotarLocal(preparo);
+        anotarPasso(QStringLiteral("O backup não tem o PREPARO.EXE: o do local fica como está."));
         return true;
     }
 
@@ -395,19 +443,21 @@ private:
                 amb_.interacao.processarMensagens();
                 const QString destino = local->tag;
                 if (!repor(escolha.arquivo, destino, local, falha)) return false;
-                if (p.temPreparo) {
-                    const QString preparo =
-                        destino.left(destino.size() - p.executavel.size()) + arquivoPreparo();
-                    const QString origem =
-                        escolha.arquivo.left(escolha.arquivo.size() - p.executavel.size()) +
-                        arquivoPreparo();
-                    if (fExisteArquivo(amb_, preparo) && !repor(origem, preparo, local, falha))
-                        return false;
-                }
-                pAtualizarCookie(amb_, p.executavel, escolha.versao.toLongLong());
+                if (p.temPreparo && !reporPreparo(p, destino, escolha.arquivo, local, falha))
+                    return false;
+                atualizarCookie(p, escolha.arquivo);
             }
         }
         return true;
+    }
+
+    /// The cookie gets the restored version in the form the update writes, read from the name
+    /// of the backup's folder; a backup without a version leaves it alone.
+    void atualizarCookie(const Programa& p, const QString& arquivo) {
+        const std::optional<PastaBackup> pasta =
+            fLerPastaBackup(arquivo.section(separadorCaminho(), -2, -2));
+        if (!pasta || pasta->codigo.isEmpty()) return;
+        pAtualizarCookie(amb_, p.executavel, fFormaDoSite(pasta->codigo).toLongLong());
     }
 
     std::array<Escolha, kNumeroProgramas> escolhas_{};

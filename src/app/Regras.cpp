@@ -5,27 +5,27 @@
 #include "base/Programas.h"
 #include "base/Versoes.h"
 
+#include <algorithm>
+
 namespace vvz {
 
 namespace {
 
-/// Keeps a group node and its leaves consistent after the operator clicked one of them.
-void marcarGrupo(ModeloArvore& arvore, ModeloArvore::No* no, int tamanhoGrupo) {
-    const QString grupo = grupoDaChave(no->chave, tamanhoGrupo);
+/// Keeps a group node and its leaves consistent after the operator clicked one of them. The
+/// tree itself says which leaves a group has, however wide the numbers in its keys are.
+void marcarGrupo(ModeloArvore& arvore, ModeloArvore::No* no) {
     if (eChaveDeGrupo(no->chave)) {
-        for (ModeloArvore::No* n : arvore.nos())
-            if (grupoDaChave(n->chave, tamanhoGrupo) == grupo)
-                arvore.definirMarcado(n, no->marcado);
+        for (ModeloArvore::No* n : no->filhos) arvore.definirMarcado(n, no->marcado);
         return;
     }
-    ModeloArvore::No* pai = arvore.no(chaveDoGrupo(grupo));
+    ModeloArvore::No* pai = no->pai;
+    if (!pai) return;
     if (no->marcado) {
         arvore.definirMarcado(pai, true);
         return;
     }
-    bool outro = false;
-    for (const ModeloArvore::No* n : arvore.nos())
-        if (folhaDoGrupo(n->chave, grupo) && n->marcado) outro = true;
+    const bool outro = std::any_of(pai->filhos.begin(), pai->filhos.end(),
+                                   [](const ModeloArvore::No* n) { return n->marcado; });
     arvore.definirMarcado(pai, outro);
 }
 
@@ -37,14 +37,14 @@ QString versaoInstalada(const ModeloArvore::No& local) {
 
 void eventoMarcacaoLocais(Aplicacao& app, ModeloArvore::No* no) {
     if (!no) return;
-    marcarGrupo(app.tvLocais(), no, kTamanhoGrupoLocais);
+    marcarGrupo(app.tvLocais(), no);
     pHabilitarAtualizar(app);
     pHabilitarRestaurar(app);
 }
 
 void eventoMarcacaoBackups(Aplicacao& app, ModeloArvore::No* no) {
     if (!no) return;
-    marcarGrupo(app.tvBackups(), no, kTamanhoGrupoBackups);
+    marcarGrupo(app.tvBackups(), no);
     pHabilitarRestaurar(app);
 }
 

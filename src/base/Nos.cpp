@@ -1,5 +1,7 @@
 #include "Nos.h"
 
+#include <algorithm>
+
 namespace vvz {
 
 namespace {
@@ -7,8 +9,8 @@ namespace {
 const QChar kGrupo = QLatin1Char('P');
 const QChar kFolha = QLatin1Char('F');
 
-QString doisDigitos(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+QString comDigitos(int n, int largura) {
+    return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -31,10 +33,6 @@ QString grupoDaChave(const QString& chave, int tamanhoGrupo) {
 
 QString chaveDoGrupo(const QString& grupo) {
     return kGrupo + grupo;
-}
-
-bool folhaDoGrupo(const QString& chave, const QString& grupo) {
-    return chave.startsWith(kFolha + grupo);
 }
 
 QString chavePrograma(int programa) {
@@ -64,12 +62,16 @@ QString chaveVersaoBaixada(const QString& codigo) {
     return chaveDoGrupo(codigo);
 }
 
-QString chavePastaBackup(int pasta) {
-    return chaveDoGrupo(doisDigitos(pasta));
+QString chavePastaBackup(int pasta, int largura) {
+    return chaveDoGrupo(comDigitos(pasta, largura));
 }
 
-QString chaveArquivoBackup(int pasta, int arquivo) {
-    return kFolha + doisDigitos(pasta) + doisDigitos(arquivo);
+QString chaveArquivoBackup(int pasta, int arquivo, int larguraPasta, int larguraArquivo) {
+    return kFolha + comDigitos(pasta, larguraPasta) + comDigitos(arquivo, larguraArquivo);
+}
+
+int fLarguraDosNumeros(int quantidade) {
+    return std::max(2, static_cast<int>(QString::number(std::max(quantidade - 1, 0)).size()));
 }
 
 }  // namespace vvz

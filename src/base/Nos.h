@@ -3,9 +3,9 @@
 // read, and the numbers of the shared image list.
 //
 // Keys: a group node's key starts with "P", a leaf's with "F". The characters after that letter
-// name the group (the program number in tvLocais, a two-digit folder number in tvBackups), and
-// a leaf carries its group's characters right after its "F", which is how the selection rules
-// and the runs find a leaf's group.
+// name the group (the program number in tvLocais, a folder number in tvBackups), and a leaf
+// carries its group's characters right after its "F": the runs read a location's program from
+// its key. The selection rules go from a leaf to its group through the tree itself.
 
 #include <QString>
 
@@ -27,10 +27,9 @@ inline constexpr int kTotal = 11;
 /// The icon of a program.
 int imagemDoPrograma(int programa);
 
-/// The number of characters after the key's letter that name a group: one in tvLocais (the
-/// program number), two in tvBackups (the folder number).
+/// The number of characters after a tvLocais key's letter that name its group (the program
+/// number).
 inline constexpr int kTamanhoGrupoLocais = 1;
-inline constexpr int kTamanhoGrupoBackups = 2;
 
 bool eChaveDeGrupo(const QString& chave);
 bool eChaveDeFolha(const QString& chave);
@@ -38,8 +37,6 @@ bool eChaveDeFolha(const QString& chave);
 QString grupoDaChave(const QString& chave, int tamanhoGrupo);
 /// The key of a group node.
 QString chaveDoGrupo(const QString& grupo);
-/// Whether the leaf key belongs to the group.
-bool folhaDoGrupo(const QString& chave, const QString& grupo);
 
 /// tvLocais: "P" + program number; "F" + program number + four-digit location code.
 QString chavePrograma(int programa);
@@ -53,8 +50,12 @@ QString chaveSiteTalvo();
 QString chaveSiteOF();
 QString chaveVersaoBaixada(const QString& codigo);
 
-/// tvBackups: "P" + two-digit folder number; "F" + folder number + two-digit file number.
-QString chavePastaBackup(int pasta);
-QString chaveArquivoBackup(int pasta, int arquivo);
+/// tvBackups: "P" + folder number; "F" + folder number + file number. Every folder number of
+/// the pane takes the same width, and every file number of one folder, so that no two keys
+/// meet: two digits up to a hundred of them, more beyond (fLarguraDosNumeros).
+QString chavePastaBackup(int pasta, int largura);
+QString chaveArquivoBackup(int pasta, int arquivo, int larguraPasta, int larguraArquivo);
+/// The digits that numbers from 0 to quantidade - 1 take in keys: at least two.
+int fLarguraDosNumeros(int quantidade);
 
 }  // namespace vvz

@@ -33,6 +33,44 @@ QString fCodigoDaVersao(const QString& productVersion) {
     return codigo.remove(QLatin1Char('.'));
 }
 
+QString fFormaDoSite(const QString& codigo) {
+    const int n = fDigitosDoMaior(codigo);
+    return codigo.left(n) + codigo.mid(n, 2) + codigo.mid(n + 2).right(2);
+}
+
+namespace {
+
+const QString kSemVersao = QStringLiteral("SemVersao");
+
+bool soDigitos(const QString& texto) {
+    return !texto.isEmpty() && fSoNumeros(texto) == texto;
+}
+
+}  // namespace
+
+QString fNomePastaBackup(const PastaBackup& pasta) {
+    const QString base = pasta.codigo.isEmpty() ? kSemVersao : pasta.codigo;
+    return pasta.copia > 1 ? base + QLatin1Char('-') + QString::number(pasta.copia) : base;
+}
+
+std::optional<PastaBackup> fLerPastaBackup(const QString& nome) {
+    const qsizetype traco = nome.indexOf(QLatin1Char('-'));
+    const QString base = nome.left(traco);
+    PastaBackup pasta;
+    if (base.compare(kSemVersao, Qt::CaseInsensitive) != 0) {
+        if (!soDigitos(base)) return std::nullopt;
+        pasta.codigo = base;
+    }
+    if (traco >= 0) {
+        const QString copia = nome.mid(traco + 1);
+        if (!soDigitos(copia)) return std::nullopt;
+        pasta.copia = copia.toInt();
+    }
+    // One name for one folder: "-1", "-02" and the like are never made, so never read.
+    if (fNomePastaBackup(pasta).compare(nome, Qt::CaseInsensitive) != 0) return std::nullopt;
+    return pasta;
+}
+
 QString fTextoVersao(int maior, int menor, int revisao) {
     return QStringLiteral("Versão %1.%2.%3")
         .arg(maior)

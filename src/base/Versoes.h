@@ -3,6 +3,7 @@
 // installed 11.01.0123) and its display form 11.01.123.
 
 #include <QString>
+#include <optional>
 
 namespace vvz {
 
@@ -16,6 +17,24 @@ QString fFormatarVersao(const QString& codigo);
 /// The version code of an executable's product version: its first five characters and its
 /// last three, without the dots (11.01.0123 gives 1101123).
 QString fCodigoDaVersao(const QString& productVersion);
+
+/// The version as the site writes it: major, two-digit minor and the revision's last two digits
+/// (1101123 and 110123 both give 110123). The downloaded packages' names and the version
+/// cookies use this form, so an update and a restore write the same for the same version.
+QString fFormaDoSite(const QString& codigo);
+
+/// A version folder of the backups: the version code of the files it holds ("" for executables
+/// without a version) and which copy of that version it is. A file is replaced only once its
+/// very bytes are in Backups, so a second build of one version gets a further copy.
+struct PastaBackup {
+    QString codigo;
+    int copia = 1;  ///< 1 for the first folder of a version, 2 on for the further ones
+};
+/// The folder's name: the code ("SemVersao" without one), then "-" + the copy from 2 on.
+QString fNomePastaBackup(const PastaBackup& pasta);
+/// The version folder a name stands for; no value for any name fNomePastaBackup does not make
+/// (case ignored).
+std::optional<PastaBackup> fLerPastaBackup(const QString& nome);
 
 /// "Versão " + major + "." + minor in two digits + "." + revision in three digits.
 QString fTextoVersao(int maior, int menor, int revisao);

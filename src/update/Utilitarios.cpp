@@ -4,6 +4,7 @@
 #include "platform/Plataforma.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace vvz {
@@ -99,6 +100,19 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
         }
     }
     return false;
+}
+
+bool fArquivosIguais(const QString& a, const QString& b) {
+    QFile x(QString::fromStdString(plat::resolverNome(nativo(a))));
+    QFile y(QString::fromStdString(plat::resolverNome(nativo(b))));
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly) || x.size() != y.size())
+        return false;
+    constexpr qint64 kBloco = 1 << 16;
+    while (!x.atEnd()) {
+        const QByteArray bx = x.read(kBloco);
+        if (bx.isEmpty() || bx != y.read(bx.size())) return false;
+    }
+    return x.error() == QFileDevice::NoError && y.error() == QFileDevice::NoError;
 }
 
 Erro pCriarPasta(const QString& caminho) {

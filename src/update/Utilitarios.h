@@ -22,6 +22,9 @@ bool fArquivoEmUso(Ambiente& amb, const QString& caminho,
                    const plataforma::ArquivosAbertos& abertos);
 void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
+/// Both files exist (names found whatever their case) and hold the same bytes. Any error of
+/// reading gives false.
+bool fArquivosIguais(const QString& a, const QString& b);
 /// Creates the folder when it does not exist; the error when that fails.
 Erro pCriarPasta(const QString& caminho);
 QString fListarDlls(const QString& pasta);

@@ -383,6 +383,33 @@ TEST_F(ComandosEmProcesso, RestorePutsTheBackupBack) {
     EXPECT_EQ(ler(backup + QStringLiteral("/Talvo.exe")), kTalvoVelho);
 }
 
+// A chosen backup that is gone by the time the run reaches it is a file not put back: the
+// location keeps its file, the history says " Falhou" and the run ends with its message.
+TEST_F(ComandosEmProcesso, RestoreOfABackupThatVanishedFails) {
+    PastaDeExecucao pasta;
+    const QString loja =
+        pasta.local(0, QStringLiteral("loja"), {{QStringLiteral("TALVO.EXE"), kTalvoNovo}});
+    const QString backup = pasta.backups() + QStringLiteral("/1101123/Talvo.exe");
+    QDir().mkpath(QFileInfo(backup).path());
+    escrever(backup, kTalvoVelho);
+    const PastaAtual naPasta(pasta.raiz());
+    // Deleted while the run goes on, after the pane listed it and the rule let the run start.
+    interacao.aoProcessar = [&] {
+        if (impresso().contains(QStringLiteral("RESTAURANDO"))) QFile::remove(backup);
+    };
+
+    EXPECT_EQ(comandoRestaurar(interacao, relogio, QStringLiteral("1101123"), saida), 1);
+    EXPECT_EQ(mostrado(), QStringList{QStringLiteral(
+                              "aviso: Não foi possível restaurar todos os arquivos marcados. Feche "
+                              "o programa e tente novamente!")});
+    EXPECT_EQ(linhasDoHistorico(impresso()).mid(4),
+              (QStringList{QStringLiteral(">Magnus<"),
+                           QStringLiteral("\tLocal: ") + loja + QStringLiteral("/TALVO.EXE"),
+                           QStringLiteral("\t\tRestaurando o arquivo... Falhou")}))
+        << impresso().toStdString();
+    EXPECT_EQ(ler(loja + QStringLiteral("/TALVO.EXE")), kTalvoNovo);
+}
+
 // The version folder is found by the name of the folder its files lie in, not by the cut
 // version its node carries; a folder without a program in use has no node to find.
 TEST(PastaDeBackup, ByTheFolderOfItsFiles) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -170,13 +171,13 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
                                              {QStringLiteral("PREPARO.EXE"), kPreparoVelho},
                                              {QStringLiteral("Dlls/PermOF.dll"), kPermOFNova}}));
 
-    // One backup per name and version: the first location's, kept over the second's.
-    EXPECT_EQ(entradas(c.backups()), QStringList{QStringLiteral("1101123")});
-    const QString pasta = c.backups() + QStringLiteral("/1101123");
-    EXPECT_EQ(entradas(pasta).size(), 3) << entradas(pasta).join(' ').toStdString();
-    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("Talvo.exe")), kTalvoVelho);
-    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("PREPARO.EXE")), kPreparoVelho);
-    EXPECT_EQ(lerSemCaixa(pasta, QStringLiteral("TalvoOF.exe")), kOFVelho);
+    // Every replaced file has its bytes in Backups: the second location's executable, of the
+    // same version as the first's but built apart, in a further folder of that version.
+    EXPECT_EQ(conteudoDe(c.backups()), (std::map<QString, QByteArray>{
+                                           {QStringLiteral("1101123/Talvo.exe"), kTalvoVelho},
+                                           {QStringLiteral("1101123/PREPARO.EXE"), kPreparoVelho},
+                                           {QStringLiteral("1101123/TalvoOF.exe"), kOFVelho},
+                                           {QStringLiteral("1101123-2/Talvo.exe"), kTalvoVelho2}}));
 
     const Execucao lista = c.rodar({QStringLiteral("--listar")});
     ASSERT_EQ(lista.codigo, 0);
@@ -188,17 +189,25 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
         EXPECT_EQ(n[4], QStringLiteral("11.01.124 - ") + local);
     }
     EXPECT_TRUE(lista.out.contains(QStringLiteral("estado\tbotRestaurar\t0")));
+    const QStringList copia = no(lista.out, QStringLiteral("tvBackups"), QStringLiteral("P01"));
+    ASSERT_GT(copia.size(), 7) << lista.out.toStdString();
+    EXPECT_EQ(copia[4], QStringLiteral("Versão 11.01.123 (2)"));
+    EXPECT_EQ(no(lista.out, QStringLiteral("tvBackups"), QStringLiteral("F0100")).value(7),
+              c.backups() + QStringLiteral("/1101123-2/Talvo.exe"));
 }
 
 TEST(Atualizacao, MissingFilesAndAnExecutableWithoutVersion) {
     PastaDeExecucao c;
-    // A Magnus folder with neither the executable nor PREPARO.EXE, a TRM executable without a
-    // version resource.
+    // A Magnus folder with neither the executable nor PREPARO.EXE, two TRM executables without
+    // a version resource, each with bytes of its own.
     const QString loja = c.local(0, QStringLiteral("loja"), {{QStringLiteral("Dlls/"), {}}});
     const QByteArray semVersao = ler(caminhoDeDados(QStringLiteral("pe/sem_versao.exe")));
+    const QByteArray semVersao2 = semVersao + "trm da loja 2";
     const QString trm =
         c.local(1, QStringLiteral("trm"),
                 {{QStringLiteral("TRM.EXE"), semVersao}, {QStringLiteral("TALVO.SKP"), kSkpVelho}});
+    const QString trm2 =
+        c.local(1, QStringLiteral("trm2"), {{QStringLiteral("TRM.EXE"), semVersao2}});
     pacoteMagnus(c);
     pacoteTRM(c);
 
@@ -216,9 +225,63 @@ TEST(Atualizacao, MissingFilesAndAnExecutableWithoutVersion) {
     EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TRM.EXE")), kTrmNovo);
     EXPECT_EQ(lerSemCaixa(trm, QStringLiteral("TALVO.SKP")), kSkpNovo);
 
-    // No version, no version folder: the backup lies in Backups itself.
-    EXPECT_EQ(entradas(c.backups()).size(), 1) << entradas(c.backups()).join(' ').toStdString();
-    EXPECT_EQ(lerSemCaixa(c.backups(), QStringLiteral("Trm.exe")), semVersao);
+    EXPECT_EQ(lerSemCaixa(trm2, QStringLiteral("TRM.EXE")), kTrmNovo);
+
+    // Without a version each executable still has its backup, in a folder the pane lists.
+    EXPECT_EQ(conteudoDe(c.backups()),
+              (std::map<QString, QByteArray>{{QStringLiteral("SemVersao/Trm.exe"), semVersao},
+                                             {QStringLiteral("SemVersao-2/Trm.exe"), semVersao2}}));
+    const Execucao lista = c.rodar({QStringLiteral("--listar")});
+    ASSERT_EQ(lista.codigo, 0);
+    EXPECT_EQ(no(lista.out, QStringLiteral("tvBackups"), QStringLiteral("P00")).value(4),
+              QStringLiteral("Sem versão"));
+    EXPECT_EQ(no(lista.out, QStringLiteral("tvBackups"), QStringLiteral("F0100")).value(7),
+              c.backups() + QStringLiteral("/SemVersao-2/Trm.exe"));
+}
+
+// Before an executable is replaced, Backups holds a copy of its very bytes: an identical backup
+// is kept as it is, a different one of the same version stays and the file gets a folder of
+// its own.
+TEST(Atualizacao, AnExistingBackupCountsOnlyWhenItIsTheSameFile) {
+    using Arquivos = std::map<QString, QByteArray>;
+    const struct {
+        const char* caso;
+        Arquivos antes, novos;  // in Backups before the run; what the run adds
+    } casos[] = {
+        {"the same bytes", {{QStringLiteral("1101123/Talvo.exe"), kTalvoVelho}}, {}},
+        {"other bytes",
+         {{QStringLiteral("1101123/TALVO.EXE"), kTalvoVelho2}},
+         {{QStringLiteral("1101123-2/Talvo.exe"), kTalvoVelho}}},
+        {"the same bytes in a further copy",
+         {{QStringLiteral("1101123/Talvo.exe"), kTalvoVelho2},
+          {QStringLiteral("1101123-2/Talvo.exe"), kTalvoVelho}},
+         {}},
+        {"the first copy missing",
+         {{QStringLiteral("1101123-2/Talvo.exe"), kTalvoVelho2}},
+         {{QStringLiteral("1101123/Talvo.exe"), kTalvoVelho}}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        PastaDeExecucao c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        pacoteMagnus(c);
+        for (const auto& [relativo, bytes] : caso.antes) {
+            QDir().mkpath(QFileInfo(c.backups() + QLatin1Char('/') + relativo).path());
+            escrever(c.backups() + QLatin1Char('/') + relativo, bytes);
+        }
+
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size() + 1, 6),
+                  arquivo(loja + QStringLiteral("/Talvo.exe"), true) +
+                      arquivo(loja + QStringLiteral("/Preparo.exe"), true))
+            << s.out.toStdString();
+        Arquivos depois = caso.antes;
+        depois.insert(caso.novos.begin(), caso.novos.end());
+        depois[QStringLiteral("1101123/PREPARO.EXE")] = kPreparoVelho;
+        EXPECT_EQ(conteudoDe(c.backups()), depois);
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+    }
 }
 
 TEST(Atualizacao, AFailingFileStopsTheRun) {
@@ -476,10 +539,8 @@ TEST(Restauracao, PutsTheBackedUpVersionBack) {
               kTalvoVelho);
 }
 
-// A location that had no PREPARO.EXE before the update has none in its backup folder. Today the
-// restore of PREPARO.EXE from that same folder is reported " Ok" (a missing source is nothing
-// to copy) and the location keeps the PREPARO.EXE the update brought; a later change decides
-// what the restore should do there.
+// A location that had no PREPARO.EXE before the update has none in its backup folder: the
+// restore says so and leaves the PREPARO.EXE the update brought, claiming no restore of it.
 TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {
     PastaDeExecucao c;
     const QString loja = c.local(0, QStringLiteral("loja"),
@@ -491,14 +552,61 @@ TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {
 
     const Execucao s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(maiusculas(linhasDoHistorico(s.out)),
-              maiusculas(QStringList{QStringLiteral("<hora>   INICIANDO AS RESTAURAÇÕES"),
-                                     QString(), QStringLiteral(">>> RESTAURANDO OS PROGRAMAS <<<"),
-                                     QString(), QStringLiteral(">Magnus<")} +
-                         restaurado(loja + QStringLiteral("/Talvo.exe")) +
-                         restaurado(loja + QStringLiteral("/PREPARO.EXE")) +
-                         QStringList{QString(), QStringLiteral("<hora>   FIM DAS RESTAURAÇÕES")}))
+    EXPECT_EQ(
+        maiusculas(linhasDoHistorico(s.out)),
+        maiusculas(QStringList{QStringLiteral("<hora>   INICIANDO AS RESTAURAÇÕES"), QString(),
+                               QStringLiteral(">>> RESTAURANDO OS PROGRAMAS <<<"), QString(),
+                               QStringLiteral(">Magnus<")} +
+                   restaurado(loja + QStringLiteral("/Talvo.exe")) +
+                   QStringList{QStringLiteral("\tLocal: ") + loja + QStringLiteral("/PREPARO.EXE"),
+                               QStringLiteral("\t\tO backup não tem o PREPARO.EXE: o do "
+                                              "local fica como está.")} +
+                   QStringList{QString(), QStringLiteral("<hora>   FIM DAS RESTAURAÇÕES")}))
         << s.out.toStdString();
     EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoVelho);
     EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("PREPARO.EXE")), kPreparoNovo);
+}
+
+// Every folder the pane lists is restored by its name: a further copy of a version, and a
+// backup of an executable without a version.
+TEST(Restauracao, AnyBackupFolderByItsName) {
+    const QByteArray semVersao = ler(caminhoDeDados(QStringLiteral("pe/sem_versao.exe")));
+    const std::pair<const char*, QByteArray> casos[] = {
+        {"1101123-2", kTalvoVelho2}, {"SemVersao", semVersao}, {"1101123", kTalvoVelho}};
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus(kTalvoNovo));
+    for (const auto& [pasta, bytes] : casos) {
+        const QString destino = c.backups() + QLatin1Char('/') + QString::fromLatin1(pasta);
+        QDir().mkpath(destino);
+        escrever(destino + QStringLiteral("/Talvo.exe"), bytes);
+    }
+    for (const auto& [pasta, bytes] : casos) {
+        SCOPED_TRACE(pasta);
+        const Execucao s = c.rodar({QStringLiteral("--restaurar"), QString::fromLatin1(pasta)});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), bytes);
+    }
+}
+
+// The version cookies carry the site's form of what is installed after either run, and a restore
+// lists the cache itself when no update ran before it in the same program run.
+TEST(Restauracao, TheCookiesFollowTheRestoredVersion) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    const QString cookie = c.caminho(QStringLiteral("Cookies/usuario@vantrix[1].txt"));
+    QDir().mkpath(QFileInfo(cookie).path());
+    escrever(cookie, "VERSAOTALVOMAG\n61234\nvantrix.com.br/\n*\n");
+    escrever(c.caminho(QStringLiteral("Vuveruzarav.ini")),
+             ler(c.caminho(QStringLiteral("Vuveruzarav.ini"))) +
+                 "[Cache]\nPasta=" + QFile::encodeName(QFileInfo(cookie).path()) + "\n");
+
+    ASSERT_EQ(c.rodar({QStringLiteral("--atualizar")}).codigo, 0);
+    EXPECT_EQ(QString::fromLatin1(ler(cookie)),
+              QStringLiteral("VERSAOTALVOMAG\n110124\nvantrix.com.br/\n*\n"));
+    const Execucao s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoVelho);
+    EXPECT_EQ(QString::fromLatin1(ler(cookie)),
+              QStringLiteral("VERSAOTALVOMAG\n110123\nvantrix.com.br/\n*\n"));
 }

@@ -146,6 +146,88 @@ TEST_F(Paineis, BackupsPaneHighestVersionFirst) {
     EXPECT_TRUE(interacao.mensagens.empty());
 }
 
+// Further copies of a version and backups of files without a version have folders of their own
+// ("-2" on, "SemVersao"); the pane shows each, the copy number in its text, and the version's
+// tag for the restore's choice.
+TEST_F(Paineis, BackupsPaneShowsEveryCopyOfAVersion) {
+    comLocais({true, false, false, false});
+    const QString b = dir.path() + QStringLiteral("/Backups/");
+    backup(QStringLiteral("1101100"), {QStringLiteral("talvo.exe")});
+    backup(QStringLiteral("1101123"), {QStringLiteral("Talvo.exe")});
+    backup(QStringLiteral("1101123-2"), {QStringLiteral("Talvo.exe")});
+    backup(QStringLiteral("SemVersao"), {QStringLiteral("TALVO.EXE")});
+    backup(QStringLiteral("SemVersao-2"), {QStringLiteral("Talvo.exe")});
+    // Names the updater never makes are not version folders.
+    backup(QStringLiteral("1101123-02"), {QStringLiteral("Talvo.exe")});
+    backup(QStringLiteral("Copia 1101123"), {QStringLiteral("Talvo.exe")});
+    pCarregarBackups(app);
+    EXPECT_EQ(
+        nos(app.tvBackups()),
+        (QStringList{
+            QStringLiteral("P00||Versão 11.01.123|6|101123"),
+            QStringLiteral("F0000|P00|Magnus|1|") + b + QStringLiteral("1101123/Talvo.exe"),
+            QStringLiteral("P01||Versão 11.01.123 (2)|6|101123"),
+            QStringLiteral("F0100|P01|Magnus|1|") + b + QStringLiteral("1101123-2/Talvo.exe"),
+            QStringLiteral("P02||Versão 11.01.100|6|101100"),
+            QStringLiteral("F0200|P02|Magnus|1|") + b + QStringLiteral("1101100/talvo.exe"),
+            QStringLiteral("P03||Sem versão|6|"),
+            QStringLiteral("F0300|P03|Magnus|1|") + b + QStringLiteral("SemVersao/TALVO.EXE"),
+            QStringLiteral("P04||Sem versão (2)|6|"),
+            QStringLiteral("F0400|P04|Magnus|1|") + b + QStringLiteral("SemVersao-2/Talvo.exe"),
+        }));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+// Past a hundred version folders, or a hundred executables in one, the numbers in the keys take
+// more digits: every backup keeps a node of its own, and a click reaches its own group only.
+TEST_F(Paineis, BackupsPaneBeyondAHundredFolders) {
+    comLocais({true, false, false, false});
+    const QString b = app.estado().PastaBackups;
+    // Folder number n (highest version first) is 1101101 - n.
+    for (int i = 0; i <= 101; ++i)
+        backup(QString::number(1101000 + i), {QStringLiteral("Talvo.exe")});
+    // Folder 10 lists a hundred other executables before Talvo.exe, which is its file 100.
+    for (int i = 0; i < 100; ++i)
+        escrever(b + QStringLiteral("1101091/A%1.EXE").arg(i, 3, 10, QLatin1Char('0')), "outro");
+    pCarregarBackups(app);
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    ModeloArvore& m = app.tvBackups();
+    int folhas = 0;
+    for (const auto* n : m.nos()) {
+        if (!n->pai) continue;
+        ++folhas;
+        // Each leaf lies in the folder its version node names.
+        EXPECT_EQ(n->tag.section(QLatin1Char('/'), -2, -2).right(6), n->pai->tag)
+            << n->chave.toStdString();
+    }
+    EXPECT_EQ(folhas, 102);
+    ASSERT_TRUE(m.no(QStringLiteral("P000")) && m.no(QStringLiteral("P010")) &&
+                m.no(QStringLiteral("P100")) && m.no(QStringLiteral("P101")));
+    EXPECT_EQ(m.no(QStringLiteral("P100"))->texto, QStringLiteral("Versão 11.01.001"));
+    EXPECT_EQ(m.no(QStringLiteral("P010"))->texto, QStringLiteral("Versão 11.01.091"));
+
+    auto clicar = [&m](ModeloArvore::No* n, bool marcar) {
+        ASSERT_TRUE(n);
+        m.setData(m.indice(n), marcar ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    };
+    auto marcados = [&m] {
+        QStringList r;
+        for (const auto* n : m.nos())
+            if (n->marcado) r << n->chave;
+        return r;
+    };
+    clicar(m.no(QStringLiteral("P100")), true);
+    EXPECT_EQ(marcados(), (QStringList{QStringLiteral("P100"), QStringLiteral("F10000")}));
+    clicar(m.no(QStringLiteral("P100")), false);
+    EXPECT_TRUE(marcados().isEmpty());
+    ModeloArvore::No* talvo10 = m.no(QStringLiteral("P010"))->filhos.at(0);
+    clicar(talvo10, true);
+    EXPECT_EQ(marcados(), (QStringList{QStringLiteral("P010"), QStringLiteral("F010100")}));
+    clicar(talvo10, false);
+    EXPECT_TRUE(marcados().isEmpty());
+}
+
 TEST_F(Paineis, SiteVersionsAreCutAndKept) {
     const struct {
         QStringList argumentos;

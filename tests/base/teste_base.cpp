@@ -128,6 +128,56 @@ TEST(FormasDeVersao, CodeOfAProductVersionIsItsFirstFiveAndLastThreeWithoutDots)
             << versao;
 }
 
+// The site, the package names and the version cookies cut the revision to its last two digits;
+// an installed code and a package code of the same version give the same form.
+TEST(FormasDeVersao, SiteFormOfACode) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"1101123", "110123"},
+        {"110123", "110123"},
+        {"1101124", "110124"},
+        {"901023", "90123"},
+        {"90123", "90123"},
+        {"1101005", "110105"},
+        {"", ""},
+    };
+    for (const auto& [codigo, forma] : casos)
+        EXPECT_EQ(fFormaDoSite(QString::fromLatin1(codigo)), QString::fromLatin1(forma)) << codigo;
+}
+
+// A backup folder is named by the version code of its files, "SemVersao" for files without
+// one, and "-" + a number from 2 on for each further copy of the same version.
+TEST(FormasDeVersao, BackupFolderNames) {
+    const struct {
+        const char* nome;
+        bool valida;
+        const char* codigo;
+        int copia;
+    } casos[] = {
+        {"1101123", true, "1101123", 1},
+        {"1101123-2", true, "1101123", 2},
+        {"1101123-12", true, "1101123", 12},
+        {"SemVersao", true, "", 1},
+        {"SemVersao-3", true, "", 3},
+        {"semversao-3", true, "", 3},
+        {"1101123-1", false, "", 0},
+        {"1101123-02", false, "", 0},
+        {"1101123-", false, "", 0},
+        {"1101123-x", false, "", 0},
+        {"x1101123", false, "", 0},
+        {"-2", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::optional<PastaBackup> p = fLerPastaBackup(QString::fromLatin1(c.nome));
+        ASSERT_EQ(p.has_value(), c.valida);
+        if (!p) continue;
+        EXPECT_EQ(p->codigo, QString::fromLatin1(c.codigo));
+        EXPECT_EQ(p->copia, c.copia);
+        EXPECT_EQ(fNomePastaBackup(*p).toUpper(), QString::fromLatin1(c.nome).toUpper());
+    }
+}
+
 TEST(FormasDeVersao, MajorOfOneDigitOnlyAboveTwo) {
     const std::pair<const char*, int> casos[] = {
         {"901023", 1}, {"3", 1}, {"1101123", 2}, {"2901123", 2}, {"", 2}, {"0", 2},
@@ -148,10 +198,14 @@ TEST(Programas, TheTableNamesPackagesExecutablesAndCookies) {
         {"OF1101124.EXE", kProgramaOF, "1101124"},
         {"OF0101124.EXE", -1, ""},
         {"MAG010124.EXE", -1, ""},
-        {"PREPARO.EXE", -1, ""},                      {"MAG1COPIA.EXE", -1, ""},
-        {"MAG1101245.EXE", -1, ""},                   {"MAG11012.EXE", -1, ""},
-        {"MAG110124.EXE.sha256", -1, ""},             {"OF11012345.EXE", -1, ""},
-        {"TRM110124.DLL", -1, ""},                    {"mag110124x.exe", -1, ""},
+        {"PREPARO.EXE", -1, ""},
+        {"MAG1COPIA.EXE", -1, ""},
+        {"MAG1101245.EXE", -1, ""},
+        {"MAG11012.EXE", -1, ""},
+        {"MAG110124.EXE.sha256", -1, ""},
+        {"OF11012345.EXE", -1, ""},
+        {"TRM110124.DLL", -1, ""},
+        {"mag110124x.exe", -1, ""},
         {"", -1, ""},
     };
     for (const Caso& c : casos) {
@@ -179,17 +233,20 @@ TEST(Nos, KeysAreBuiltAndReadInOnePlace) {
     EXPECT_EQ(programaDaChave(chaveLocal(1, 42)), 1);
     EXPECT_EQ(programaDaChave(chavePrograma(2)), 2);
     EXPECT_EQ(programaDaChave(chaveSiteTalvo()), -1);
-    EXPECT_EQ(chavePastaBackup(7), QStringLiteral("P07"));
-    EXPECT_EQ(chaveArquivoBackup(7, 12), QStringLiteral("F0712"));
     EXPECT_EQ(chaveVersaoBaixada(QStringLiteral("110124")), QStringLiteral("P110124"));
     EXPECT_TRUE(eChaveDeGrupo(chaveSiteOF()));
     EXPECT_FALSE(eChaveDeFolha(chaveSiteOF()));
-    // A leaf belongs to the group named right after its letter.
-    const QString grupo = grupoDaChave(chaveArquivoBackup(7, 12), kTamanhoGrupoBackups);
-    EXPECT_EQ(chaveDoGrupo(grupo), chavePastaBackup(7));
-    EXPECT_TRUE(folhaDoGrupo(chaveArquivoBackup(7, 12), grupo));
-    EXPECT_FALSE(folhaDoGrupo(chaveArquivoBackup(17, 2), grupo));
     EXPECT_EQ(imagemDoPrograma(kProgramaOF), 4);
+
+    // Backups: two digits up to a hundred numbers, as many as the largest number needs beyond.
+    const std::pair<int, int> larguras[] = {{0, 2}, {1, 2}, {100, 2}, {101, 3}, {1001, 4}};
+    for (const auto& [quantidade, largura] : larguras)
+        EXPECT_EQ(fLarguraDosNumeros(quantidade), largura) << quantidade;
+    EXPECT_EQ(chavePastaBackup(7, 2), QStringLiteral("P07"));
+    EXPECT_EQ(chaveArquivoBackup(7, 12, 2, 2), QStringLiteral("F0712"));
+    EXPECT_EQ(chavePastaBackup(7, 3), QStringLiteral("P007"));
+    EXPECT_EQ(chaveArquivoBackup(101, 0, 3, 2), QStringLiteral("F10100"));
+    EXPECT_EQ(chaveArquivoBackup(10, 100, 3, 3), QStringLiteral("F010100"));
 }
 
 TEST(Caminhos, JoinPutsExactlyOneSeparator) {
