@@ -16,9 +16,6 @@ using namespace vvz::teste;
 
 namespace {
 
-const QString kMensagemFaltaPacote = QStringLiteral(
-    "aviso: Não foram encontrados os arquivos de atualização baixados do site!\n"
-    "Efetue os downloads novamente.\n");
 const QString kMensagemAdministrador = QStringLiteral(
     "aviso: Para atualizar os programas do Talvo será necessário executar o Vuveruzarav como "
     "Administrador.\nClique com o botão da direita sobre o ícone do Vuveruzarav e escolha a "
@@ -411,8 +408,10 @@ TEST(Atualizacao, APackageThatFailsFindsNoLeftoverToCopy) {
     EXPECT_EQ(ler(c.versoes() + QStringLiteral("/TalvoRel.dll")), "TalvoRel 125");
 }
 
-// The run stops before any location is touched: the package cannot be found, is not a file of
-// Versoes, refuses to unpack, or does not match its published digest.
+// The run stops before any location is touched: the package is not a file of Versoes, refuses
+// to unpack, or does not match its published digest. (A package that cannot be found at all is
+// refused by the rules before the run; that the run warns when it vanishes in between is tested
+// in process.)
 TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
     struct Caso {
         const char* nome;
@@ -420,11 +419,6 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
         QString mensagem;  // "" for a warning that names the package
     };
     const Caso casos[] = {
-        // A browser's second download of the same file: the versions pane counts it, the run
-        // looks for the package's own name.
-        {"renamed download",
-         [](const PastaDeExecucao& c) { pacoteMagnus(c, QStringLiteral("MAG110124 (1).EXE")); },
-         kMensagemFaltaPacote},
         {"link to a package outside Versoes",
          [](const PastaDeExecucao& c) {
              pacoteMagnus(c, QStringLiteral("../fora.EXE"));
