@@ -96,7 +96,9 @@ TEST_F(Cookies, TheRewrittenFileKeepsItsOwnerGroupAndMode) {
     const QByteArray nativo = QFile::encodeName(arquivo);
     ASSERT_EQ(::chmod(nativo.constData(), 0640), 0);
     const bool root = superusuario();
-    if (root) ASSERT_EQ(::chown(nativo.constData(), 1000, 1000), 0);
+    if (root) {
+        ASSERT_EQ(::chown(nativo.constData(), 1000, 1000), 0);
+    }
     pListarCache(amb);
 
     pAtualizarCookie(amb, QStringLiteral("TALVO.EXE"), 110123);
