@@ -51,6 +51,15 @@ void capturar(QWidget& w, const char* nome) {
 
 class Janela : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
+    /// Two Magnus installations, Matriz and Filial, with a real executable each.
+    void lojasMagnus() {
+        for (const char* nome : {"Matriz", "Filial"}) {
+            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
+            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
+                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
+        }
+    }
+
     void SetUp() override {
         // A site address where nothing answers: start-up tells so and goes on.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
@@ -181,11 +190,7 @@ class JanelaComLocais : public Janela {
 protected:
     void preparar() override {
         criarBase(dir.path());
-        for (const char* nome : {"Matriz", "Filial"}) {
-            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
-            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
-                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
-        }
+        lojasMagnus();
         registrarLocais(dir.path(), {{0, dir.filePath(QStringLiteral("Matriz"))},
                                      {0, dir.filePath(QStringLiteral("Filial"))},
                                      {3, dir.filePath(QStringLiteral("Oficina"))}});
@@ -283,11 +288,7 @@ class JanelaQueAtualiza : public Janela {
 protected:
     void preparar() override {
         criarBase(dir.path());
-        for (const char* nome : {"Matriz", "Filial"}) {
-            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
-            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
-                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
-        }
+        lojasMagnus();
         registrarLocais(dir.path(), {{0, dir.filePath(QStringLiteral("Matriz"))},
                                      {0, dir.filePath(QStringLiteral("Filial"))}});
         QDir(dir.path()).mkpath(QStringLiteral("Versoes"));
