@@ -9,9 +9,10 @@ namespace vvz {
 class DadosArquivos {
 public:
     QString FullPathName() const { return fullPathName_; }
-    /// Resolves the path to a full one (against the current directory; "." and ".." folded, the
-    /// file need not exist) and reads the file's data at once. A path that cannot be resolved,
-    /// such as "", changes nothing.
+    /// Resolves the path to a full one (against the current directory; "." and ".." folded as
+    /// the system resolves them, a ".." after a symbolic link climbing from the link's target;
+    /// the file need not exist) and reads the file's data at once. A path that cannot be
+    /// resolved, such as "", changes nothing.
     void setFullPathName(const QString& NewVal);
 
     bool Available() const { return available_; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -135,6 +136,28 @@ TEST(DadosArquivos, RelativePathsResolveAgainstTheCurrentDirectory) {
     d.setFullPathName(QStringLiteral("nada/../falta.exe"));
     EXPECT_EQ(d.FullPathName(), base + QStringLiteral("/falta.exe"));
     esperarIgual(dados(d), semVersao);
+}
+
+TEST(DadosArquivos, DotDotAfterALinkClimbsFromWhereTheLinkLeads) {
+    // The runs open "link/../Talvo.exe" as the system does: the parent of the link's target.
+    // The version must be read from that same file, not from the one a textual fold names.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real/sub")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/sub")),
+                            dir.filePath(QStringLiteral("link"))));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("normal64.exe")),
+                            dir.filePath(QStringLiteral("real/Talvo.exe"))));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("sem_versao.exe")),
+                            dir.filePath(QStringLiteral("Talvo.exe"))));
+    const QString pedido = dir.filePath(QStringLiteral("link/../Talvo.exe"));
+    ASSERT_EQ(teste::ler(pedido), teste::ler(dir.filePath(QStringLiteral("real/Talvo.exe"))));
+
+    DadosArquivos d;
+    d.setFullPathName(pedido);
+    esperarIgual(dados(d), magnus);
+    EXPECT_EQ(d.FullPathName(),
+              QFileInfo(dir.filePath(QStringLiteral("real"))).canonicalFilePath() +
+                  QStringLiteral("/Talvo.exe"));
 }
 
 namespace {
