@@ -30,6 +30,10 @@ bool chaveIgual(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
 }
 
+Erro erroNenhumAtual() {
+    return Erro{kSemRegistroAtual, QStringLiteral("Nenhum registro atual.")};
+}
+
 }  // namespace
 
 Erro erroTabelaNaoEncontrada(const QString& tabela) {
@@ -92,7 +96,7 @@ Erro Registros::carregar(const QString& sql, const QVariantList& parametros) {
 
 Erro Registros::erroSemAtual() const {
     if (excluido_) return Erro{kRegistroExcluido, QStringLiteral("O registro foi excluído.")};
-    return Erro{kSemRegistroAtual, QStringLiteral("Nenhum registro atual.")};
+    return erroNenhumAtual();
 }
 
 Erro Registros::setAbsolutePosition(int posicao) {
@@ -103,28 +107,36 @@ Erro Registros::setAbsolutePosition(int posicao) {
     return {};
 }
 
-void Registros::MoveFirst() {
+Erro Registros::MoveFirst() {
+    if (linhas_.empty()) return erroNenhumAtual();
     atual_ = 0;
     excluido_ = false;
+    return {};
 }
 
-void Registros::MoveLast() {
-    atual_ = std::max(0, RecordCount() - 1);
+Erro Registros::MoveLast() {
+    if (linhas_.empty()) return erroNenhumAtual();
+    atual_ = RecordCount() - 1;
     excluido_ = false;
+    return {};
 }
 
-void Registros::MoveNext() {
+Erro Registros::MoveNext() {
     // After a delete the position already holds the row that followed the deleted one.
-    if (excluido_) {
+    if (excluido_ && !linhas_.empty()) {
         excluido_ = false;
-        return;
+        return {};
     }
-    if (atual_ < RecordCount()) ++atual_;
+    if (Eof()) return erroNenhumAtual();
+    ++atual_;
+    return {};
 }
 
-void Registros::MovePrevious() {
+Erro Registros::MovePrevious() {
+    if (linhas_.empty() || (!excluido_ && atual_ < 0)) return erroNenhumAtual();
     excluido_ = false;
-    if (atual_ >= 0) --atual_;
+    --atual_;
+    return {};
 }
 
 QString Registros::nomeCampo(int indice) const {
@@ -226,10 +238,12 @@ Erro Registros::Update() {
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
             .arg(citar(tabela_), atribuicoes.join(QLatin1Char(',')), banco_.colunaIdentidade());
-    if (Erro e = banco_.executar(sql, valores)) {
+    qint64 alteradas = 0;
+    if (Erro e = banco_.executar(sql, valores, nullptr, &alteradas)) {
         modo_ = Modo::editando;
         return e;
     }
+    if (alteradas == 0) return perderAtual();
     return reler(ids_[static_cast<std::size_t>(atual_)], atual_);
 }
 
@@ -243,11 +257,21 @@ Erro Registros::Delete() {
     const auto pos = static_cast<std::size_t>(atual_);
     const QString sql =
         QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(citar(tabela_), banco_.colunaIdentidade());
-    if (Erro e = banco_.executar(sql, {ids_[pos]})) return e;
+    qint64 alteradas = 0;
+    if (Erro e = banco_.executar(sql, {ids_[pos]}, nullptr, &alteradas)) return e;
+    if (alteradas == 0) return perderAtual();
     linhas_.erase(linhas_.begin() + atual_);
     ids_.erase(ids_.begin() + atual_);
     excluido_ = true;
     return {};
+}
+
+Erro Registros::perderAtual() {
+    linhas_.erase(linhas_.begin() + atual_);
+    ids_.erase(ids_.begin() + atual_);
+    excluido_ = true;
+    modo_ = Modo::nenhum;
+    return erroSemAtual();
 }
 
 Erro Registros::reler(qint64 id, std::optional<int> posicao) {

@@ -59,9 +59,10 @@ public:
     /// Runs a statement that returns rows.
     virtual Erro consultar(const QString& sql, const QVariantList& parametros,
                            Resultado& resultado) = 0;
-    /// Runs a statement that returns none; the new row's identity for an insert.
+    /// Runs a statement that returns none; the new row's identity for an insert and the number
+    /// of rows it changed.
     virtual Erro executar(const QString& sql, const QVariantList& parametros,
-                          qint64* novoId = nullptr) = 0;
+                          qint64* novoId = nullptr, qint64* alteradas = nullptr) = 0;
     /// The columns of an index, in key order; empty when the table has no such index.
     virtual QStringList colunasDoIndice(const QString& tabela, const QString& indice) = 0;
     virtual bool existeTabela(const QString& tabela) = 0;
@@ -87,8 +88,10 @@ Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringLis
 /// position, moves, record count, absolute position, edit / add new / update / delete.
 class Registros {
 public:
-    /// Past the last row (also true of an empty set).
-    bool Eof() const { return !excluido_ && atual_ >= static_cast<int>(linhas_.size()); }
+    /// Past the last row (also true of an empty set, even after its last row was deleted).
+    bool Eof() const {
+        return linhas_.empty() || (!excluido_ && atual_ >= static_cast<int>(linhas_.size()));
+    }
     /// Before the first row (also true of an empty set).
     bool Bof() const { return linhas_.empty() || (!excluido_ && atual_ < 0); }
     int RecordCount() const { return static_cast<int>(linhas_.size()); }
@@ -96,10 +99,11 @@ public:
     int AbsolutePosition() const { return temAtual() ? atual_ : -1; }
     Erro setAbsolutePosition(int posicao);
 
-    void MoveFirst();
-    void MoveLast();
-    void MoveNext();
-    void MovePrevious();
+    /// Moves fail with 3021 (no current record) on an empty set or past either edge.
+    Erro MoveFirst();
+    Erro MoveLast();
+    Erro MoveNext();
+    Erro MovePrevious();
 
     int numeroCampos() const { return static_cast<int>(campos_.size()); }
     QString nomeCampo(int indice) const;
@@ -138,6 +142,8 @@ private:
     Erro erroSemAtual() const;
     /// Reads the row with that identity again into position, or appends it.
     Erro reler(qint64 id, std::optional<int> posicao);
+    /// Another connection deleted the current row: it leaves the set and the error says so.
+    Erro perderAtual();
 
     Banco& banco_;
     QString tabela_;

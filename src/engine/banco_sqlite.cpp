@@ -190,13 +190,14 @@ public:
         return {};
     }
 
-    Erro executar(const QString& sql, const QVariantList& parametros,
-                  qint64* novoId = nullptr) override {
+    Erro executar(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
+                  qint64* alteradas = nullptr) override {
         Comando c;
         if (Erro e = preparar(sql, parametros, c)) return e;
         const int r = sqlite3_step(c.get());
         if (r != SQLITE_DONE && r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_);
         if (novoId) *novoId = sqlite3_last_insert_rowid(conexao_.get());
+        if (alteradas) *alteradas = sqlite3_changes64(conexao_.get());
         return {};
     }
 

@@ -190,3 +190,51 @@ TEST_F(Motor, TableWithIndexSeeksExactMatches) {
     tabela->definir(QStringLiteral("PROG"), 3);
     EXPECT_EQ(tabela->Update().numero, kChaveDuplicada);
 }
+
+TEST_F(Motor, EditsOfARowAnotherConnectionDeletedAreRefused) {
+    auto rs = consulta(QStringLiteral("SELECT * FROM LOCAIS ORDER BY COD"));
+    ASSERT_TRUE(rs);
+    auto outro = abrirArquivo(arquivo, QStringLiteral("segredo"), erro);
+    ASSERT_TRUE(outro);
+    ASSERT_FALSE(outro->executar(QStringLiteral("DELETE FROM LOCAIS WHERE COD IN (1, 2)"), {}));
+
+    ASSERT_FALSE(rs->Edit());
+    ASSERT_FALSE(rs->definir(QStringLiteral("PASTA"), QStringLiteral("/perdida")));
+    Erro e = rs->Update();
+    EXPECT_EQ(e.numero, kRegistroExcluido);
+    EXPECT_EQ(e.descricao, QStringLiteral("O registro foi excluído."));
+    ASSERT_FALSE(rs->MoveNext());
+    EXPECT_EQ(rs->Delete().numero, kRegistroExcluido);
+
+    // Nothing was written back: the other connection's delete stands.
+    Resultado r;
+    ASSERT_FALSE(banco->consultar(QStringLiteral("SELECT PASTA FROM LOCAIS ORDER BY COD"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[0].value(0).toString(), QStringLiteral("/A"));
+}
+
+TEST_F(Motor, MovesPastTheEdgesHaveNoCurrentRecord) {
+    auto rs = consulta(QStringLiteral("SELECT * FROM LOCAIS WHERE PROG = ?"), {1});
+    ASSERT_TRUE(rs);
+    EXPECT_FALSE(rs->MoveNext());
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(rs->MoveNext().numero, kSemRegistroAtual);
+    EXPECT_EQ(rs->MoveNext().descricao, QStringLiteral("Nenhum registro atual."));
+    ASSERT_FALSE(rs->MoveFirst());
+    EXPECT_FALSE(rs->MovePrevious());
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(rs->MovePrevious().numero, kSemRegistroAtual);
+
+    // Deleting the only row leaves an empty set: both edges at once, nowhere to move.
+    ASSERT_FALSE(rs->MoveFirst());
+    ASSERT_FALSE(rs->Delete());
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(rs->MoveFirst().numero, kSemRegistroAtual);
+    EXPECT_EQ(rs->MoveLast().numero, kSemRegistroAtual);
+    EXPECT_EQ(rs->MoveNext().numero, kSemRegistroAtual);
+
+    auto vazia = consulta(QStringLiteral("SELECT * FROM LOCAIS WHERE PROG = ?"), {9});
+    EXPECT_EQ(vazia->MoveFirst().numero, kSemRegistroAtual);
+    EXPECT_EQ(vazia->MoveLast().numero, kSemRegistroAtual);
+}
