@@ -254,12 +254,28 @@ private:
     QString arquivo_;
 };
 
-// Texts compare ignoring case as the old engine compared them, accented letters included
-// (SQLite's own NOCASE folds only ASCII).
+// Texts sort as the old engine sorted them: accented letters with their base letters, case
+// ignored. Folded by hand (canonical decomposition, combining marks dropped, case folded) rather
+// than with a locale's collator, so the order is the same on every machine.
+QString letrasBase(const QString& s) {
+    const QString decomposto = s.normalized(QString::NormalizationForm_D);
+    QString base;
+    base.reserve(decomposto.size());
+    for (const QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing) base += c;
+    return base.toCaseFolded();
+}
+
+// Ties on base letters fall back to the accented text with case ignored, so "Ágora" and "Agora"
+// (two folders) stay different while "ÁGORA" and "ágora" stay equal.
 int compararSemCaixa(void*, int n1, const void* a, int n2, const void* b) {
     const QString s1 = QString::fromUtf8(static_cast<const char*>(a), n1);
     const QString s2 = QString::fromUtf8(static_cast<const char*>(b), n2);
-    const int r = s1.compare(s2, Qt::CaseInsensitive);
+    int r = letrasBase(s1).compare(letrasBase(s2));
+    if (r == 0)
+        r = s1.normalized(QString::NormalizationForm_C)
+                .toCaseFolded()
+                .compare(s2.normalized(QString::NormalizationForm_C).toCaseFolded());
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 

@@ -54,6 +54,22 @@ TEST_F(BaseDoUpdater, LocationsComeOrderedByProgramAndFolder) {
                                    QStringLiteral("1 /srv/b/ 1")}));
 }
 
+TEST_F(BaseDoUpdater, FoldersSortWithTheirBaseLettersCaseIgnored) {
+    // The order the locations pane shows them in; stored in another order.
+    const QStringList ordem{
+        QStringLiteral("/srv/agora/"), QStringLiteral("/srv/Ágora/"), QStringLiteral("/srv/Águas/"),
+        QStringLiteral("/srv/Beta/"),  QStringLiteral("/srv/ÇARO/"),  QStringLiteral("/srv/Cobra/"),
+        QStringLiteral("/srv/éden/"),  QStringLiteral("/srv/Eva/"),   QStringLiteral("/srv/Zeta/"),
+    };
+    for (int i = ordem.size() - 1; i >= 0; --i) registrarLocal(dir.path(), 0, ordem[i]);
+    auto rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
+    ASSERT_TRUE(rs);
+    QStringList lidos;
+    for (; !rs->Eof(); rs->MoveNext()) lidos << rs->campo(QStringLiteral("LOC_LOCAL")).toString();
+    EXPECT_EQ(lidos.join(QLatin1Char(' ')).toStdString(),
+              ordem.join(QLatin1Char(' ')).toStdString());
+}
+
 TEST_F(BaseDoUpdater, DownloadChoiceIsOneRowPerProgram) {
     auto tabela = banco->abrirTabela(QStringLiteral("TABELA_DOWNLOADS"), erro);
     ASSERT_TRUE(tabela);
@@ -89,6 +105,8 @@ TEST_F(BaseDoUpdater, DuplicateLocationTest) {
         {0, "/srv/Loja d'Água/", 1, false},  // the row saved over itself
         {1, "/srv/Loja d'Água/", 0, false},  // another program
         {0, "/srv/outra/", 0, false},
+        {0, "/srv/Loja d'Agua/", 0, false},  // another folder: accents still count
+        {0, "/srv/loja d'agua/", 0, false},
     };
     for (const auto& c : casos) {
         bool duplicado = !c.duplicado;
