@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,9 +77,21 @@ public:
     std::unique_ptr<Registros> abrirTabela(const QString& tabela, Erro& erro);
 };
 
+/// How an embedded database file is opened.
+struct OpcoesAbertura {
+    /// Called between short sleeps while another user holds a lock, so the window keeps
+    /// painting during the wait.
+    std::function<void()> processarMensagens;
+    /// How long one operation waits for another user's lock before it fails with 3260.
+    int esperaBloqueioMs = 5000;
+    /// Opens the file for reading only: every write fails with 3027.
+    bool somenteLeitura = false;
+};
+
 /// Opens an embedded database file, shared and read-write. A missing file fails with 3024, a
 /// wrong password with 3031; the file is never created here.
-std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro);
+std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro,
+                                    const OpcoesAbertura& opcoes = {});
 
 /// Creates a new database file guarded by the password and runs the statements that define
 /// it. Fails, touching nothing, when the file already exists.

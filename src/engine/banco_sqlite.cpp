@@ -4,11 +4,14 @@
 #include "platform/Plataforma.h"
 
 #include <sqlite3.h>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace vvz::motor {
 
@@ -17,6 +20,8 @@ namespace {
 // The password guards the file as the old engine's did; only a salted, stretched hash of it is
 // kept in the file.
 constexpr int kIteracoes = 20000;
+// A lock is retried this often while waiting, so the window repaints several times a second.
+constexpr int kPassoEsperaMs = 50;
 const char* const kTabelaSenha = "_vvz_senha";
 
 struct FecharBanco {
@@ -48,7 +53,11 @@ bool iguaisEmTempoConstante(const QByteArray& a, const QByteArray& b) {
     return d == 0;
 }
 
-Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
+// Whether the failed statement read or wrote, so a lock message can say which was refused.
+enum class Acesso { leitura, escrita };
+
+Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo,
+                  Acesso acesso = Acesso::escrita) {
     const QString mensagem =
         QString::fromUtf8(banco ? sqlite3_errmsg(banco) : sqlite3_errstr(codigo));
     const int extendido = banco ? sqlite3_extended_errcode(banco) : codigo;
@@ -75,7 +84,15 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return Erro{kBloqueado,
-                        QStringLiteral("Não foi possível atualizar; bloqueado no momento.")};
+                        QStringLiteral("O banco de dados '%1' está bloqueado por outro usuário: "
+                                       "não foi possível %2 os dados.")
+                            .arg(arquivo, acesso == Acesso::leitura ? QStringLiteral("ler")
+                                                                    : QStringLiteral("gravar"))};
+        case SQLITE_READONLY:
+            return Erro{kSomenteLeitura,
+                        QStringLiteral("Não é possível atualizar. O banco de dados '%1' é "
+                                       "somente leitura.")
+                            .arg(arquivo)};
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             return Erro{
@@ -83,7 +100,6 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
                 QStringLiteral("Formato de banco de dados não reconhecido '%1'.").arg(arquivo)};
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
-        case SQLITE_READONLY:
             return Erro{kNaoPodeAbrir,
                         QStringLiteral("O mecanismo de banco de dados não pode abrir o "
                                        "arquivo '%1' (%2).")
@@ -98,16 +114,21 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo) {
 
 class BancoSqlite : public Banco {
 public:
-    BancoSqlite(Conexao conexao, QString arquivo)
-        : conexao_(std::move(conexao)), arquivo_(std::move(arquivo)) {}
+    BancoSqlite(Conexao conexao, QString arquivo, OpcoesAbertura opcoes = {})
+        : conexao_(std::move(conexao)), arquivo_(std::move(arquivo)), opcoes_(std::move(opcoes)) {
+        sqlite3_busy_handler(conexao_.get(), &BancoSqlite::esperarBloqueio, this);
+    }
+    BancoSqlite(const BancoSqlite&) = delete;  // the busy handler holds this object's address
+    BancoSqlite& operator=(const BancoSqlite&) = delete;
 
-    Erro preparar(const QString& sql, const QVariantList& parametros, Comando& comando) {
+    Erro preparar(const QString& sql, const QVariantList& parametros, Comando& comando,
+                  Acesso acesso) {
         sqlite3_stmt* c = nullptr;
         const QByteArray texto = sql.toUtf8();
         const int r = sqlite3_prepare_v2(conexao_.get(), texto.constData(),
                                          static_cast<int>(texto.size()), &c, nullptr);
         comando.reset(c);
-        if (r != SQLITE_OK) return erroDoSqlite(conexao_.get(), r, arquivo_);
+        if (r != SQLITE_OK) return erroDoSqlite(conexao_.get(), r, arquivo_, acesso);
         for (int i = 0; i < parametros.size(); ++i) {
             const QVariant& v = parametros[i];
             const int n = i + 1;
@@ -153,7 +174,7 @@ public:
     Erro consultar(const QString& sql, const QVariantList& parametros,
                    Resultado& resultado) override {
         Comando c;
-        if (Erro e = preparar(sql, parametros, c)) return e;
+        if (Erro e = preparar(sql, parametros, c, Acesso::leitura)) return e;
         resultado = {};
         const int colunas = sqlite3_column_count(c.get());
         for (int i = 0; i < colunas; ++i)
@@ -161,7 +182,7 @@ public:
         for (;;) {
             const int r = sqlite3_step(c.get());
             if (r == SQLITE_DONE) break;
-            if (r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_);
+            if (r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_, Acesso::leitura);
             QVariantList linha;
             for (int i = 0; i < colunas; ++i) {
                 switch (sqlite3_column_type(c.get(), i)) {
@@ -193,9 +214,11 @@ public:
     Erro executar(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
                   qint64* alteradas = nullptr) override {
         Comando c;
-        if (Erro e = preparar(sql, parametros, c)) return e;
+        if (Erro e = preparar(sql, parametros, c, Acesso::escrita)) return e;
         const int r = sqlite3_step(c.get());
-        if (r != SQLITE_DONE && r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_);
+        if (r != SQLITE_DONE && r != SQLITE_ROW)
+            return erroDoSqlite(conexao_.get(), r, arquivo_,
+                                sqlite3_stmt_readonly(c.get()) ? Acesso::leitura : Acesso::escrita);
         if (novoId) *novoId = sqlite3_last_insert_rowid(conexao_.get());
         if (alteradas) *alteradas = sqlite3_changes64(conexao_.get());
         return {};
@@ -250,8 +273,21 @@ public:
     }
 
 private:
+    // Another user holds the lock: sleep a little and let the window paint, until the wait is
+    // used up; then the statement fails with SQLITE_BUSY.
+    static int esperarBloqueio(void* contexto, int tentativas) {
+        auto* banco = static_cast<BancoSqlite*>(contexto);
+        if (tentativas == 0) banco->espera_.start();
+        if (banco->espera_.elapsed() >= banco->opcoes_.esperaBloqueioMs) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPassoEsperaMs));
+        if (banco->opcoes_.processarMensagens) banco->opcoes_.processarMensagens();
+        return 1;
+    }
+
     Conexao conexao_;
     QString arquivo_;
+    OpcoesAbertura opcoes_;
+    QElapsedTimer espera_;
 };
 
 // Texts sort as the old engine sorted them: accented letters with their base letters, case
@@ -287,7 +323,6 @@ Conexao conectar(const QString& arquivo, int modo, Erro& erro) {
         erro = erroDoSqlite(nullptr, r, arquivo);
         return nullptr;
     }
-    sqlite3_busy_timeout(b, 5000);  // shared with another copy of the program
     sqlite3_extended_result_codes(b, 1);
     sqlite3_create_collation(b, "NOCASE", SQLITE_UTF8, nullptr, compararSemCaixa);
     return c;
@@ -295,7 +330,8 @@ Conexao conectar(const QString& arquivo, int modo, Erro& erro) {
 
 }  // namespace
 
-std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro) {
+std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro,
+                                    const OpcoesAbertura& opcoes) {
     erro = {};
     const QString real = QString::fromStdString(plataforma::resolverNome(arquivo.toStdString()));
     if (!QFileInfo(real).isFile()) {
@@ -304,9 +340,11 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
                                             .arg(QFileInfo(arquivo).absoluteFilePath())};
         return nullptr;
     }
-    Conexao c = conectar(real, SQLITE_OPEN_READWRITE, erro);
+    Conexao c =
+        conectar(real, opcoes.somenteLeitura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, erro);
     if (!c) return nullptr;
-    auto banco = std::make_unique<BancoSqlite>(std::move(c), QFileInfo(real).absoluteFilePath());
+    auto banco =
+        std::make_unique<BancoSqlite>(std::move(c), QFileInfo(real).absoluteFilePath(), opcoes);
     erro = banco->verificarSenha(senha);
     if (erro) return nullptr;
     return banco;

@@ -6,8 +6,11 @@ QString nomeArquivoBanco() {
     return QStringLiteral("Vuveruzarav.mdb");
 }
 
-std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro) {
-    return motor::abrirArquivo(nomeArquivoBanco(), config.senhaBanco(), erro);
+std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro,
+                                                std::function<void()> processarMensagens) {
+    motor::OpcoesAbertura opcoes;
+    opcoes.processarMensagens = std::move(processarMensagens);
+    return motor::abrirArquivo(nomeArquivoBanco(), config.senhaBanco(), erro, opcoes);
 }
 
 QStringList definicoesBancoUpdater() {
@@ -50,10 +53,11 @@ Erro pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado
 }
 
 Erro fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
-                     qint64 codigoAtual, bool& duplicado) {
+                     qint64 codigoAtual, bool& duplicado,
+                     std::function<void()> processarMensagens) {
     duplicado = false;
     Erro erro;
-    auto banco = abrirBancoUpdater(config, erro);
+    auto banco = abrirBancoUpdater(config, erro, std::move(processarMensagens));
     if (!banco) return erro;
     // The folder goes in as a bound value, so an apostrophe in it is only text.
     auto rs = banco->abrirConsulta(

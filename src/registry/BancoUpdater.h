@@ -5,6 +5,7 @@
 #include "base/Configuracao.h"
 #include "engine/Banco.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,7 +14,10 @@ namespace vvz {
 /// The file's bare name: it is opened in the current directory, the start directory.
 QString nomeArquivoBanco();
 
-std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro);
+/// Opens the file; while another user holds a lock, processarMensagens (the operator's, when the
+/// caller has a window) is called between short waits so the window keeps painting.
+std::unique_ptr<motor::Banco> abrirBancoUpdater(const Configuracao& config, Erro& erro,
+                                                std::function<void()> processarMensagens = {});
 
 /// The statements that define an empty database: both tables and the index ID_DOWNLOAD.
 QStringList definicoesBancoUpdater();
@@ -33,6 +37,7 @@ Erro pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado
 /// Whether another row (a LOC_COD other than codigoAtual) already registers the same folder
 /// for the same program. Opens the database on its own and closes it at once.
 Erro fLocalDuplicado(const Configuracao& config, int programa, const QString& local,
-                     qint64 codigoAtual, bool& duplicado);
+                     qint64 codigoAtual, bool& duplicado,
+                     std::function<void()> processarMensagens = {});
 
 }  // namespace vvz

@@ -238,3 +238,69 @@ TEST_F(Motor, MovesPastTheEdgesHaveNoCurrentRecord) {
     EXPECT_EQ(vazia->MoveFirst().numero, kSemRegistroAtual);
     EXPECT_EQ(vazia->MoveLast().numero, kSemRegistroAtual);
 }
+
+TEST_F(Motor, ALockedFileWaitsWithTheWindowPaintingAndSaysWhatFailed) {
+    int chamadas = 0;
+    OpcoesAbertura opcoes;
+    opcoes.esperaBloqueioMs = 300;
+    opcoes.processarMensagens = [&] { ++chamadas; };
+    auto paciente = abrirArquivo(arquivo, QStringLiteral("segredo"), erro, opcoes);
+    ASSERT_TRUE(paciente);
+    // An exclusive transaction on the other connection keeps even readers out.
+    ASSERT_FALSE(banco->executar(QStringLiteral("BEGIN EXCLUSIVE"), {}));
+    const struct {
+        const char* sql;
+        bool leitura;
+        const char* oQue;
+    } casos[] = {
+        {"SELECT * FROM LOCAIS", true, "não foi possível ler"},
+        {"INSERT INTO LOCAIS (PROG, PASTA) VALUES (2, '/x')", false, "não foi possível gravar"},
+        {"DELETE FROM LOCAIS", false, "não foi possível gravar"},
+    };
+    for (const auto& c : casos) {
+        chamadas = 0;
+        Resultado r;
+        const QString sql = QString::fromUtf8(c.sql);
+        const Erro e = c.leitura ? paciente->consultar(sql, {}, r) : paciente->executar(sql, {});
+        EXPECT_EQ(e.numero, kBloqueado) << c.sql;
+        EXPECT_TRUE(e.descricao.contains(QStringLiteral("bloqueado por outro usuário")))
+            << e.descricao.toStdString();
+        EXPECT_TRUE(e.descricao.contains(QString::fromUtf8(c.oQue))) << e.descricao.toStdString();
+        EXPECT_GT(chamadas, 0) << c.sql;  // the window was given its messages while waiting
+    }
+    ASSERT_FALSE(banco->executar(QStringLiteral("COMMIT"), {}));
+    Resultado r;
+    EXPECT_FALSE(paciente->consultar(QStringLiteral("SELECT * FROM LOCAIS"), {}, r));
+}
+
+TEST_F(Motor, AReadOnlyFileRefusesWritesInPortuguese) {
+    const struct {
+        const char* caso;
+        bool porPermissao;
+    } casos[] = {
+        {"opened for reading only", false},
+        // Permission bits do not stop root (as in CI), so this row runs only for other users.
+        {"file without write permission", true},
+    };
+    for (const auto& c : casos) {
+        OpcoesAbertura opcoes;
+        opcoes.somenteLeitura = !c.porPermissao;
+        if (c.porPermissao) {
+            QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            if (QFile(arquivo).open(QIODevice::Append)) continue;  // root writes anyway
+        }
+        auto leitor = abrirArquivo(arquivo, QStringLiteral("segredo"), erro, opcoes);
+        ASSERT_TRUE(leitor) << c.caso << " " << erro.descricao.toStdString();
+        auto rs = leitor->abrirConsulta(QStringLiteral("SELECT * FROM LOCAIS"), {}, erro);
+        ASSERT_TRUE(rs) << c.caso;  // reading still works
+        ASSERT_FALSE(rs->Edit());
+        ASSERT_FALSE(rs->definir(QStringLiteral("PASTA"), QStringLiteral("/nova")));
+        const Erro e = rs->Update();
+        EXPECT_EQ(e.numero, kSomenteLeitura) << c.caso;
+        EXPECT_TRUE(e.descricao.contains(QStringLiteral("somente leitura")))
+            << e.descricao.toStdString();
+        EXPECT_FALSE(e.descricao.contains(QStringLiteral("readonly"), Qt::CaseInsensitive))
+            << e.descricao.toStdString();
+        QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
