@@ -7,7 +7,6 @@
 #include "base/Versoes.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
-#include "update/DadosArquivos.h"
 #include "update/Utilitarios.h"
 
 namespace vvz {
@@ -86,7 +85,6 @@ void pCarregarLocais(Aplicacao& app) {
 
     // One look at the files other processes hold serves every location.
     const auto abertos = plataforma::ArquivosAbertos::capturar();
-    DadosArquivos dados;
     int anterior = -1;
     bool primeiro = true;
     while (!rs->Eof()) {
@@ -124,14 +122,15 @@ void pCarregarLocais(Aplicacao& app) {
         if (!fExistePasta(local)) {
             imagem = imagens::kInexistente;
         } else {
+            // Existence, use and version in one look at the file.
             linha = kTesteEmUso;
-            if (fArquivoEmUso(amb, caminho, abertos)) imagem = imagens::kEmUso;
-        }
-        linha = kTesteExiste;
-        if (imagem != imagens::kInexistente && fExisteArquivo(amb, caminho)) {
-            linha = kLerVersao;
-            dados.setFullPathName(caminho);
-            codigoVersao = fCodigoDaVersao(dados.ProductVersion());
+            const ExameDeArquivo exame = fExaminarArquivo(amb, caminho, abertos);
+            if (exame.emUso) imagem = imagens::kEmUso;
+            linha = kTesteExiste;
+            if (exame.existe) {
+                linha = kLerVersao;
+                codigoVersao = fCodigoDaVersao(exame.ProductVersion);
+            }
         }
 
         linha = kNoLocal;

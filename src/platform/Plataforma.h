@@ -49,6 +49,20 @@ bool emUso(const std::string& caminho, SomenteLeitura modo = SomenteLeitura::emU
 bool emUso(const std::string& caminho, const ArquivosAbertos& abertos,
            SomenteLeitura modo = SomenteLeitura::emUso);
 
+struct InfoVersao;
+
+/// What one look at a file finds.
+struct ExameArquivo {
+    bool abre = false;   ///< a regular file that exists and opens for reading (abreParaLeitura)
+    bool emUso = false;  ///< in use, as emUso judges it against the given open files
+};
+
+/// abreParaLeitura and emUso in one look, for the many-files case: the file is opened once, and
+/// when `versao` is given its version resource is read through that same opening ("" and not
+/// available when the file does not open).
+ExameArquivo examinar(const std::string& caminho, const ArquivosAbertos& abertos,
+                      SomenteLeitura modo = SomenteLeitura::emUso, InfoVersao* versao = nullptr);
+
 /// Gives the file its normal attributes back (the owner may write it again).
 bool tornarNormal(const std::string& caminho);
 

@@ -32,4 +32,10 @@ InfoVersao lerInfoVersao(const std::uint8_t* dados, std::size_t tamanho);
 /// anything that is not a regular file, has no version resource.
 InfoVersao lerInfoVersaoArquivo(const std::string& caminho);
 
+#ifndef _WIN32
+/// The same for a file already open for reading (a POSIX descriptor) whose size is given. Reads
+/// by position only, leaving the descriptor's offset where it was.
+InfoVersao lerInfoVersaoDescritor(int descritor, std::uint64_t tamanho);
+#endif
+
 }  // namespace vvz::plataforma

@@ -1,6 +1,7 @@
 // POSIX side of the operating-system seam.
 
 #include "Plataforma.h"
+#include "VersaoPE.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -149,8 +150,38 @@ std::string entradaSemCaixa(const std::string& pasta, const std::string& nome) {
     return {};
 }
 
-bool arquivoRegular(const std::string& caminho, struct stat& st) {
-    return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+/// Opens the file by the name as written, or, when that name is missing, by the entry that
+/// differs from it only in case. The folder is read only when the exact name fails, and when
+/// the folder itself exists as written, only that folder. `real` receives the name opened (or
+/// tried last). -1 when it does not open.
+int abrirSemCaixa(const std::string& caminho, int modo, std::string& real) {
+    real = caminho;
+    int fd = ::open(caminho.c_str(), modo);
+    if (fd >= 0 || caminho.empty()) return fd;
+    if (errno == ENOENT) {
+        const std::string nome = nomeDe(caminho);
+        const std::string pasta = caminho.find('/') == std::string::npos ? "" : pastaDe(caminho);
+        if (!nome.empty() && nome != "." && nome != "..") {
+            if (Pasta d{::opendir(pasta.empty() ? "." : pasta.c_str())}) {
+                // The exact name wins over a case variant, as the walk by components does.
+                const auto alvo = dobrar(nome);
+                std::string achado;
+                while (dirent* e = ::readdir(d.get())) {
+                    if (nome == e->d_name) {
+                        achado.clear();
+                        break;
+                    }
+                    if (achado.empty() && dobrar(e->d_name) == alvo) achado = e->d_name;
+                }
+                if (achado.empty()) return -1;
+                real = (pasta == "/" ? pasta : pasta + "/") + achado;
+                if (pasta.empty()) real = achado;
+                return ::open(real.c_str(), modo);
+            }
+        }
+    }
+    real = resolverNome(caminho);
+    return real == caminho ? -1 : ::open(real.c_str(), modo);
 }
 
 bool escreverTudo(int fd, const char* dados, std::size_t tamanho) {
@@ -248,15 +279,45 @@ std::string resolverNome(const std::string& caminho) {
 bool existePasta(const std::string& caminho) {
     if (caminho.empty()) return false;
     struct stat st {};
-    return ::stat(resolverNome(caminho).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // A name that exists as written resolves to itself: no need to look any further.
+    if (::stat(caminho.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string real = resolverNome(caminho);
+    return real != caminho && ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool abreParaLeitura(const std::string& caminho) {
     if (caminho.empty()) return false;
-    Descritor fd(::open(resolverNome(caminho).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    std::string real;
+    Descritor fd(abrirSemCaixa(caminho, O_RDONLY | O_NONBLOCK | O_CLOEXEC, real));
     if (!fd.valido()) return false;
     struct stat st {};
     return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ExameArquivo examinar(const std::string& caminho, const ArquivosAbertos& abertos,
+                      SomenteLeitura modo, InfoVersao* versao) {
+    ExameArquivo r;
+    if (versao) *versao = {};
+    if (caminho.empty()) return r;
+    std::string real;
+    Descritor fd(abrirSemCaixa(caminho, O_RDONLY | O_NONBLOCK | O_CLOEXEC, real));
+    struct stat st {};
+    if (!fd.valido() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return r;
+    r.abre = true;
+
+    const bool semEscrita = (st.st_mode & 0222) == 0;
+    if (semEscrita && modo == SomenteLeitura::emUso) {
+        r.emUso = true;
+    } else {
+        Descritor escrita(::open(real.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!escrita.valido()) {
+            const bool soPermissao = (errno == EACCES || errno == EPERM) && semEscrita;
+            if (!(soPermissao && modo == SomenteLeitura::ignorar)) r.emUso = true;
+        }
+    }
+    if (!r.emUso) r.emUso = abertos.contem(st.st_dev, st.st_ino);
+    if (versao) *versao = lerInfoVersaoDescritor(fd.get(), static_cast<std::uint64_t>(st.st_size));
+    return r;
 }
 
 ArquivosAbertos ArquivosAbertos::capturar() {
@@ -332,19 +393,7 @@ bool emUso(const std::string& caminho, SomenteLeitura modo) {
 }
 
 bool emUso(const std::string& caminho, const ArquivosAbertos& abertos, SomenteLeitura modo) {
-    if (!abreParaLeitura(caminho)) return false;
-    const std::string real = resolverNome(caminho);
-    struct stat st {};
-    if (!arquivoRegular(real, st)) return false;
-    const bool semEscrita = (st.st_mode & 0222) == 0;
-    if (semEscrita && modo == SomenteLeitura::emUso) return true;
-
-    Descritor fd(::open(real.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valido()) {
-        const bool soPermissao = (errno == EACCES || errno == EPERM) && semEscrita;
-        if (!(soPermissao && modo == SomenteLeitura::ignorar)) return true;
-    }
-    return abertos.contem(st.st_dev, st.st_ino);
+    return examinar(caminho, abertos, modo).emUso;
 }
 
 bool tornarNormal(const std::string& caminho) {

@@ -8,6 +8,7 @@
 #include "VersaoPE.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,12 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vvz::plataforma {
 
@@ -40,6 +47,8 @@ public:
         if (posicao > tamanho_ || n > tamanho_ - posicao) return false;
         return n == 0 || copiar(posicao, destino, n);
     }
+    /// A hint that the n bytes at the position are about to be read.
+    virtual void precarregar(std::uint64_t /*posicao*/, std::uint64_t /*n*/) {}
 
 protected:
     void definirTamanho(std::uint64_t tamanho) {
@@ -65,6 +74,7 @@ private:
     const std::uint8_t* dados_;
 };
 
+#ifdef _WIN32
 class OrigemArquivo final : public Origem {
 public:
     explicit OrigemArquivo(const std::filesystem::path& caminho)
@@ -83,6 +93,74 @@ private:
     }
     std::ifstream arquivo_;
 };
+#else
+/// An open descriptor read by position only (its offset is never moved). Reads go through two
+/// windows: the file's first bytes, which hold every header, and the last stretch asked for,
+/// which the walk sets to the whole resource section, so a usual file costs two reads.
+class OrigemDescritor final : public Origem {
+public:
+    OrigemDescritor(int descritor, std::uint64_t tamanho) : fd_(descritor) {
+        definirTamanho(descritor >= 0 ? tamanho : 0);
+    }
+    void precarregar(std::uint64_t posicao, std::uint64_t n) override {
+        if (posicao >= tamanho()) return;
+        const auto querido = static_cast<std::size_t>(
+            std::min<std::uint64_t>({n, tamanho() - posicao, kMaiorJanela}));
+        if (dentro(janela_, posicao, querido) || (carregado_ && dentro(inicio_, posicao, querido)))
+            return;
+        carregar(janela_, posicao, querido);
+    }
+
+private:
+    struct Janela {
+        std::uint64_t inicio = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    static constexpr std::uint64_t kInicio = 4096;
+    static constexpr std::uint64_t kJanelaMinima = 64 * 1024;
+    static constexpr std::uint64_t kMaiorJanela = 4 * 1024 * 1024;
+
+    static bool dentro(const Janela& j, std::uint64_t posicao, std::size_t n) {
+        return posicao >= j.inicio && posicao - j.inicio <= j.bytes.size() &&
+               n <= j.bytes.size() - (posicao - j.inicio);
+    }
+    /// Fills the window with the n bytes at the position (fewer when the file is shorter).
+    bool carregar(Janela& j, std::uint64_t posicao, std::size_t n) {
+        j.inicio = posicao;
+        j.bytes.resize(n);
+        std::size_t lidos = 0;
+        while (lidos < n) {
+            const ssize_t r = ::pread(fd_, j.bytes.data() + lidos, n - lidos,
+                                      static_cast<off_t>(posicao + lidos));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            lidos += static_cast<std::size_t>(r);
+        }
+        j.bytes.resize(lidos);
+        return lidos > 0;
+    }
+    bool copiar(std::uint64_t posicao, void* destino, std::size_t n) override {
+        if (!carregado_) {
+            carregado_ = true;
+            carregar(inicio_, 0, static_cast<std::size_t>(std::min(kInicio, tamanho())));
+        }
+        Janela* j = dentro(inicio_, posicao, n) ? &inicio_ : nullptr;
+        if (!j && dentro(janela_, posicao, n)) j = &janela_;
+        if (!j) {
+            const std::uint64_t querido = std::max<std::uint64_t>(n, kJanelaMinima);
+            carregar(janela_, posicao,
+                     static_cast<std::size_t>(std::min(querido, tamanho() - posicao)));
+            if (!dentro(janela_, posicao, n)) return false;
+            j = &janela_;
+        }
+        std::memcpy(destino, j->bytes.data() + (posicao - j->inicio), n);
+        return true;
+    }
+    int fd_;
+    bool carregado_ = false;
+    Janela inicio_, janela_;
+};
+#endif
 
 struct Secao {
     std::uint32_t enderecoVirtual;
@@ -200,6 +278,9 @@ std::vector<EntradaRecurso> lerDiretorio(Origem& origem, const Imagem& imagem,
 std::optional<std::vector<std::uint8_t>> lerBlocoVersao(Origem& origem) {
     const auto imagem = lerCabecalhos(origem);
     if (!imagem || imagem->rvaRecursos == 0) return {};
+    // The tree and the block usually lie in the section that holds the tree's root.
+    if (const auto raiz = mapear(origem, *imagem, imagem->rvaRecursos))
+        origem.precarregar(raiz->posicao, raiz->disponivel);
 
     const auto tipos = lerDiretorio(origem, *imagem, 0);
     const auto tipo = std::find_if(tipos.begin(), tipos.end(),
@@ -390,6 +471,7 @@ InfoVersao lerInfoVersao(const std::uint8_t* dados, std::size_t tamanho) {
     return lerInfo(origem);
 }
 
+#ifdef _WIN32
 InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
     if (caminho.empty()) return {};
     const std::string nome = resolverNome(caminho);
@@ -400,5 +482,30 @@ InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
     OrigemArquivo origem(arquivo);
     return lerInfo(origem);
 }
+#else
+InfoVersao lerInfoVersaoDescritor(int descritor, std::uint64_t tamanho) {
+    OrigemDescritor origem(descritor, tamanho);
+    return lerInfo(origem);
+}
+
+InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
+    if (caminho.empty()) return {};
+    // The name as written first; only when it is missing is the folder searched for its case.
+    // Opening does not wait (a pipe or a device could block), and only a regular file is read.
+    constexpr int modo = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(caminho.c_str(), modo);
+    if (fd < 0) {
+        const std::string nome = resolverNome(caminho);
+        if (nome != caminho) fd = ::open(nome.c_str(), modo);
+    }
+    if (fd < 0) return {};
+    InfoVersao info;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        info = lerInfoVersaoDescritor(fd, static_cast<std::uint64_t>(st.st_size));
+    ::close(fd);
+    return info;
+}
+#endif
 
 }  // namespace vvz::plataforma

@@ -26,7 +26,9 @@ QString pastaReal(const QString& absoluto) {
 QString caminhoCompleto(const QString& nome) {
     const QString caminho = QDir::fromNativeSeparators(nome);
     if (caminho.isEmpty()) return {};
-    const QString absoluto = QDir::current().absoluteFilePath(caminho);
+    // The current directory is asked for only when the name is relative to it.
+    const QString absoluto =
+        QDir::isAbsolutePath(caminho) ? caminho : QDir::current().absoluteFilePath(caminho);
     const QString pasta = pastaReal(absoluto);
     if (!pasta.isEmpty() && !caminho.endsWith(QLatin1Char('/')))
         return QDir::toNativeSeparators(pasta + QLatin1Char('/') +

@@ -2,6 +2,7 @@
 
 #include "base/Caminhos.h"
 #include "platform/Plataforma.h"
+#include "platform/VersaoPE.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,14 +59,29 @@ bool fExisteArquivo(Ambiente& amb, const QString& caminho) {
     return plat::abreParaLeitura(nativo(caminho));
 }
 
+// A file that does not exist and open for reading is never in use: the platform's test says
+// so itself, so the file is not tested twice.
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho) {
-    if (!fExisteArquivo(amb, caminho)) return false;
+    amb.interacao.processarMensagens();
     return plat::emUso(nativo(caminho));
 }
 
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho, const plat::ArquivosAbertos& abertos) {
-    if (!fExisteArquivo(amb, caminho)) return false;
+    amb.interacao.processarMensagens();
     return plat::emUso(nativo(caminho), abertos);
+}
+
+ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
+                                const plat::ArquivosAbertos& abertos) {
+    amb.interacao.processarMensagens();
+    plat::InfoVersao versao;
+    const plat::ExameArquivo exame =
+        plat::examinar(nativo(caminho), abertos, plat::SomenteLeitura::emUso, &versao);
+    ExameDeArquivo r;
+    r.existe = exame.abre;
+    r.emUso = exame.emUso;
+    if (exame.abre) r.ProductVersion = QString::fromStdString(versao.productVersion);
+    return r;
 }
 
 void pExcluirArquivo(Ambiente& amb, const QString& caminho) {

@@ -20,6 +20,17 @@ bool fArquivoEmUso(Ambiente& amb, const QString& caminho);
 /// The same test against one look at the files other processes hold, for many files in a row.
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho,
                    const plataforma::ArquivosAbertos& abertos);
+/// What one look at a file among many finds: the answers of fExisteArquivo and of
+/// fArquivoEmUso (against the open files given), and, when it exists, its ProductVersion as
+/// DadosArquivos reads it. The file is opened once for all three.
+struct ExameDeArquivo {
+    bool existe = false;
+    bool emUso = false;
+    QString ProductVersion;
+};
+/// Lets the window process pending messages first, once.
+ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
+                                const plataforma::ArquivosAbertos& abertos);
 void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
 /// Both files exist (names found whatever their case) and hold the same bytes. Any error of
