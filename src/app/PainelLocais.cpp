@@ -144,8 +144,9 @@ void pCarregarLocais(Aplicacao& app) {
         arvore.definirTag(no, caminho);
 
         linha = kTestePreparo;
+        // The window had its turn with the executable's look: this one needs no other.
         if (prog->temPreparo && imagem == imagens::kLiberado &&
-            fArquivoEmUso(amb, juntarCaminho(local, arquivoPreparo()), abertos))
+            plataforma::emUso(juntarCaminho(local, arquivoPreparo()).toStdString(), abertos))
             arvore.definirImagem(no, imagens::kPreparoEmUso);
 
         linha = kProximo;
