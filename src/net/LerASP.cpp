@@ -19,6 +19,13 @@ constexpr int kTempoConexao = 5;  // seconds for the reachability test
 
 const QString kColunaResposta = QStringLiteral("CAMPORESPOSTA");
 
+// Qt stops receiving while this much waits unread, so the network cannot outrun the reading.
+constexpr qint64 kBufferLeitura = 1024 * 1024;
+
+Erro respostaGrandeDemais() {
+    return {erros::kErroGeral, QStringLiteral("A resposta do site é grande demais para ser lida.")};
+}
+
 }  // namespace
 
 QString urlDaRequisicao(const QString& base, const QString& chave, const QString& arquivoAsp,
@@ -63,13 +70,27 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     pedido.setRawHeader("Cache-Control", "no-cache");
     pedido.setRawHeader("Pragma", "no-cache");
+    // Uncompressed, so the size limit counts what arrives and a small answer cannot unpack
+    // into a huge one.
+    pedido.setRawHeader("Accept-Encoding", "identity");
     pedido.setTransferTimeout(amb_.config.tempoLimiteSite() * 1000);
     QNetworkReply* resposta = rede.get(pedido);
+    resposta->setReadBufferSize(kBufferLeitura);
+    // The body is taken as it arrives, so an answer that never ends is cut at the reader's
+    // limit instead of filling the memory.
+    bool grandeDemais = false;
+    QObject::connect(resposta, &QNetworkReply::readyRead, resposta, [&] {
+        corpo += resposta->read(kTamanhoMaximoRowset + 1 - corpo.size());
+        if (corpo.size() <= kTamanhoMaximoRowset) return;
+        grandeDemais = true;
+        resposta->abort();
+    });
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
     if (!resposta->isFinished()) laco.exec();
     resposta->deleteLater();
 
+    if (grandeDemais) return respostaGrandeDemais();
     const auto erro = resposta->error();
     if (erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError)
         return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
@@ -81,7 +102,8 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     if (erro != QNetworkReply::NoError || status >= 400)
         return Erro{erros::kErroGeral,
                     QStringLiteral("Erro HTTP %1 (%2)").arg(status).arg(resposta->errorString())};
-    corpo = resposta->readAll();
+    corpo += resposta->readAll();
+    if (corpo.size() > kTamanhoMaximoRowset) return respostaGrandeDemais();
     return std::nullopt;
 }
 

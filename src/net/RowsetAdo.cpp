@@ -16,9 +16,8 @@ constexpr std::string_view kNsEsquema = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C148
 constexpr std::string_view kNsRowset = "urn:schemas-microsoft-com:rowset";
 constexpr std::string_view kNsLinhas = "#RowsetSchema";
 
-// Far above any answer of the page; they keep a hostile answer from taking the machine's memory,
-// and are checked before anything proportional to them is allocated.
-constexpr qsizetype kTamanhoMaximo = 16 * 1024 * 1024;
+// Far above any answer of the page; they (and kTamanhoMaximoRowset) keep a hostile answer from
+// taking the machine's memory, and are checked before anything proportional to them is allocated.
 constexpr std::size_t kMaxColunas = 10000;
 constexpr std::size_t kMaxCelulas = std::size_t{1} << 20;
 
@@ -165,7 +164,7 @@ int RowsetAdo::coluna(const QString& nome) const {
 bool lerRowsetAdo(const QByteArray& xml, RowsetAdo& rowset, QString& erro) {
     rowset = {};
     erro.clear();
-    if (xml.size() > kTamanhoMaximo)
+    if (xml.size() > kTamanhoMaximoRowset)
         return falhar(erro, QStringLiteral("A resposta do site é grande demais para ser lida."));
 
     pugi::xml_document doc;

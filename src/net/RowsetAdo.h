@@ -19,6 +19,9 @@ struct RowsetAdo {
     int coluna(const QString& nome) const;
 };
 
+/// The largest answer the reader takes; the client stops receiving past it.
+constexpr qsizetype kTamanhoMaximoRowset = 16 * 1024 * 1024;
+
 /// Reads the answer into rowset (replacing what it held). Prefixes are free: elements and
 /// attributes are found by namespace. Fails with a Portuguese message in erro when the answer is
 /// not XML, has no schema or row definition, or is too big to be an answer of the page.

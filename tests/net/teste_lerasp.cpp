@@ -124,6 +124,12 @@ TEST_F(Cliente, AnswersThatAreErrors) {
          QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
                         "erro -2147467259 - "),
          false},
+        {{QStringLiteral("--sem-fim")},
+         {},
+         QStringLiteral("ERRO"),
+         QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
+                        "erro -2147467259 - A resposta do site é grande demais para ser lida."),
+         false},
         {{QStringLiteral("--mudo")},
          QStringLiteral("TempoLimite=1\n"),
          QStringLiteral("ERRO"),

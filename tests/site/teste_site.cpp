@@ -369,3 +369,17 @@ TEST(Site, StopEndsASlowTransferInProgress) {
     baixar.join();
     EXPECT_FALSE(completo);
 }
+
+TEST(Site, EndlessAnswerKeepsComingUntilTheClientLeaves) {
+    SiteLocal site({QStringLiteral("--sem-fim")});
+    auto c = cliente(site);
+    std::size_t recebidos = 0;
+    constexpr std::size_t kBastante = 32 * 1024 * 1024;  // past any limit of the client
+    const auto r = c.Get(paginaCom(kVersoes), [&](const char*, size_t n) {
+        recebidos += n;
+        return recebidos < kBastante;
+    });
+    EXPECT_FALSE(r);  // the receiver gave up: the answer had not ended
+    EXPECT_GE(recebidos, kBastante);
+    EXPECT_EQ(site.parar(), 0);
+}

@@ -198,6 +198,19 @@ bool Site::atenderGlobal(const httplib::Request& req, httplib::Response& res) {
         res.set_content(std::string(), "text/html");
         return true;
     }
+    if (opcoes_.semFim) {
+        // Blanks after the rowset's opening, for as long as the client keeps reading.
+        res.status = 200;
+        res.set_chunked_content_provider(
+            "text/xml", [this, bloco = std::string(kMaiorBloco, ' '), primeiro = true](
+                            std::size_t, httplib::DataSink& sink) mutable {
+                if (parar_.load()) return false;
+                if (primeiro && !sink.write("<xml>", 5)) return false;
+                primeiro = false;
+                return sink.write(bloco.data(), bloco.size());
+            });
+        return true;
+    }
     if (opcoes_.redirecionar &&
         !deUtf8(req.path).startsWith(kPrefixoRedirecao + QLatin1Char('/'))) {
         const std::string host = req.has_header("Host")
