@@ -74,6 +74,8 @@ bool excluir(const std::string& caminho);
 /// written: the bytes go to a temporary file in the destination's folder, which then takes the
 /// destination's place in one step. An existing destination keeps the name it has (whatever
 /// its case). On any failure the old destination is untouched and no temporary file is left.
+/// A replaced file keeps its owner, group and permissions (nothing is copied when they cannot
+/// be kept); a new one takes the source's permissions without setuid, setgid or sticky.
 std::error_code copiar(const std::string& origem, const std::string& destino);
 
 /// Writes the bytes as the file's whole content, by the same temporary-file swap as copiar. An

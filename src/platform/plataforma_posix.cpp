@@ -421,8 +421,11 @@ std::error_code copiar(const std::string& origem, const std::string& destino) {
     struct stat st {};
     if (::fstat(entrada.get(), &st) != 0) return erroAtual();
     if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    const std::string real = resolverNome(destino);
+    struct stat antigo {};
+    const bool substitui = ::stat(real.c_str(), &antigo) == 0 && S_ISREG(antigo.st_mode);
 
-    return trocarPorTemporario(resolverNome(destino), [&](int saida) -> std::error_code {
+    return trocarPorTemporario(real, [&](int saida) -> std::error_code {
         std::vector<char> bloco(1 << 20);
         for (;;) {
             ssize_t n = ::read(entrada.get(), bloco.data(), bloco.size());
@@ -433,9 +436,12 @@ std::error_code copiar(const std::string& origem, const std::string& destino) {
             if (n == 0) break;
             if (!escreverTudo(saida, bloco.data(), static_cast<std::size_t>(n))) return erroAtual();
         }
-        // The copy carries the source's permissions and modification time, as a copy does on
-        // the updater's home platform.
-        if (::fchmod(saida, st.st_mode & 07777) != 0) return erroAtual();
+        // A replaced file stays its owner's, with its own mode: the source's setuid bits must
+        // never reach a shop's folder. When the owner cannot be kept, the old file stays whole.
+        if (substitui && ::fchown(saida, antigo.st_uid, antigo.st_gid) != 0) return erroAtual();
+        const mode_t modo = substitui ? antigo.st_mode & 07777 : st.st_mode & 0777;
+        if (::fchmod(saida, modo) != 0) return erroAtual();
+        // The modification time is the source's, as a copy keeps it on the home platform.
         const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
         ::futimens(saida, tempos);
         return {};

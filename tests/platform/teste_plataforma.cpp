@@ -120,13 +120,39 @@ TEST_F(Plataforma, CopyReplacesTheExistingNameWhole) {
 
     ASSERT_FALSE(plat::copiar(s(origem), s(em(QStringLiteral("TALVO.EXE")))));
     EXPECT_EQ(ler(existente), QByteArray(3 << 20, 'n'));
-    EXPECT_EQ(QFileInfo(existente).permissions() & QFile::ExeOwner, QFile::ExeOwner);
     EXPECT_EQ(entradas(dir.path()),
               (QStringList{QStringLiteral("Talvo.exe"), QStringLiteral("novo.exe")}));
 
     // A new file takes the name as given.
     ASSERT_FALSE(plat::copiar(s(origem), s(em(QStringLiteral("Outro.EXE")))));
     EXPECT_EQ(ler(em(QStringLiteral("Outro.EXE"))).size(), 3 << 20);
+}
+
+TEST_F(Plataforma, CopyKeepsTheReplacedFilesOwnerAndModeAndDropsSpecialBits) {
+    const QString origem = em(QStringLiteral("novo.exe"));
+    const QString existente = em(QStringLiteral("Talvo.exe"));
+    escrever(origem, "novo");
+    escrever(existente, "velho");
+    ::chmod(QFile::encodeName(origem).constData(), 06755);
+    ::chmod(QFile::encodeName(existente).constData(), 0664);
+    const bool outroDono = superusuario();
+    if (outroDono) ::chown(QFile::encodeName(existente).constData(), 1000, 1001);
+
+    ASSERT_FALSE(plat::copiar(s(origem), s(existente)));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(existente).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    if (outroDono) {
+        EXPECT_EQ(st.st_uid, 1000u);
+        EXPECT_EQ(st.st_gid, 1001u);
+    }
+
+    // A new file takes the source's permission bits, never setuid, setgid or sticky.
+    const QString novo = em(QStringLiteral("Outro.exe"));
+    ::chmod(QFile::encodeName(origem).constData(), 07750);
+    ASSERT_FALSE(plat::copiar(s(origem), s(novo)));
+    ASSERT_EQ(::stat(QFile::encodeName(novo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
 }
 
 TEST_F(Plataforma, FailedCopyLeavesTheOldFileWholeAndNoTemporary) {
