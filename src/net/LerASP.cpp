@@ -73,7 +73,6 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     // Uncompressed, so the size limit counts what arrives and a small answer cannot unpack
     // into a huge one.
     pedido.setRawHeader("Accept-Encoding", "identity");
-    pedido.setTransferTimeout(amb_.config.tempoLimiteSite() * 1000);
     QNetworkReply* resposta = rede.get(pedido);
     resposta->setReadBufferSize(kBufferLeitura);
     // The body is taken as it arrives, so an answer that never ends is cut at the reader's
@@ -85,14 +84,26 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
         grandeDemais = true;
         resposta->abort();
     });
+    // The limit is for the whole request: a site that trickles a byte now and then must not
+    // keep the operator waiting past it.
+    bool esgotado = false;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
+        esgotado = true;
+        resposta->abort();
+    });
+    prazo.start(amb_.config.tempoLimiteSite() * 1000);
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
     if (!resposta->isFinished()) laco.exec();
+    prazo.stop();
     resposta->deleteLater();
 
     if (grandeDemais) return respostaGrandeDemais();
     const auto erro = resposta->error();
-    if (erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError)
+    if (esgotado || erro == QNetworkReply::OperationCanceledError ||
+        erro == QNetworkReply::TimeoutError)
         return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
                                            .arg(amb_.config.tempoLimiteSite())};
     if (erro != QNetworkReply::NoError && erro < QNetworkReply::ContentAccessDenied &&

@@ -130,6 +130,12 @@ TEST_F(Cliente, AnswersThatAreErrors) {
          QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
                         "erro -2147467259 - A resposta do site é grande demais para ser lida."),
          false},
+        {{QStringLiteral("--gotejar")},
+         QStringLiteral("TempoLimite=2\n"),
+         QStringLiteral("ERRO"),
+         QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
+                        "erro -2147467259 - O site não respondeu em 2 segundos"),
+         false},
         {{QStringLiteral("--mudo")},
          QStringLiteral("TempoLimite=1\n"),
          QStringLiteral("ERRO"),

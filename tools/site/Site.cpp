@@ -239,7 +239,20 @@ void Site::atenderPagina(const httplib::Request& req, httplib::Response& res) {
                                parametro(req, QStringLiteral("COMANDO")).value_or(QString()),
                                parametro(req, QStringLiteral("CS")));
     res.status = 200;
-    res.set_content(utf8(rowsetXml(opcoes_.coluna, valor)), "text/xml");
+    if (!opcoes_.gotejar) {
+        res.set_content(utf8(rowsetXml(opcoes_.coluna, valor)), "text/xml");
+        return;
+    }
+    // Never silent for a second, yet far from done: only a limit on the whole request ends it.
+    res.set_chunked_content_provider(
+        "text/xml", [this, corpo = utf8(rowsetXml(opcoes_.coluna, valor))](
+                        std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= corpo.size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(corpo.data() + offset, 1) && esperar(1000);
+        });
 }
 
 void Site::atenderDownload(const QString& nome, httplib::Response& res) {

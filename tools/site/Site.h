@@ -27,7 +27,8 @@ struct Opcoes {
     std::int64_t lento = 0;  // bytes per second; 0 = as fast as the socket goes
     int erroHttp = 0;
     bool corpoVazio = false;
-    bool semFim = false;  // the page's answer never ends
+    bool semFim = false;   // the page's answer never ends
+    bool gotejar = false;  // the page sends its answer one byte a second
     QString coluna = QStringLiteral("CAMPORESPOSTA");
     bool mudo = false;
     QString registro;

@@ -38,6 +38,7 @@ const char* const kUso =
     "  --erro-http CODIGO    toda requisição responde esse status\n"
     "  --corpo-vazio         toda requisição responde 200 sem corpo\n"
     "  --sem-fim             toda requisição responde 200 com um corpo que nunca termina\n"
+    "  --gotejar             a página responde um byte por segundo\n"
     "  --outra-coluna NOME   nome da coluna do rowset no lugar de CAMPORESPOSTA\n"
     "  --mudo                aceita conexões e nunca responde\n"
     "  --registro ARQUIVO    acrescenta uma linha por requisição (método e caminho)\n"
@@ -69,13 +70,14 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     const QCommandLineOption erroHttp(QStringLiteral("erro-http"), {}, QStringLiteral("CODIGO"));
     const QCommandLineOption corpoVazio(QStringLiteral("corpo-vazio"));
     const QCommandLineOption semFim(QStringLiteral("sem-fim"));
+    const QCommandLineOption gotejar(QStringLiteral("gotejar"));
     const QCommandLineOption coluna(QStringLiteral("outra-coluna"), {}, QStringLiteral("NOME"));
     const QCommandLineOption mudo(QStringLiteral("mudo"));
     const QCommandLineOption registro(QStringLiteral("registro"), {}, QStringLiteral("ARQUIVO"));
     const QCommandLineOption resposta(QStringLiteral("resposta"), {}, QStringLiteral("TEXTO"));
     const QCommandLineOption uso(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     p.addOptions({uso, porta, pasta, chave, versao, versaoOF, redirecionar, semTamanho, lento,
-                  erroHttp, corpoVazio, semFim, coluna, mudo, registro, resposta});
+                  erroHttp, corpoVazio, semFim, gotejar, coluna, mudo, registro, resposta});
     if (!p.parse(argumentos)) {
         erro = p.errorText();
         return false;
@@ -122,6 +124,7 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     }
     o.corpoVazio = p.isSet(corpoVazio);
     o.semFim = p.isSet(semFim);
+    o.gotejar = p.isSet(gotejar);
     if (p.isSet(coluna)) {
         o.coluna = p.value(coluna);
         if (o.coluna.isEmpty()) {
