@@ -64,7 +64,23 @@ public:
     }
     void anotarPasso(const QString& passo) { h_.pHistorico(1, 0, 2, false, passo); }
     void anotarOk() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Ok")); }
-    void anotarFalha() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Falhou")); }
+    /// " Falhou", and on a line of its own what refused the file, when something said so.
+    void anotarFalha() {
+        h_.pHistorico(0, 0, 0, false, QStringLiteral(" Falhou"));
+        if (!motivo_.isEmpty()) anotarPasso(motivo_);
+        motivo_.clear();
+    }
+    /// Whether the file is one the run may copy from Versoes or Backups: a regular file, never a
+    /// link, or whoever can write there could have the run copy any file into the shops.
+    bool origemComum(const QString& origem) {
+        const QFileInfo info(QString::fromStdString(plat::resolverNome(origem.toStdString())));
+        if (!info.isSymLink()) return true;
+        motivo_ = QStringLiteral(
+                      "O arquivo %1 é um link simbólico, não um arquivo comum: não foi "
+                      "copiado.")
+                      .arg(origem);
+        return false;
+    }
     void anotarFim(const QString& fim) { h_.pHistorico(2, 0, 0, true, fim); }
 
     void comecar(const QString& inicio, const QString& titulo) {
@@ -102,6 +118,7 @@ public:
     Ambiente& amb_;
     Estado& e_;
     Historico& h_;
+    QString motivo_;  ///< why the last file failed, for the line after " Falhou"
 };
 
 /// The package's digest, when Versoes holds one beside it, must match before anything runs.
@@ -361,6 +378,7 @@ private:
             anotarOk();
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
+        if (!origemComum(e_.PastaVersoes + nome)) return Desfecho::falhou;
         return fSubstituirArquivo(amb_, e_.PastaVersoes + nome, destino, false) ? Desfecho::ok
                                                                                 : Desfecho::falhou;
     }
@@ -408,7 +426,8 @@ private:
     bool repor(const QString& origem, const QString& destino, ModeloArvore::No* local, int& falha) {
         anotarLocal(destino);
         anotarPasso(QStringLiteral("Restaurando o arquivo..."));
-        if (!fExisteArquivo(amb_, origem) || !fSubstituirArquivo(amb_, origem, destino, false)) {
+        if (!fExisteArquivo(amb_, origem) || !origemComum(origem) ||
+            !fSubstituirArquivo(amb_, origem, destino, false)) {
             anotarFalha();
             falha = 8;
             return false;

@@ -63,11 +63,13 @@ struct ExameArquivo {
 ExameArquivo examinar(const std::string& caminho, const ArquivosAbertos& abertos,
                       SomenteLeitura modo = SomenteLeitura::emUso, InfoVersao* versao = nullptr);
 
-/// Gives the file its normal attributes back (the owner may write it again).
+/// Gives the file its normal attributes back (the owner may write it again). A symbolic link
+/// is left as it is, and so is its target.
 bool tornarNormal(const std::string& caminho);
 
 /// Deletes the file after resetting its attributes; refuses, leaving it untouched, while the
-/// file is in use by another process. True when the file no longer exists.
+/// file is in use by another process. True when the file no longer exists. A symbolic link is
+/// deleted itself, never its target.
 bool excluir(const std::string& caminho);
 
 /// Copies the source over the destination so that the destination is never missing or half

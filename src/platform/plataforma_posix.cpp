@@ -399,8 +399,9 @@ bool emUso(const std::string& caminho, const ArquivosAbertos& abertos, SomenteLe
 bool tornarNormal(const std::string& caminho) {
     const std::string real = resolverNome(caminho);
     struct stat st {};
-    if (::stat(real.c_str(), &st) != 0) return false;
-    if (st.st_mode & S_IWUSR) return true;
+    if (::lstat(real.c_str(), &st) != 0) return false;
+    // A link has no mode of its own to reset here; its target is never touched.
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
     return ::chmod(real.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
@@ -409,6 +410,8 @@ bool excluir(const std::string& caminho) {
     struct stat st {};
     if (::lstat(real.c_str(), &st) != 0) return true;
     if (S_ISDIR(st.st_mode)) return false;
+    // A link goes itself: its target is neither reset nor looked at.
+    if (S_ISLNK(st.st_mode)) return ::unlink(real.c_str()) == 0 || !existeEntrada(real);
     tornarNormal(real);
     if (emUso(real, SomenteLeitura::ignorar)) return false;
     ::unlink(real.c_str());

@@ -533,6 +533,27 @@ TEST(Restauracao, PutsTheBackedUpVersionBack) {
               kTalvoVelho);
 }
 
+// Whoever can write in Backups must not make a restore copy any file it points to.
+TEST(Restauracao, ABackupThatIsALinkIsRefused) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    const Execucao atualizacao = c.rodar({QStringLiteral("--atualizar")});
+    ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.err.toStdString();
+    const QString backup =
+        semCaixa(c.backups() + QStringLiteral("/1101123"), QStringLiteral("Talvo.exe"));
+    const QString segredo = c.versoes() + QStringLiteral("/../segredo");
+    escrever(segredo, "segredo");
+    ASSERT_TRUE(QFile::remove(backup));
+    ASSERT_TRUE(QFile::link(segredo, backup));
+
+    const Execucao s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Restaurando o arquivo... Falhou")))
+        << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains(QStringLiteral("link simbólico"))) << s.out.toStdString();
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+}
+
 // A location that had no PREPARO.EXE before the update has none in its backup folder: the
 // restore says so and leaves the PREPARO.EXE the update brought, claiming no restore of it.
 TEST(Restauracao, ABackupWithoutTheConfigurationProgramLeavesItAsItWas) {

@@ -110,6 +110,22 @@ TEST_F(Plataforma, DeletionResetsAttributesAndRefusesFilesInUse) {
     EXPECT_FALSE(plat::excluir(s(dir.path())));
 }
 
+TEST_F(Plataforma, DeletionAndAttributeResetActOnALinkNotItsTarget) {
+    const QString alvo = em(QStringLiteral("alvo.txt"));
+    const QString link = em(QStringLiteral("Link.txt"));
+    escrever(alvo, "a");
+    ::chmod(QFile::encodeName(alvo).constData(), 0444);
+    ASSERT_TRUE(QFile::link(alvo, link));
+
+    EXPECT_TRUE(plat::tornarNormal(s(link)));
+    EXPECT_TRUE(plat::excluir(s(link)));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(alvo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(ler(alvo), "a");
+}
+
 TEST_F(Plataforma, CopyReplacesTheExistingNameWhole) {
     const QString origem = em(QStringLiteral("novo.exe"));
     const QString existente = em(QStringLiteral("Talvo.exe"));
