@@ -257,6 +257,16 @@ std::vector<std::uint8_t> imagem(const std::vector<std::uint8_t>& bloco) {
     return b;
 }
 
+/// The file reader's view of the bytes written to a file.
+InfoVersao lerArquivo(const QTemporaryDir& dir, const std::vector<std::uint8_t>& b) {
+    const QString caminho = dir.filePath(QStringLiteral("imagem.exe"));
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size()));
+    f.close();
+    return plataforma::lerInfoVersaoArquivo(caminho.toStdString());
+}
+
 /// Where the node with that key starts in the bytes.
 std::size_t posicaoNo(const std::vector<std::uint8_t>& b, const std::u16string& chave) {
     std::vector<std::uint8_t> procura;
@@ -334,11 +344,74 @@ TEST(DadosArquivos, HostileBytesNeverReadPastTheirBounds) {
         {"translation of length 0", imagem(versao({texto(u"ProductVersion", u"1")}, {})), true, "",
          ""},
     };
+    QTemporaryDir dir;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         const InfoVersao info = lerBytes(caso.bytes);
         EXPECT_EQ(info.disponivel, caso.disponivel);
         EXPECT_EQ(info.productVersion, caso.productVersion);
         EXPECT_EQ(info.companyName, caso.companyName);
+        // The reader of files, which reads by position and in windows, keeps the same bounds.
+        esperarIgual(lerArquivo(dir, caso.bytes), info);
     }
+}
+
+TEST(DadosArquivos, FileReaderFindsThePiecesWhereverTheyLie) {
+    // The file reader takes the headers from the first bytes and the resource section in one
+    // more read: pieces past the first, beyond a section larger than one read, or cut short by
+    // the end of the file must read as the reader of bytes reads them.
+    const auto sao = imagem(
+        versao({texto(u"ProductVersion", u"11.01.0123"), texto(u"CompanyName", u"Talvo")}));
+    const std::size_t secao = 0x58 + 0xE0;
+    const auto abrir = [](std::vector<std::uint8_t> b, std::size_t onde, std::size_t n) {
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(onde), n, 0);
+        return b;
+    };
+    // The whole image after the DOS header moved by n bytes.
+    const auto peLonge = [&](std::size_t n) {
+        auto b = abrir(sao, 0x40, n);
+        poe32(b, 0x3C, static_cast<std::uint32_t>(0x40 + n));
+        poe32(b, secao + n + 20, static_cast<std::uint32_t>(posRecursos + n));
+        return b;
+    };
+    // The resource section moved by n bytes in the file.
+    const auto secaoLonge = [&](std::size_t n) {
+        auto b = abrir(sao, posRecursos, n);
+        poe32(b, secao + 20, static_cast<std::uint32_t>(posRecursos + n));
+        return b;
+    };
+    // n bytes between the resource tree and the version block, inside the section.
+    const auto blocoLonge = [&](std::size_t n) {
+        auto b = abrir(sao, posBloco, n);
+        const auto tamanho = static_cast<std::uint32_t>(b.size() - posRecursos);
+        poe32(b, 0x58 + 96 + 20, tamanho);
+        poe32(b, secao + 8, tamanho);
+        poe32(b, secao + 16, tamanho);
+        poe32(b, posDadosVersao, static_cast<std::uint32_t>(0x1058 + n));
+        return b;
+    };
+    const auto cortado = [](std::vector<std::uint8_t> b, std::size_t falta) {
+        b.resize(b.size() - falta);
+        return b;
+    };
+    const struct {
+        const char* caso;
+        std::vector<std::uint8_t> bytes;
+    } casos[] = {
+        {"all in the first bytes", sao},
+        {"headers past the first 4 KiB", peLonge(5000)},
+        {"headers across the 4 KiB mark", peLonge(4096 - 0x40 - 20)},
+        {"section far into the file", secaoLonge(300000)},
+        {"block past a read's reach", blocoLonge(5 * 1024 * 1024)},
+        {"block across a read's end", blocoLonge(4 * 1024 * 1024 - 0x58 - 20)},
+        {"block cut by the end of the file", cortado(blocoLonge(70000), 8)},
+        {"section cut by the end of the file", cortado(secaoLonge(70000), 0x40)},
+    };
+    QTemporaryDir dir;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        esperarIgual(lerArquivo(dir, caso.bytes), lerBytes(caso.bytes));
+    }
+    EXPECT_EQ(lerArquivo(dir, blocoLonge(5 * 1024 * 1024)).productVersion, "11.01.0123");
+    EXPECT_EQ(lerArquivo(dir, peLonge(5000)).companyName, "Talvo");
 }
