@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
@@ -26,6 +27,11 @@ Erro respostaGrandeDemais() {
     return {erros::kErroGeral, QStringLiteral("A resposta do site é grande demais para ser lida.")};
 }
 
+void usarProxyDoSistema() {
+    // Set again on every request, so that a change to the system's settings counts at once.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
 }  // namespace
 
 QString urlDaRequisicao(const QString& base, const QString& chave, const QString& arquivoAsp,
@@ -45,16 +51,26 @@ void LerASP::pLimparResposta() {
 bool LerASP::fTemConexaoServidor() {
     const QUrl url(amb_.config.enderecoSite());
     if (!url.isValid() || url.host().isEmpty()) return false;
+    usarProxyDoSistema();
+    // Behind a proxy the site is reached through it, so it is the proxy that must answer.
+    QString host = url.host();
+    int porta = url.port(url.scheme() == QStringLiteral("https") ? 443 : 80);
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    if (!proxies.isEmpty() && proxies.front().type() != QNetworkProxy::NoProxy &&
+        proxies.front().type() != QNetworkProxy::DefaultProxy) {
+        host = proxies.front().hostName();
+        porta = proxies.front().port();
+    }
     QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
     QEventLoop laco;
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&socket, &QTcpSocket::connected, &laco, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &laco, &QEventLoop::quit);
     QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
-    socket.connectToHost(
-        url.host(),
-        static_cast<quint16>(url.port(url.scheme() == QStringLiteral("https") ? 443 : 80)));
+    socket.connectToHost(host, static_cast<quint16>(porta));
     limite.start(kTempoConexao * 1000);
     laco.exec();
     const bool conectado = socket.state() == QAbstractSocket::ConnectedState;
@@ -63,6 +79,7 @@ bool LerASP::fTemConexaoServidor() {
 }
 
 std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
+    usarProxyDoSistema();
     QNetworkAccessManager rede;
     QNetworkRequest pedido{QUrl(url)};
     // Every request must reach the server, never a cache.

@@ -2,6 +2,7 @@
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
+#include "ProxyLocal.h"
 #include "SiteLocal.h"
 #include "net/Cifra.h"
 #include "net/LerASP.h"
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <optional>
 
 using namespace vvz;
+using vvz::teste::ProxyLocal;
 using vvz::teste::SiteLocal;
 
 namespace {
@@ -37,6 +40,22 @@ protected:
 
     LerASP asp{amb};
     QString mensagemErro;
+};
+
+/// Sets (or, with no value, removes) an environment variable for the scope, then puts it back.
+class VariavelDeAmbiente {
+public:
+    VariavelDeAmbiente(const char* nome, const std::optional<QByteArray>& valor) : nome_(nome) {
+        if (qEnvironmentVariableIsSet(nome)) antigo_ = qgetenv(nome);
+        valor ? qputenv(nome, *valor) : qunsetenv(nome);
+    }
+    ~VariavelDeAmbiente() { antigo_ ? qputenv(nome_, *antigo_) : qunsetenv(nome_); }
+    VariavelDeAmbiente(const VariavelDeAmbiente&) = delete;
+    VariavelDeAmbiente& operator=(const VariavelDeAmbiente&) = delete;
+
+private:
+    const char* nome_;
+    std::optional<QByteArray> antigo_;
 };
 
 }  // namespace
@@ -219,4 +238,25 @@ TEST_F(Cliente, GenericModeSendsTheQueryVerbatim) {
     EXPECT_TRUE(site.requisicoes().front().endsWith(QStringLiteral("/Talvo9ws.asp?A=1&b=2")))
         << site.requisicoes().front().toStdString();
     EXPECT_TRUE(interacao.mensagens.empty());  // silent
+}
+
+TEST_F(Cliente, SiteBehindTheSystemsProxy) {
+    SiteLocal site({QStringLiteral("--versao"), QStringLiteral("11.02.0001"),
+                    QStringLiteral("--versao-of"), QStringLiteral("11.02.001")});
+    ProxyLocal proxy(site.porta());
+    const QByteArray enderecoProxy = proxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"http_proxy", enderecoProxy}, {"HTTP_PROXY", enderecoProxy}, {"no_proxy", std::nullopt},
+        {"NO_PROXY", std::nullopt},    {"all_proxy", std::nullopt},   {"ALL_PROXY", std::nullopt}};
+    // A name that never resolves (and not loopback, which Qt never sends to a proxy): only the
+    // proxy, which takes everything to the site, can get the request there.
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    usar(endereco);
+    ASSERT_TRUE(pedir(QStringLiteral("VERSAOTALVO11"))) << mensagemErro.toStdString();
+    EXPECT_EQ(asp.Resposta, QStringLiteral("11.02.0001;11.02.001"));
+    ASSERT_EQ(proxy.requisicoes().size(), 1);
+    EXPECT_TRUE(proxy.requisicoes().front().startsWith(QStringLiteral("GET ") + endereco +
+                                                       QStringLiteral("/Talvo9ws.asp?COMANDO=")))
+        << proxy.requisicoes().front().toStdString();
+    EXPECT_TRUE(interacao.mensagens.empty());
 }
