@@ -95,7 +95,7 @@ void contarChamadas() {
         std::printf("chamadas ao sistema: strace não encontrado, sem contagem\n");
         return;
     }
-    constexpr int kPastas = 200;
+    constexpr int kPastas = 1000;
     const long long n1 = chamadas(strace, kPastas, 1), n2 = chamadas(strace, kPastas, 2);
     const long long z1 = chamadas(strace, 0, 1), z2 = chamadas(strace, 0, 2);
     if (n1 < 0 || n2 < 0 || z1 < 0 || z2 < 0) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     // Counting mode, run under strace by contarChamadas: build the shop, fill, and nothing else.
     if (argc == 4 && QByteArray(argv[1]) == "--contar") {
-        Loja loja(std::atoi(argv[2]), 1);
+        Loja loja(std::atoi(argv[2]), 0);
         for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) pCarregarLocais(loja.montagem.app);
         return 0;
     }
