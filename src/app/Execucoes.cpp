@@ -66,7 +66,12 @@ public:
     void anotarOk() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Ok")); }
     /// " Falhou", and on a line of its own what refused the file, when something said so.
     void anotarFalha() {
-        h_.pHistorico(0, 0, 0, false, QStringLiteral(" Falhou"));
+        QString falhou = QStringLiteral(" Falhou");
+        if (causa_)
+            falhou += QStringLiteral(" (") + QString::fromLocal8Bit(causa_.message().c_str()) +
+                      QStringLiteral(")");
+        causa_.clear();
+        h_.pHistorico(0, 0, 0, false, falhou);
         if (!motivo_.isEmpty()) anotarPasso(motivo_);
         motivo_.clear();
     }
@@ -119,6 +124,8 @@ public:
     Estado& e_;
     Historico& h_;
     QString motivo_;  ///< why the last file failed, for the line after " Falhou"
+    /// The system's reason of the last failed copy, in brackets after " Falhou".
+    std::error_code causa_;
 };
 
 /// The package's digest, when Versoes holds one beside it, must match before anything runs.
@@ -357,7 +364,7 @@ private:
             // Past the last copy there is no folder, so no file, and the loop ends there.
             if (copia <= ultimaCopia && fExisteArquivo(amb_, pasta + nome)) continue;
             if (Erro e = pCriarPasta(pasta)) return erro(e);
-            const bool copiado = fSubstituirArquivo(amb_, destino, pasta + nome, false) &&
+            const bool copiado = fSubstituirArquivo(amb_, destino, pasta + nome, false, causa_) &&
                                  fArquivosIguais(destino, pasta + nome);
             return copiado ? Desfecho::ok : Desfecho::falhou;
         }
@@ -379,8 +386,9 @@ private:
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
         if (!origemComum(e_.PastaVersoes + nome)) return Desfecho::falhou;
-        return fSubstituirArquivo(amb_, e_.PastaVersoes + nome, destino, false) ? Desfecho::ok
-                                                                                : Desfecho::falhou;
+        return fSubstituirArquivo(amb_, e_.PastaVersoes + nome, destino, false, causa_)
+                   ? Desfecho::ok
+                   : Desfecho::falhou;
     }
 };
 
@@ -427,7 +435,7 @@ private:
         anotarLocal(destino);
         anotarPasso(QStringLiteral("Restaurando o arquivo..."));
         if (!fExisteArquivo(amb_, origem) || !origemComum(origem) ||
-            !fSubstituirArquivo(amb_, origem, destino, false)) {
+            !fSubstituirArquivo(amb_, origem, destino, false, causa_)) {
             anotarFalha();
             falha = 8;
             return false;

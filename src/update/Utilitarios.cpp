@@ -96,6 +96,13 @@ void pExcluirArquivo(Ambiente& amb, const QString& caminho) {
 }
 
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover) {
+    std::error_code erro;
+    return fSubstituirArquivo(amb, origem, destino, mover, erro);
+}
+
+bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
+                        std::error_code& erro) {
+    erro.clear();
     if (!fExisteArquivo(amb, origem)) return true;
 
     // The destination is never deleted first: the copy replaces it in one step, so a copy that
@@ -103,14 +110,22 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
     bool livre = false;
     for (int tentativa = 0; tentativa < kTentativas && !livre; ++tentativa)
         livre = esperarDestinoLivre(amb, destino);
-    if (!livre) return false;
+    const std::error_code ocupado = std::make_error_code(std::errc::device_or_resource_busy);
+    if (!livre) {
+        erro = ocupado;
+        return false;
+    }
 
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         if (tentativa > 0) {
             pEsperar(amb, 1.0);
-            if (!destinoLivre(destino)) continue;
+            if (!destinoLivre(destino)) {
+                erro = ocupado;
+                continue;
+            }
         }
-        if (!plat::copiar(nativo(origem), nativo(destino))) {
+        erro = plat::copiar(nativo(origem), nativo(destino));
+        if (!erro) {
             if (mover) pExcluirArquivo(amb, origem);
             return true;
         }

@@ -33,6 +33,10 @@ ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
                                 const plataforma::ArquivosAbertos& abertos);
 void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
+/// The same, giving the reason of a failure: the system's error of the last copy attempt, or
+/// "device or resource busy" when the destination never came free.
+bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
+                        std::error_code& erro);
 /// Both files exist (names found whatever their case) and hold the same bytes. Any error of
 /// reading gives false.
 bool fArquivosIguais(const QString& a, const QString& b);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace vvz::teste;
@@ -293,11 +295,13 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_NE(s.codigo, 0);
     EXPECT_EQ(s.err, kMensagem7);
-    EXPECT_EQ(linhasDoHistorico(s.out), kInicio + QStringList{QStringLiteral(">Magnus<")} +
-                                            arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
-                                            arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
-                                            arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"),
-                                                    false, QStringLiteral("Falhou")))
+    EXPECT_EQ(linhasDoHistorico(s.out),
+              kInicio + QStringList{QStringLiteral(">Magnus<")} +
+                  arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+                  arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+                  arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false,
+                          QStringLiteral("Falhou (") +
+                              QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral(")")))
         << s.out.toStdString();
     // What was replaced before the failure is whole; what comes after is untouched.
     EXPECT_EQ(conteudoDe(loja1),
@@ -551,6 +555,26 @@ TEST(Restauracao, ABackupThatIsALinkIsRefused) {
     EXPECT_TRUE(s.out.contains(QStringLiteral("Restaurando o arquivo... Falhou")))
         << s.out.toStdString();
     EXPECT_TRUE(s.out.contains(QStringLiteral("link simbólico"))) << s.out.toStdString();
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+}
+
+// A file that cannot be written (here: past a size limit, as on a full disk) is named with
+// the system's reason on its history line.
+TEST(Restauracao, AFailedCopySaysWhy) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    const Execucao atualizacao = c.rodar({QStringLiteral("--atualizar")});
+    ASSERT_EQ(atualizacao.codigo, 0) << atualizacao.err.toStdString();
+
+    Execucao s;
+    {
+        const LimiteDeTamanho limite(static_cast<rlim_t>(kTalvoVelho.size() / 2));
+        s = c.rodar({QStringLiteral("--restaurar"), QStringLiteral("1101123")});
+    }
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Restaurando o arquivo... Falhou (") +
+                               QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(")")))
+        << s.out.toStdString();
     EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
 }
 

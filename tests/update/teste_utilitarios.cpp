@@ -121,12 +121,15 @@ TEST_F(Utilitarios, ReplaceWhoseCopyFailsKeepsTheOldDestinationWhole) {
     escrever(destino, "programa da loja");
 
     bool resultado = true;
+    std::error_code erro;
     {
         const LimiteDeTamanho limite(16 * 1024);
-        resultado = fSubstituirArquivo(amb, origem, destino, true);
+        resultado = fSubstituirArquivo(amb, origem, destino, true, erro);
     }
 
     EXPECT_FALSE(resultado);
+    // The caller learns the system's reason, not only that it failed.
+    EXPECT_EQ(erro, std::errc::file_too_large) << erro.message();
     EXPECT_EQ(ler(destino), "programa da loja");
     EXPECT_TRUE(QFile::exists(origem));
     EXPECT_EQ(entradas(dir.path()),
