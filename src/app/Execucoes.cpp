@@ -261,10 +261,13 @@ private:
             std::vector<std::string> argumentos;
             for (const QString& a : kArgumentosPacote) argumentos.push_back(a.toStdString());
             int pid = -1;
-            if (plat::iniciarElevado(pacote.toStdString(), argumentos,
-                                     e_.PastaVersoes.toStdString(), pid)) {
+            // A package that cannot start at all is no matter of consent: say why.
+            if (std::error_code c = plat::iniciarElevado(pacote.toStdString(), argumentos,
+                                                         e_.PastaVersoes.toStdString(), pid)) {
                 pVoltarPastaInicial(amb_);
-                aviso(textoAdministrador());
+                aviso(QStringLiteral("Não foi possível iniciar o pacote %1: %2.")
+                          .arg(nomePacote(p, versaoDaLinha(p)),
+                               QString::fromLocal8Bit(c.message().c_str())));
                 return Desfecho::parar;
             }
             if (!esperarPacote(e_.PastaVersoes + p.executavelCopia, pid)) {

@@ -109,6 +109,12 @@ bool mesmoNome(const std::string& a, const std::string& b);
 std::error_code iniciarElevado(const std::string& programa,
                                const std::vector<std::string>& argumentos, const std::string& pasta,
                                int& pid);
+/// The command line iniciarElevado starts: the program itself when this process has the rights
+/// (direto), else the elevation helper with the folder and the program so that no path can be
+/// read as anything else. Empty when the program cannot be named that way.
+std::vector<std::string> comandoElevado(const std::string& programa,
+                                        const std::vector<std::string>& argumentos,
+                                        const std::string& pasta, bool direto);
 /// The started process has ended (it is reaped here); true as well for a pid that is not ours.
 bool processoTerminou(int pid);
 

@@ -505,6 +505,24 @@ std::vector<std::string> listar(const std::string& pasta, const std::string& pad
     return nomes;
 }
 
+std::vector<std::string> comandoElevado(const std::string& programa,
+                                        const std::vector<std::string>& argumentos,
+                                        const std::string& pasta, bool direto) {
+    std::vector<std::string> comando;
+    if (direto) {
+        comando = {programa};
+    } else {
+        // The helper starts in its own folder, so env changes to it; env takes any word with
+        // "=" before the command for a variable, so the program goes relative to its folder.
+        const std::string nome = nomeDe(programa);
+        const std::string alvo = pastaDe(programa) == pasta ? "./" + nome : programa;
+        if (nome.empty() || alvo.find('=') != std::string::npos) return {};
+        comando = {"/usr/bin/pkexec", "/usr/bin/env", "--chdir=" + pasta, alvo};
+    }
+    comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+    return comando;
+}
+
 std::error_code iniciarElevado(const std::string& programa,
                                const std::vector<std::string>& argumentos, const std::string& pasta,
                                int& pid) {
@@ -516,16 +534,10 @@ std::error_code iniciarElevado(const std::string& programa,
     if (::chmod(real.c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0)
         return erroAtual();
 
-    std::vector<std::string> comando;
-    if (::geteuid() != 0) {
-        // The elevation helper starts in its own folder, so the folder travels as an argument.
-        if (::access("/usr/bin/pkexec", X_OK) != 0)
-            return std::make_error_code(std::errc::operation_not_permitted);
-        comando = {"/usr/bin/pkexec", "/usr/bin/env", "--chdir=" + pasta, real};
-    } else {
-        comando = {real};
-    }
-    comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+    const bool direto = ::geteuid() == 0;
+    if (!direto && ::access("/usr/bin/pkexec", X_OK) != 0) return erroAtual();
+    std::vector<std::string> comando = comandoElevado(real, argumentos, pasta, direto);
+    if (comando.empty()) return std::make_error_code(std::errc::invalid_argument);
     std::vector<char*> argv;
     for (std::string& a : comando) argv.push_back(a.data());
     argv.push_back(nullptr);

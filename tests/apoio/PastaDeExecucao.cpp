@@ -18,11 +18,15 @@ QStringList linhasDoHistorico(QString saida) {
     return saida.split(QLatin1Char('\n'));
 }
 
-PastaDeExecucao::PastaDeExecucao()
+PastaDeExecucao::PastaDeExecucao(const QString& subpasta)
     : site_({QStringLiteral("--versao"), QStringLiteral("11.01.0124"),
              QStringLiteral("--versao-of"), QStringLiteral("11.01.124")}) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
     raiz_ = QDir(dir_.path()).canonicalPath();
+    if (!subpasta.isEmpty()) {
+        QDir(raiz_).mkpath(subpasta);
+        raiz_ += QLatin1Char('/') + subpasta;
+    }
     usarSite(raiz_, site_.endereco());
     criarBase(raiz_);
     QDir(raiz_).mkpath(QStringLiteral("Versoes"));

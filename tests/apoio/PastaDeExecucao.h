@@ -22,7 +22,8 @@ QStringList linhasDoHistorico(QString saida);
 class PastaDeExecucao {
 public:
     /// The stand-in site offers 11.01.0124 for every program, so start-up says nothing.
-    PastaDeExecucao();
+    /// The start folder is a fresh temporary one, or the named subfolder of it.
+    explicit PastaDeExecucao(const QString& subpasta = {});
 
     /// The canonical path: the runs write the folders they touch in this form.
     const QString& raiz() const { return raiz_; }

@@ -437,6 +437,13 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
                       "#!/bin/sh\n: >iniciado\nexit 2\n");
          },
          kMensagemAdministrador},
+        // Not an executable at all: the system's reason, not a word about administrators.
+        {"package of random bytes",
+         [](const PastaDeExecucao& c) {
+             escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
+                      QByteArray("\x9f\x01\xc3\x17\x88\x00\x42\xe5", 8));
+         },
+         {}},
         {"digest of other bytes",
          [](const PastaDeExecucao& c) {
              pacoteMagnus(c);
@@ -478,6 +485,16 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
         EXPECT_EQ(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")),
                   caso.mensagem == kMensagemAdministrador);
     }
+}
+
+// The package's path is never read as anything but a path, whatever its folder's name holds.
+TEST(Atualizacao, AStartFolderWithAnEqualsSignUpdates) {
+    PastaDeExecucao c(QStringLiteral("a=b"));
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
 }
 
 TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {

@@ -217,6 +217,20 @@ TEST_F(Plataforma, FoldersAndCurrentDirectory) {
     EXPECT_TRUE(plat::mudarPastaAtual(s(em(QStringLiteral("nada")))));
 }
 
+TEST(Elevacao, NoPathIsTakenForAnythingElse) {
+    const std::vector<std::string> args{"-U", "-Y", "/admin"};
+    // Started directly, the program's own path goes first.
+    EXPECT_EQ(plat::comandoElevado("/a=b/Versoes/MAG.EXE", args, "/a=b/Versoes", true),
+              (std::vector<std::string>{"/a=b/Versoes/MAG.EXE", "-U", "-Y", "/admin"}));
+    // Through the helper, env would read a path holding "=" as a variable: it gets the
+    // folder and then the program relative to it.
+    EXPECT_EQ(plat::comandoElevado("/a=b/Versoes/MAG.EXE", args, "/a=b/Versoes", false),
+              (std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/env", "--chdir=/a=b/Versoes",
+                                        "./MAG.EXE", "-U", "-Y", "/admin"}));
+    // A name that holds "=" itself cannot be passed to env safely, nor one starting with "-".
+    EXPECT_TRUE(plat::comandoElevado("/v/a=b.EXE", args, "/v", false).empty());
+}
+
 TEST_F(Plataforma, ListingByPatternIgnoresCase) {
     for (const char* nome : {"Talvo32.DLL", "ex.dll", "leia.txt", "dll"})
         escrever(em(QString::fromLatin1(nome)), "x");
