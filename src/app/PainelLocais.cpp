@@ -77,7 +77,10 @@ void pCarregarLocais(Aplicacao& app) {
     };
 
     linha = kAbrirBanco;
-    auto banco = abrirBancoUpdater(amb.config, erro);
+    // Waiting for a database another copy of the updater holds, the window keeps painting;
+    // the fill has every command disabled, so nothing can reach the database meanwhile.
+    auto banco =
+        abrirBancoUpdater(amb.config, erro, [&amb] { amb.interacao.processarMensagens(); });
     if (!banco) return falhar(erro);
     linha = kAbrirConsulta;
     auto rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
