@@ -359,7 +359,10 @@ private:
                 fLerPastaBackup(caminho.section(separadorCaminho(), -1));
             if (!pasta || pasta->codigo != codigo) continue;
             ultimaCopia = std::max(ultimaCopia, pasta->copia);
-            if (fArquivosIguais(destino, juntarCaminho(caminho, nome))) return Desfecho::ok;
+            const QString backup = juntarCaminho(caminho, nome);
+            // A link is no copy: it may lead to the very file about to be replaced.
+            const QFileInfo info(QString::fromStdString(plat::resolverNome(backup.toStdString())));
+            if (!info.isSymLink() && fArquivosIguais(destino, backup)) return Desfecho::ok;
         }
         for (int copia = 1;; ++copia) {
             const QString pasta =

@@ -283,6 +283,24 @@ TEST(Atualizacao, AnExistingBackupCountsOnlyWhenItIsTheSameFile) {
     }
 }
 
+// A link in Backups that leads to the very file being replaced is no copy of it: counted as one,
+// the old bytes would be gone once the location's file is swapped.
+TEST(Atualizacao, ABackupThatIsALinkIsNoBackup) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    QDir().mkpath(c.backups() + QStringLiteral("/1101123"));
+    ASSERT_TRUE(QFile::link(loja + QStringLiteral("/TALVO.EXE"),
+                            c.backups() + QStringLiteral("/1101123/Talvo.exe")));
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+    const QFileInfo copia(c.backups() + QStringLiteral("/1101123-2/Talvo.exe"));
+    EXPECT_TRUE(copia.isFile() && !copia.isSymLink());
+    EXPECT_EQ(ler(copia.filePath()), kTalvoVelho);
+}
+
 TEST(Atualizacao, AFailingFileStopsTheRun) {
     PastaDeExecucao c;
     // The first location has no Dlls folder: its DLL cannot be written.
