@@ -13,6 +13,17 @@ QString comDigitos(int n, int largura) {
     return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0'));
 }
 
+/// The program number of a tvLocais key takes one character after its letter.
+constexpr int kTamanhoGrupoLocais = 1;
+
+QString grupoDaChave(const QString& chave, int tamanhoGrupo) {
+    return chave.mid(1, tamanhoGrupo);
+}
+
+QString chaveDoGrupo(const QString& grupo) {
+    return kGrupo + grupo;
+}
+
 }  // namespace
 
 int imagemDoPrograma(int programa) {
@@ -25,14 +36,6 @@ bool eChaveDeGrupo(const QString& chave) {
 
 bool eChaveDeFolha(const QString& chave) {
     return chave.startsWith(kFolha);
-}
-
-QString grupoDaChave(const QString& chave, int tamanhoGrupo) {
-    return chave.mid(1, tamanhoGrupo);
-}
-
-QString chaveDoGrupo(const QString& grupo) {
-    return kGrupo + grupo;
 }
 
 QString chavePrograma(int programa) {

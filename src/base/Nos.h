@@ -27,16 +27,8 @@ inline constexpr int kTotal = 11;
 /// The icon of a program.
 int imagemDoPrograma(int programa);
 
-/// The number of characters after a tvLocais key's letter that name its group (the program
-/// number).
-inline constexpr int kTamanhoGrupoLocais = 1;
-
 bool eChaveDeGrupo(const QString& chave);
 bool eChaveDeFolha(const QString& chave);
-/// The group a key names or belongs to: the characters after its letter.
-QString grupoDaChave(const QString& chave, int tamanhoGrupo);
-/// The key of a group node.
-QString chaveDoGrupo(const QString& grupo);
 
 /// tvLocais: "P" + program number; "F" + program number + four-digit location code.
 QString chavePrograma(int programa);
