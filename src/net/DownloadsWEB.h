@@ -1,0 +1,102 @@
+#pragma once
+// The download control without its widget: fetches one file from a web address into a local
+// folder, reports every stage through signals, and can be waited for. The widget in net/gui
+// paints it; the downloads run and the headless --baixar drive it directly.
+//
+// The data goes to a temporary file beside the target and is renamed over the package's name
+// only when complete, so memory stays flat and a failed, cancelled or abandoned download never
+// touches a package that was already there.
+
+#include "base/Interacao.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QMap>
+#include <cstdint>
+#include <memory>
+
+namespace vvz {
+
+/// The short size text of the progress: 512b, 2k, 1M, 1.6M, 0.5G (the locale's decimal point).
+QString fTextoTamanho(std::int64_t bytes);
+
+class DownloadsWEB : public QObject {
+    Q_OBJECT
+public:
+    /// The operator seam shows the critical box of an internal error (code 1).
+    explicit DownloadsWEB(Interacao& interacao, QObject* pai = nullptr);
+    /// A running download is cancelled without any signal.
+    ~DownloadsWEB() override;
+
+    // The stored settings, under the names and with the defaults of the control. Colours are
+    // long integers with blue in the high byte and red in the low byte.
+    void setEnderecoSite(const QString& v);
+    QString ArquivoRemoto() const;
+    void setArquivoRemoto(const QString& v);
+    QString ArquivoLocal() const;
+    void setArquivoLocal(const QString& v);
+    QString NomeArquivoRemoto() const;
+    void setTamanhoProvavelArquivo(std::int64_t v);
+    bool MostrarBarraProgresso() const;
+    void setMostrarBarraProgresso(bool v);
+    bool MostrarPercentualProgresso() const;
+    void setMostrarPercentualProgresso(bool v);
+    bool MostrarTamanhoProgresso() const;
+    void setMostrarTamanhoProgresso(bool v);
+    QString MostrarTextoProgresso() const;
+    void setMostrarTextoProgresso(const QString& v);
+    bool CancelarSeRedirecionar() const;
+    void setCancelarSeRedirecionar(bool v);
+    /// The stored value and not CancelarSeRedirecionar.
+    bool RenomearNoRedirecionamento() const;
+    void setRenomearNoRedirecionamento(bool v);
+    /// Bounds a stalled transfer ([Site] TempoLimite), in milliseconds; 0 = no bound.
+    void setTempoLimite(int ms);
+
+    // The status of the last download.
+    std::int64_t BytesLidos() const;
+    QString LocalCache() const;
+    QString IPConexao() const;
+    QString TipoMIME() const;
+    QString EnderecoRedirecionamento() const;
+    std::int64_t TamanhoArquivo() const;
+    float Fracao() const;
+    bool Baixando() const;
+    bool Concluido() const;
+    /// The progress text as the label shows it ("Magnus, 46% de 2.9M").
+    QString textoProgresso() const;
+
+    /// Every stored setting by its stored name (the widget adds BackColor, CorBarra, ...).
+    QMap<QString, QVariant> propriedades() const;
+    void lerPropriedades(const QMap<QString, QVariant>& valores);
+
+    /// Starts the download; with vAguardar true returns only when it has ended (the message
+    /// loop runs meanwhile). False when one is running, when the site cannot be reached, when
+    /// the address or the folder is empty, or, waiting, when nothing was written.
+    bool fIniciarDownload(bool& vAguardar);
+    void CancelarDownload();
+    bool fTemConexaoSite() const;
+
+Q_SIGNALS:
+    // In the control's declared order; arguments by value (the control passed them by
+    // reference, which signal spies cannot record).
+    void WEBProgresso(float Percentual, std::int64_t BytesLidos, QString TotalBytes);
+    void WEBCancelado();
+    void WEBErro(int vErro, QString vMensagemError);
+    void WEBCompleto(std::int64_t BytesLidos);
+    void WEBConectado(QString Endereco);
+    void WEBRedirecionado(QString Endereco);
+    void WEBLocalCache(QString LocalCache);
+    void WEBTipoMIME(QString TipoMIME);
+    void WEBTamanhoArquivo(std::int64_t TamanhoArquivo);
+    void WEBIniciaDownload();
+    /// The bar or the text changed: the widget repaints.
+    void alterado();
+
+private:
+    struct Privado;
+    std::unique_ptr<Privado> d;
+};
+
+}  // namespace vvz
