@@ -49,6 +49,35 @@ QString textoAdministrador() {
         "Administrador'.");
 }
 
+/// Why a package could not be started, in the words of the warning that names it. What the
+/// platform finds before a start has its own words; any other reason is the system's.
+QString motivoDoInicio(const std::error_code& c, QString pastaVersoes) {
+    if (c.category() == plat::categoriaImpedimento()) {
+        switch (static_cast<plat::Impedimento>(c.value())) {
+            case plat::Impedimento::naoArquivoComum:
+                return QStringLiteral("o arquivo não é um arquivo comum");
+            case plat::Impedimento::formatoDesconhecido:
+                return QStringLiteral(
+                    "o arquivo não é um programa que este sistema saiba executar");
+            case plat::Impedimento::interpretadorAusente:
+                return QStringLiteral(
+                    "o interpretador indicado na primeira linha do arquivo não existe ou não pode "
+                    "ser executado");
+            case plat::Impedimento::semPermissao:
+                return QStringLiteral(
+                    "o arquivo não tem permissão de execução e ela não pôde ser dada");
+            case plat::Impedimento::pastaSemExecucao:
+                if (pastaVersoes.endsWith(separadorCaminho())) pastaVersoes.chop(1);
+                return QStringLiteral("a pasta %1 está montada sem permissão de execução")
+                    .arg(pastaVersoes);
+            case plat::Impedimento::semElevacao:
+                return QStringLiteral("o programa de elevação %1 não foi encontrado")
+                    .arg(QString::fromLatin1(plat::kAjudanteElevacao));
+        }
+    }
+    return QString::fromLocal8Bit(c.message().c_str());
+}
+
 /// What a run shares: the history, the panes and the shared state.
 class Execucao {
 public:
@@ -78,12 +107,28 @@ public:
     /// Whether the file is one the run may copy from Versoes or Backups: a regular file, never a
     /// link, or whoever can write there could have the run copy any file into the shops.
     bool origemComum(const QString& origem) {
-        const QFileInfo info(QString::fromStdString(plat::resolverNome(origem.toStdString())));
-        if (!info.isSymLink()) return true;
+        if (!eLink(origem)) return true;
+        recusarLink(origem);
+        return false;
+    }
+    static bool eLink(const QString& arquivo) {
+        return QFileInfo(QString::fromStdString(plat::resolverNome(arquivo.toStdString())))
+            .isSymLink();
+    }
+    void recusarLink(const QString& origem) {
         motivo_ = QStringLiteral(
                       "O arquivo %1 é um link simbólico, não um arquivo comum: não foi "
                       "copiado.")
                       .arg(origem);
+    }
+    /// fSubstituirArquivo, keeping the reason of a failure. The copy itself refuses a source
+    /// that became a link after it was looked at: the history says so as for any other link.
+    bool copiarArquivo(const QString& origem, const QString& destino) {
+        if (fSubstituirArquivo(amb_, origem, destino, false, causa_)) return true;
+        if (causa_ == std::errc::too_many_symbolic_link_levels && eLink(origem)) {
+            causa_.clear();
+            recusarLink(origem);
+        }
         return false;
     }
     void anotarFim(const QString& fim) { h_.pHistorico(2, 0, 0, true, fim); }
@@ -265,9 +310,9 @@ private:
             if (std::error_code c = plat::iniciarElevado(pacote.toStdString(), argumentos,
                                                          e_.PastaVersoes.toStdString(), pid)) {
                 pVoltarPastaInicial(amb_);
-                aviso(QStringLiteral("Não foi possível iniciar o pacote %1: %2.")
-                          .arg(nomePacote(p, versaoDaLinha(p)),
-                               QString::fromLocal8Bit(c.message().c_str())));
+                aviso(
+                    QStringLiteral("Não foi possível iniciar o pacote %1: %2.")
+                        .arg(nomePacote(p, versaoDaLinha(p)), motivoDoInicio(c, e_.PastaVersoes)));
                 return Desfecho::parar;
             }
             if (!esperarPacote(e_.PastaVersoes + p.executavelCopia, pid)) {
@@ -370,8 +415,8 @@ private:
             // Past the last copy there is no folder, so no file, and the loop ends there.
             if (copia <= ultimaCopia && fExisteArquivo(amb_, pasta + nome)) continue;
             if (Erro e = pCriarPasta(pasta)) return erro(e);
-            const bool copiado = fSubstituirArquivo(amb_, destino, pasta + nome, false, causa_) &&
-                                 fArquivosIguais(destino, pasta + nome);
+            const bool copiado =
+                copiarArquivo(destino, pasta + nome) && fArquivosIguais(destino, pasta + nome);
             return copiado ? Desfecho::ok : Desfecho::falhou;
         }
     }
@@ -392,9 +437,7 @@ private:
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
         if (!origemComum(e_.PastaVersoes + nome)) return Desfecho::falhou;
-        return fSubstituirArquivo(amb_, e_.PastaVersoes + nome, destino, false, causa_)
-                   ? Desfecho::ok
-                   : Desfecho::falhou;
+        return copiarArquivo(e_.PastaVersoes + nome, destino) ? Desfecho::ok : Desfecho::falhou;
     }
 };
 
@@ -441,7 +484,7 @@ private:
         anotarLocal(destino);
         anotarPasso(QStringLiteral("Restaurando o arquivo..."));
         if (!fExisteArquivo(amb_, origem) || !origemComum(origem) ||
-            !fSubstituirArquivo(amb_, origem, destino, false, causa_)) {
+            !copiarArquivo(origem, destino)) {
             anotarFalha();
             falha = 8;
             return false;

@@ -74,10 +74,12 @@ bool excluir(const std::string& caminho);
 
 /// Copies the source over the destination so that the destination is never missing or half
 /// written: the bytes go to a temporary file in the destination's folder, which then takes the
-/// destination's place in one step. An existing destination keeps the name it has (whatever
-/// its case). On any failure the old destination is untouched and no temporary file is left.
-/// A replaced file keeps its owner, group and permissions (nothing is copied when they cannot
-/// be kept); a new one takes the source's permissions without setuid, setgid or sticky.
+/// destination's place in one step. Only a regular file is copied: a source that is a symbolic
+/// link is refused (too_many_symbolic_link_levels) even when it was swapped in after a check. An
+/// existing destination keeps the name it has (whatever its case). On any failure the old
+/// destination is untouched and no temporary file is left. A replaced file keeps its owner, group
+/// and permissions (nothing is copied when they cannot be kept); a new one takes the source's
+/// permissions without setuid, setgid or sticky.
 std::error_code copiar(const std::string& origem, const std::string& destino);
 
 /// Writes the bytes as the file's whole content, by the same temporary-file swap as copiar. An
@@ -103,9 +105,35 @@ bool casaPadrao(const std::string& nome, const std::string& padrao);
 /// The two names are equal when case is ignored (ASCII and the Latin letters of UTF-8).
 bool mesmoNome(const std::string& a, const std::string& b);
 
+/// The system's elevation helper, through which a process without administrator rights starts
+/// a program with them.
+inline constexpr const char* kAjudanteElevacao = "/usr/bin/pkexec";
+
+/// What keeps a program from being started, found by looking at it before it is started. Once
+/// the elevation helper runs, a program that cannot be executed ends it with the same statuses
+/// as a refused consent, so these must be known before.
+enum class Impedimento {
+    naoArquivoComum = 1,   ///< not a regular file (a folder, a link, a device)
+    formatoDesconhecido,   ///< no program of this machine, no script, no format with a registered
+                           ///< interpreter
+    interpretadorAusente,  ///< a script whose interpreter is missing or cannot be executed
+    semPermissao,          ///< no execute permission, and this process may not give it one
+    pastaSemExecucao,      ///< on a file system mounted without execution
+    semElevacao,           ///< no elevation helper, for a process without the rights itself
+};
+const std::error_category& categoriaImpedimento();
+std::error_code make_error_code(Impedimento impedimento);
+
+/// Nothing known keeps the program from being started: it is a regular file (never a link) of a
+/// format this system executes, on a file system that allows execution, with an execute bit or
+/// the right to give it one; unless it starts directly, the elevation helper is there. An
+/// Impedimento, or the system's error when the file cannot be looked at. Changes nothing.
+std::error_code conferirInicio(const std::string& programa, bool direto);
+
 /// Starts a program with administrator rights in the given folder: directly when this process
-/// already has them, otherwise through the system's elevation helper (pkexec) when present. The
-/// program gets its execute bit first. The arguments go as a list, never through a shell.
+/// already has them, otherwise through the system's elevation helper (pkexec) when present. It
+/// is checked first (conferirInicio) and gets its execute bits. The arguments go as a list,
+/// never through a shell.
 std::error_code iniciarElevado(const std::string& programa,
                                const std::vector<std::string>& argumentos, const std::string& pasta,
                                int& pid);
@@ -134,3 +162,6 @@ std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache);
 bool excluirEntradaCache(const std::string& pastaCache, const std::string& url);
 
 }  // namespace vvz::plataforma
+
+template <>
+struct std::is_error_code_enum<vvz::plataforma::Impedimento> : std::true_type {};

@@ -1,5 +1,6 @@
 // POSIX side of the operating-system seam.
 
+#include "FormatoExecutavel.h"
 #include "Plataforma.h"
 #include "VersaoPE.h"
 
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -419,7 +421,10 @@ bool excluir(const std::string& caminho) {
 }
 
 std::error_code copiar(const std::string& origem, const std::string& destino) {
-    Descritor entrada(::open(resolverNome(origem).c_str(), O_RDONLY | O_CLOEXEC));
+    // The source's last name is never followed: a link swapped in after the caller looked is
+    // refused here (ELOOP), not copied from wherever it leads. No open waits on a pipe either.
+    Descritor entrada(
+        ::open(resolverNome(origem).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!entrada.valido()) return erroAtual();
     struct stat st {};
     if (::fstat(entrada.get(), &st) != 0) return erroAtual();
@@ -517,25 +522,139 @@ std::vector<std::string> comandoElevado(const std::string& programa,
         const std::string nome = nomeDe(programa);
         const std::string alvo = pastaDe(programa) == pasta ? "./" + nome : programa;
         if (nome.empty() || alvo.find('=') != std::string::npos) return {};
-        comando = {"/usr/bin/pkexec", "/usr/bin/env", "--chdir=" + pasta, alvo};
+        comando = {kAjudanteElevacao, "/usr/bin/env", "--chdir=" + pasta, alvo};
     }
     comando.insert(comando.end(), argumentos.begin(), argumentos.end());
     return comando;
+}
+
+namespace {
+
+class CategoriaImpedimento : public std::error_category {
+public:
+    const char* name() const noexcept override { return "vvz.inicio"; }
+    std::string message(int valor) const override {
+        switch (static_cast<Impedimento>(valor)) {
+            case Impedimento::naoArquivoComum:
+                return "not a regular file";
+            case Impedimento::formatoDesconhecido:
+                return "not a program this system can execute";
+            case Impedimento::interpretadorAusente:
+                return "the script's interpreter is missing or cannot be executed";
+            case Impedimento::semPermissao:
+                return "no execute permission, and it cannot be given";
+            case Impedimento::pastaSemExecucao:
+                return "on a file system mounted without execution";
+            case Impedimento::semElevacao:
+                return "no elevation helper";
+        }
+        return "unknown impediment";
+    }
+};
+
+/// The formats the system was given interpreters for, when it keeps such a list and uses it.
+std::vector<FormatoRegistrado> formatosRegistrados() {
+    std::vector<FormatoRegistrado> formatos;
+    const std::string pasta = "/proc/sys/fs/binfmt_misc";
+    std::string estado;
+    lerTexto(pasta + "/status", estado);
+    if (estado.compare(0, 7, "enabled") != 0) return formatos;
+    Pasta d(::opendir(pasta.c_str()));
+    if (!d) return formatos;
+    while (dirent* e = ::readdir(d.get())) {
+        const std::string nome = e->d_name;
+        if (nome == "." || nome == ".." || nome == "status" || nome == "register") continue;
+        std::string texto;
+        lerTexto(pasta + "/" + nome, texto);
+        if (auto f = lerFormatoRegistrado(texto); f && f->ativo) formatos.push_back(*f);
+    }
+    return formatos;
+}
+
+/// The interpreter a script names can be executed: a regular file with an execute bit, on a
+/// file system that allows execution. A relative name is taken from the script's folder, where
+/// the script is started.
+bool interpretadorExecutavel(const std::string& interpretador, const std::string& pasta) {
+    const std::string caminho =
+        interpretador.front() == '/' ? interpretador : pasta + "/" + interpretador;
+    struct stat st {};
+    struct statvfs fs {};
+    return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) &&
+           ::statvfs(caminho.c_str(), &fs) == 0 && !(fs.f_flag & ST_NOEXEC);
+}
+
+}  // namespace
+
+const std::error_category& categoriaImpedimento() {
+    static const CategoriaImpedimento categoria;
+    return categoria;
+}
+
+std::error_code make_error_code(Impedimento impedimento) {
+    return {static_cast<int>(impedimento), categoriaImpedimento()};
+}
+
+std::error_code conferirInicio(const std::string& programa, bool direto) {
+    const std::string real = resolverNome(programa);
+    Descritor fd(::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valido()) return errno == ELOOP ? Impedimento::naoArquivoComum : erroAtual();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return erroAtual();
+    if (!S_ISREG(st.st_mode)) return Impedimento::naoArquivoComum;
+    struct statvfs fs {};
+    if (::fstatvfs(fd.get(), &fs) != 0) return erroAtual();
+    if (fs.f_flag & ST_NOEXEC) return Impedimento::pastaSemExecucao;
+
+    std::string cabecalho(kTamanhoCabecalho, '\0');
+    std::size_t lidos = 0;
+    while (lidos < cabecalho.size()) {
+        const ssize_t n = ::pread(fd.get(), cabecalho.data() + lidos, cabecalho.size() - lidos,
+                                  static_cast<off_t>(lidos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return erroAtual();
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    cabecalho.resize(lidos);
+    const FormatoExecutavel formato = lerFormatoExecutavel(cabecalho);
+    if (formato.tipo == FormatoExecutavel::Tipo::desconhecido) {
+        bool registrado = false;
+        for (const FormatoRegistrado& f : formatosRegistrados())
+            registrado = registrado || casaFormatoRegistrado(f, cabecalho, nomeDe(real));
+        if (!registrado) return Impedimento::formatoDesconhecido;
+    }
+    if (formato.tipo == FormatoExecutavel::Tipo::script &&
+        !interpretadorExecutavel(formato.interpretador, pastaDe(real)))
+        return Impedimento::interpretadorAusente;
+
+    // Whoever runs it (root, directly or through the helper) needs one execute bit; only the
+    // owner or root may give it, and not on a file system mounted read-only.
+    const uid_t eu = ::geteuid();
+    if ((st.st_mode & 0111) == 0 && ((eu != 0 && eu != st.st_uid) || (fs.f_flag & ST_RDONLY)))
+        return Impedimento::semPermissao;
+    if (!direto && ::access(kAjudanteElevacao, X_OK) != 0) return Impedimento::semElevacao;
+    return {};
 }
 
 std::error_code iniciarElevado(const std::string& programa,
                                const std::vector<std::string>& argumentos, const std::string& pasta,
                                int& pid) {
     pid = -1;
-    const std::string real = resolverNome(programa);
-    struct stat st {};
-    if (::stat(real.c_str(), &st) != 0) return erroAtual();
-    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
-    if (::chmod(real.c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0)
-        return erroAtual();
-
     const bool direto = ::geteuid() == 0;
-    if (!direto && ::access("/usr/bin/pkexec", X_OK) != 0) return erroAtual();
+    if (std::error_code c = conferirInicio(programa, direto)) return c;
+    const std::string real = resolverNome(programa);
+    {
+        Descritor fd(::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.valido() || ::fstat(fd.get(), &st) != 0) return erroAtual();
+        // Every execute bit, as the package has always been given; one that is there already
+        // is enough when the others cannot be added (a package of another owner).
+        if ((st.st_mode & 0111) != 0111 &&
+            ::fchmod(fd.get(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP | S_IXOTH) != 0 &&
+            (st.st_mode & 0111) == 0)
+            return Impedimento::semPermissao;
+    }
+
     std::vector<std::string> comando = comandoElevado(real, argumentos, pasta, direto);
     if (comando.empty()) return std::make_error_code(std::errc::invalid_argument);
     std::vector<char*> argv;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,16 @@ LimiteDeTamanho::LimiteDeTamanho(rlim_t bytes) {
 LimiteDeTamanho::~LimiteDeTamanho() {
     ::setrlimit(RLIMIT_FSIZE, &antes_);
     ::signal(SIGXFSZ, sinalAnterior_);
+}
+
+MontagemSemExecucao::MontagemSemExecucao(const QString& pasta) : pasta_(QFile::encodeName(pasta)) {
+    montada_ = ::mount("vvz-noexec", pasta_.constData(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV,
+                       "size=4m,mode=0755") == 0;
+}
+
+MontagemSemExecucao::~MontagemSemExecucao() {
+    // Detached, so that a process still holding a file there cannot keep the mount alive.
+    if (montada_) ::umount2(pasta_.constData(), MNT_DETACH);
 }
 
 Processo Processo::executarComo(const QString& executavel) {

@@ -55,6 +55,22 @@ private:
     void (*sinalAnterior_)(int) = nullptr;
 };
 
+/// A small file system mounted without execution over a folder while this lives (the folder's
+/// own entries are hidden meanwhile). Needs the right to mount: see montada().
+class MontagemSemExecucao {
+public:
+    explicit MontagemSemExecucao(const QString& pasta);
+    ~MontagemSemExecucao();
+    MontagemSemExecucao(const MontagemSemExecucao&) = delete;
+    MontagemSemExecucao& operator=(const MontagemSemExecucao&) = delete;
+    /// False when this process may not mount (no superuser, or a container that forbids it).
+    bool montada() const { return montada_; }
+
+private:
+    QByteArray pasta_;
+    bool montada_ = false;
+};
+
 /// A child process, ended and reaped when this goes out of scope.
 class Processo {
 public:

@@ -6,10 +6,12 @@
 #include "PastaDeExecucao.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -116,6 +118,41 @@ void esperarLiberado(const PastaDeExecucao& c) {
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     ASSERT_TRUE(s.out.contains(QStringLiteral("estado\tbotAtualizar\t1")))
         << s.out.toStdString() << s.err.toStdString();
+}
+
+// Why a package did not start, after "Não foi possível iniciar o pacote ...: ".
+const QString kMotivoFormato =
+    QStringLiteral("o arquivo não é um programa que este sistema saiba executar");
+const QString kMotivoInterpretador = QStringLiteral(
+    "o interpretador indicado na primeira linha do arquivo não existe ou não pode ser executado");
+
+QString naoIniciou(const QString& motivo) {
+    return QStringLiteral("aviso: Não foi possível iniciar o pacote %1: %2.\n")
+        .arg(kPacoteMagnus, motivo);
+}
+
+/// The update run as user nobody, who is given the start folder first; `preparar` then lays out
+/// the package.
+Execucao rodarComoNinguem(const PastaDeExecucao& c,
+                          const std::function<void(const PastaDeExecucao&)>& preparar) {
+    QProcess dono;
+    dono.start(QStringLiteral("chown"),
+               {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), c.raiz()});
+    if (!dono.waitForFinished() || dono.exitCode() != 0) return {};
+    preparar(c);
+    QProcess p;
+    p.setWorkingDirectory(c.raiz());
+    p.start(QStringLiteral("runuser"),
+            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+             caminhoDoExecutavel(), QStringLiteral("--atualizar")});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 /// The file's SHA-256, so that a mismatch names the two digests instead of printing the bytes.
@@ -328,6 +365,31 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     EXPECT_EQ(conteudoDe(loja2), magnus());
 }
 
+// A location's executable that is a link would have its target's bytes copied into Backups, where
+// whoever reads the backups could read them: the copy refuses it and the run stops there.
+TEST(Atualizacao, ALocationFileThatIsALinkIsNotBackedUp) {
+    PastaDeExecucao c;
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    const QString segredo = c.caminho(QStringLiteral("segredo.exe"));
+    escrever(segredo, kTalvoVelho2);
+    ASSERT_TRUE(QFile::remove(loja + QStringLiteral("/TALVO.EXE")));
+    ASSERT_TRUE(QFile::link(segredo, loja + QStringLiteral("/TALVO.EXE")));
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.err, kMensagem7);
+    const QString destino = loja + QStringLiteral("/Talvo.exe");
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Fazendo o backup do arquivo... Falhou\n")))
+        << s.out.toStdString();
+    EXPECT_TRUE(s.out.contains(
+        QStringLiteral("O arquivo %1 é um link simbólico, não um arquivo comum: não foi copiado.")
+            .arg(destino)))
+        << s.out.toStdString();
+    EXPECT_TRUE(conteudoDe(c.backups()).empty());
+    EXPECT_TRUE(QFileInfo(loja + QStringLiteral("/TALVO.EXE")).isSymLink());
+    EXPECT_EQ(ler(segredo), kTalvoVelho2);
+}
+
 // The backup folder of the installed version cannot be made (a file stands in its place): the
 // run stops with its message for any other error, which names line 0, before the executable is
 // replaced.
@@ -455,13 +517,6 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
                       "#!/bin/sh\n: >iniciado\nexit 2\n");
          },
          kMensagemAdministrador},
-        // Not an executable at all: the system's reason, not a word about administrators.
-        {"package of random bytes",
-         [](const PastaDeExecucao& c) {
-             escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
-                      QByteArray("\x9f\x01\xc3\x17\x88\x00\x42\xe5", 8));
-         },
-         {}},
         {"digest of other bytes",
          [](const PastaDeExecucao& c) {
              pacoteMagnus(c);
@@ -502,6 +557,103 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
         EXPECT_EQ(depois, versoes);
         EXPECT_EQ(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")),
                   caso.mensagem == kMensagemAdministrador);
+    }
+}
+
+// A package that cannot be started at all is no matter of consent: the warning gives the reason
+// found before starting it, and nothing runs.
+TEST(Atualizacao, APackageThatCannotStartSaysWhy) {
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString motivo;
+    };
+    const Caso casos[] = {
+        {"text without a script line", "MAG110124\r\nTalvo.exe\r\n", kMotivoFormato},
+        {"random bytes", QByteArray("\x9f\x01\xc3\x17\x88\x00\x42\xe5", 8), kMotivoFormato},
+        {"empty file", "", kMotivoFormato},
+        {"script whose interpreter is missing", "#!/nao/existe/sh\n: >iniciado\n",
+         kMotivoInterpretador},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaDeExecucao c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus, caso.bytes);
+        esperarLiberado(c);
+
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.err, naoIniciou(caso.motivo));
+        EXPECT_EQ(conteudoDe(loja), magnus());
+        EXPECT_TRUE(entradas(c.backups()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")));
+    }
+}
+
+TEST(Atualizacao, APackageOnAFolderMountedWithoutExecutionSaysSo) {
+    PastaDeExecucao c;
+    MontagemSemExecucao montagem(c.versoes());
+    if (!montagem.montada()) GTEST_SKIP() << "this process may not mount a file system";
+    const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+    pacoteMagnus(c);
+    esperarLiberado(c);
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(
+        s.err,
+        naoIniciou(
+            QStringLiteral("a pasta %1 está montada sem permissão de execução").arg(c.versoes())));
+    EXPECT_EQ(conteudoDe(loja), magnus());
+}
+
+// Without root the package goes through the elevation helper, inside which a package that
+// cannot be executed ends as a refused consent does: what can be known is said before. A good
+// package needs the helper; where there is one, it cannot ask anyone here and the consent counts
+// as refused.
+TEST(Atualizacao, WithoutRootAStartFailureSaysWhyBeforeTheElevationHelper) {
+    if (!superusuario()) GTEST_SKIP() << "running the updater as another user needs root";
+    const QString semAjudante =
+        ::access("/usr/bin/pkexec", X_OK) == 0
+            ? kMensagemAdministrador
+            : naoIniciou(
+                  QStringLiteral("o programa de elevação /usr/bin/pkexec não foi encontrado"));
+    struct Caso {
+        const char* nome;
+        std::function<void(const PastaDeExecucao&)> preparar;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"package that could run", [](const PastaDeExecucao& c) { pacoteMagnus(c); }, semAjudante},
+        {"text without a script line",
+         [](const PastaDeExecucao& c) {
+             escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus, "MAG110124\r\n");
+         },
+         naoIniciou(kMotivoFormato)},
+        // Root's package, which nobody may make executable.
+        {"package of another owner without execute bit",
+         [](const PastaDeExecucao& c) {
+             pacoteMagnus(c);
+             const QByteArray pacote =
+                 QFile::encodeName(c.versoes() + QLatin1Char('/') + kPacoteMagnus);
+             ::chown(pacote.constData(), 0, 0);
+             ::chmod(pacote.constData(), 0644);
+         },
+         naoIniciou(
+             QStringLiteral("o arquivo não tem permissão de execução e ela não pôde ser dada"))},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaDeExecucao c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        pacoteMagnus(c);
+        esperarLiberado(c);
+        const Execucao s = rodarComoNinguem(c, caso.preparar);
+        EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+        EXPECT_TRUE(s.err.endsWith(caso.mensagem)) << s.err.toStdString();
+        EXPECT_EQ(conteudoDe(loja), magnus());
+        EXPECT_FALSE(s.out.contains(QStringLiteral("Local: "))) << s.out.toStdString();
     }
 }
 

@@ -1,12 +1,16 @@
 // The operating-system seam on real files and real processes.
 
 #include "Arquivos.h"
+#include "platform/FormatoExecutavel.h"
 #include "platform/Plataforma.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vvz;
@@ -190,6 +194,26 @@ TEST_F(Plataforma, FailedCopyLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(ler(destino), "programa antigo");
 }
 
+// Whoever can swap a file of Versoes or Backups for a link after it was looked at must still
+// not have a run copy what the link leads to.
+TEST_F(Plataforma, CopyRefusesASourceThatIsALink) {
+    const QString segredo = em(QStringLiteral("segredo"));
+    const QString destino = em(QStringLiteral("TRM.EXE"));
+    escrever(segredo, "segredo");
+    escrever(destino, "programa antigo");
+    ASSERT_TRUE(QFile::link(segredo, em(QStringLiteral("Trm.exe.novo"))));
+
+    for (const char* origem : {"Trm.exe.novo", "TRM.EXE.NOVO"}) {
+        SCOPED_TRACE(origem);
+        EXPECT_EQ(plat::copiar(s(em(QString::fromLatin1(origem))), s(destino)),
+                  std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(ler(destino), "programa antigo");
+        EXPECT_EQ(plat::copiar(s(em(QString::fromLatin1(origem))), s(em(QStringLiteral("Novo")))),
+                  std::errc::too_many_symbolic_link_levels);
+        EXPECT_FALSE(QFileInfo::exists(em(QStringLiteral("Novo"))));
+    }
+}
+
 TEST_F(Plataforma, WriteReplacesContentKeepingMode) {
     const QString arquivo = em(QStringLiteral("cookie.txt"));
     ASSERT_FALSE(plat::gravar(s(arquivo), "primeiro"));
@@ -229,6 +253,173 @@ TEST(Elevacao, NoPathIsTakenForAnythingElse) {
                                         "./MAG.EXE", "-U", "-Y", "/admin"}));
     // A name that holds "=" itself cannot be passed to env safely, nor one starting with "-".
     EXPECT_TRUE(plat::comandoElevado("/v/a=b.EXE", args, "/v", false).empty());
+}
+
+namespace {
+
+/// The bytes of a program of this machine, with its machine field changed when `maquina` is
+/// given (the field's two bytes, in the file's byte order).
+QByteArray programaDaMaquina(const char* maquina = nullptr) {
+    QByteArray bytes = ler(QStringLiteral("/bin/true"));
+    if (maquina) bytes.replace(18, 2, maquina, 2);
+    return bytes;
+}
+
+}  // namespace
+
+// What keeps a program from starting is found before it is started, so that a start that fails
+// inside the elevation helper can only be a refused consent.
+TEST_F(Plataforma, AStartIsCheckedBeforeItHappens) {
+    const std::error_code ok;
+    const std::error_code formato = plat::Impedimento::formatoDesconhecido;
+    const std::error_code interpretador = plat::Impedimento::interpretadorAusente;
+    const QString semExecucao = em(QStringLiteral("sh"));
+    escrever(semExecucao, "#!/bin/sh\n");
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        std::error_code esperado;
+    };
+    const Caso casos[] = {
+        {"program of this machine", programaDaMaquina(), ok},
+        {"script", "#!/bin/sh\nexit 0\n", ok},
+        {"script line with a blank and an argument", "#! /bin/sh -e\r\n", ok},
+        {"program of another machine", programaDaMaquina("\x02\x00"), formato},
+        {"program cut short", programaDaMaquina().left(19), formato},
+        {"text", "MAG110124\r\n", formato},
+        {"empty", "", formato},
+        {"random bytes", QByteArray("\x9f\x01\xc3\x17\x88\x00\x42\xe5", 8), formato},
+        {"script line without interpreter", "#!   \n", formato},
+        {"missing interpreter", "#!/nao/existe/sh\n", interpretador},
+        {"interpreter that is a folder", "#!/tmp\n", interpretador},
+        {"interpreter without execute bit", "#!" + QFile::encodeName(semExecucao) + "\n",
+         interpretador},
+    };
+    const QString programa = em(QStringLiteral("MAG110124.EXE"));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        escrever(programa, caso.bytes);
+        ::chmod(QFile::encodeName(programa).constData(), 0644);
+        EXPECT_EQ(plat::conferirInicio(s(programa), true), caso.esperado);
+        EXPECT_EQ(plat::conferirInicio(s(em(QStringLiteral("mag110124.exe"))), true),
+                  caso.esperado);
+    }
+
+    // Only a regular file starts: never a folder, nor a link, whatever it leads to.
+    const std::error_code naoComum = plat::Impedimento::naoArquivoComum;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Pasta.EXE")));
+    EXPECT_EQ(plat::conferirInicio(s(em(QStringLiteral("Pasta.EXE"))), true), naoComum);
+    escrever(programa, "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::link(programa, em(QStringLiteral("Link.EXE"))));
+    EXPECT_EQ(plat::conferirInicio(s(em(QStringLiteral("Link.EXE"))), true), naoComum);
+    EXPECT_EQ(plat::conferirInicio(s(em(QStringLiteral("nada.EXE"))), true),
+              std::errc::no_such_file_or_directory);
+    // Each reason has a message of its own.
+    EXPECT_NE(formato.message(), interpretador.message());
+}
+
+TEST_F(Plataforma, AProgramOnAFolderMountedWithoutExecutionIsRefused) {
+    const QString pasta = em(QStringLiteral("Versoes"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Versoes")));
+    MontagemSemExecucao montagem(pasta);
+    if (!montagem.montada()) GTEST_SKIP() << "this process may not mount a file system";
+    const QString programa = pasta + QStringLiteral("/MAG110124.EXE");
+    escrever(programa, "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(programa).constData(), 0755);
+    EXPECT_EQ(plat::conferirInicio(s(programa), true),
+              std::error_code(plat::Impedimento::pastaSemExecucao));
+    int pid = -1;
+    EXPECT_EQ(plat::iniciarElevado(s(programa), {}, s(pasta), pid),
+              std::error_code(plat::Impedimento::pastaSemExecucao));
+    EXPECT_EQ(pid, -1);
+}
+
+// Formats the system was given interpreters for (entries as it writes them): the packages of the
+// home platform run where one is registered for them.
+TEST(FormatosRegistrados, EntriesAreReadAndMatchedAsTheSystemDoes) {
+    const std::string pe = std::string("MZ\x90\x00", 4) + "resto";
+    struct Caso {
+        const char* entrada;
+        std::string bytes, nome;
+        bool casa;
+    };
+    const Caso casos[] = {
+        {"enabled\ninterpreter /usr/bin/wine\nflags: \noffset 0\nmagic 4d5a\n", pe, "MAG.EXE",
+         true},
+        {"enabled\ninterpreter /usr/bin/wine\nflags: \noffset 0\nmagic 4d5a\n", "#!/bin/sh\n",
+         "MAG.EXE", false},
+        {"disabled\ninterpreter /usr/bin/wine\nflags: \noffset 0\nmagic 4d5a\n", pe, "MAG.EXE",
+         false},
+        // Under a mask only the bits it keeps count; past a short file's end come zeros.
+        {"enabled\ninterpreter /x\nflags: \noffset 1\nmagic 5a00\nmask ff0f\n", "MZ\xf0", "a",
+         true},
+        {"enabled\ninterpreter /x\nflags: \noffset 1\nmagic 5a00\nmask ff0f\n", "MZ\xf1", "a",
+         false},
+        {"enabled\ninterpreter /x\nflags: \noffset 8\nmagic 0000\n", "MZ", "a", true},
+        {"enabled\ninterpreter /x\nflags: \noffset 255\nmagic 0000\n", "MZ", "a", false},
+        // By the name's last extension, as written.
+        {"enabled\ninterpreter /usr/bin/mono\nflags: \nextension .EXE\n", "x", "MAG110124.EXE",
+         true},
+        {"enabled\ninterpreter /usr/bin/mono\nflags: \nextension .EXE\n", "x", "mag110124.exe",
+         false},
+        {"enabled\ninterpreter /usr/bin/mono\nflags: \nextension .EXE\n", "x", "EXE", false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        const auto f = plat::lerFormatoRegistrado(caso.entrada);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(plat::casaFormatoRegistrado(*f, caso.bytes, caso.nome), caso.casa);
+    }
+    for (const char* invalida :
+         {"", "enabled\n", "enabled\noffset 0\nmagic 4d5\n", "enabled\nmagic 4d5a\nmask ff\n",
+          "enabled\noffset x\nmagic 4d5a\n", "enabled\nmagic zz\n", "enabled\nextension \n"}) {
+        SCOPED_TRACE(invalida);
+        EXPECT_FALSE(plat::lerFormatoRegistrado(invalida).has_value());
+    }
+}
+
+namespace {
+
+/// conferirInicio as user nobody, in a child process: 0 when nothing stops the start, 100 plus
+/// the reason when one does, 1 for any other error.
+int conferirComoNinguem(const QString& programa, bool direto) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const std::error_code c = plat::conferirInicio(programa.toStdString(), direto);
+        if (!c) ::_exit(0);
+        ::_exit(c.category() == plat::categoriaImpedimento() ? 100 + c.value() : 1);
+    }
+    int estado = 0;
+    if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+}  // namespace
+
+// Without root, the program must already carry an execute bit or be this user's to give one, and
+// the elevation helper must be there.
+TEST_F(Plataforma, WithoutRootTheExecuteBitAndTheHelperAreChecked) {
+    if (!superusuario()) GTEST_SKIP() << "running a check as another user needs root";
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString alheio = em(QStringLiteral("ALHEIO.EXE"));
+    const QString executavel = em(QStringLiteral("EXECUTA.EXE"));
+    const QString proprio = em(QStringLiteral("PROPRIO.EXE"));
+    for (const QString& p : {alheio, executavel, proprio}) escrever(p, "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(alheio).constData(), 0644);
+    ::chmod(QFile::encodeName(executavel).constData(), 0755);
+    ::chmod(QFile::encodeName(proprio).constData(), 0644);
+    ASSERT_EQ(::chown(QFile::encodeName(proprio).constData(), 65534, 65534), 0);
+
+    const auto motivo = [](plat::Impedimento i) { return 100 + static_cast<int>(i); };
+    EXPECT_EQ(conferirComoNinguem(alheio, true), motivo(plat::Impedimento::semPermissao));
+    EXPECT_EQ(conferirComoNinguem(executavel, true), 0);
+    EXPECT_EQ(conferirComoNinguem(proprio, true), 0);
+    const bool ajudante = ::access("/usr/bin/pkexec", X_OK) == 0;
+    EXPECT_EQ(conferirComoNinguem(executavel, false),
+              ajudante ? 0 : motivo(plat::Impedimento::semElevacao));
+    // The file's own faults come first: the helper could not help them.
+    EXPECT_EQ(conferirComoNinguem(alheio, false), motivo(plat::Impedimento::semPermissao));
 }
 
 TEST_F(Plataforma, ListingByPatternIgnoresCase) {
