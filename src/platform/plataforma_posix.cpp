@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -54,13 +55,71 @@ private:
     int fd_;
 };
 
-/// One open folder listing.
-struct FecharPasta {
-    void operator()(DIR* d) const {
-        if (d) ::closedir(d);
+/// One folder read entry by entry. On Linux the entries are read straight from the folder,
+/// without the look at it that opendir takes (fstat): a listing made only to find a name spelled
+/// in another case costs one call less, on a network share one round trip less.
+class Pasta {
+public:
+    explicit Pasta(const std::string& caminho) {
+#ifdef __linux__
+        fd_ = ::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+#else
+        d_ = ::opendir(caminho.c_str());
+#endif
     }
+    Pasta(const Pasta&) = delete;
+    Pasta& operator=(const Pasta&) = delete;
+    ~Pasta() {
+#ifdef __linux__
+        if (fd_ >= 0) ::close(fd_);
+#else
+        if (d_) ::closedir(d_);
+#endif
+    }
+#ifdef __linux__
+    explicit operator bool() const {
+        return fd_ >= 0;
+    }
+#else
+    explicit operator bool() const {
+        return d_ != nullptr;
+    }
+#endif
+
+    /// The next entry's name ("." and ".." included), or nullptr past the last one.
+    const char* proximo() {
+#ifdef __linux__
+        while (pos_ >= fim_) {
+            if (fd_ < 0 || terminou_) return nullptr;
+            const ssize_t n = ::getdents64(fd_, bloco_, sizeof bloco_);
+            if (n <= 0) {
+                terminou_ = true;
+                return nullptr;
+            }
+            pos_ = 0;
+            fim_ = static_cast<std::size_t>(n);
+        }
+        const char* entrada = bloco_ + pos_;
+        unsigned short tamanho = 0;
+        std::memcpy(&tamanho, entrada + offsetof(struct dirent64, d_reclen), sizeof tamanho);
+        pos_ += tamanho;
+        return entrada + offsetof(struct dirent64, d_name);
+#else
+        const dirent* e = d_ ? ::readdir(d_) : nullptr;
+        return e ? e->d_name : nullptr;
+#endif
+    }
+
+private:
+#ifdef __linux__
+    int fd_ = -1;
+    bool terminou_ = false;
+    std::size_t pos_ = 0, fim_ = 0;
+    alignas(struct dirent64) char bloco_[32768];
+#else
+    DIR* d_ = nullptr;
+#endif
 };
-using Pasta = std::unique_ptr<DIR, FecharPasta>;
 
 // Case folding for the comparison of names: ASCII and the Latin letters that shop folder names
 // carry (Latin-1 and Latin Extended-A). Bytes that are not valid UTF-8 compare as themselves.
@@ -143,11 +202,11 @@ std::string nomeDe(const std::string& caminho) {
 
 /// The entry of the folder whose name equals the given one when case is ignored, or "".
 std::string entradaSemCaixa(const std::string& pasta, const std::string& nome) {
-    Pasta d(::opendir(pasta.empty() ? "." : pasta.c_str()));
+    Pasta d(pasta.empty() ? "." : pasta);
     if (!d) return {};
     const auto alvo = dobrar(nome);
-    while (dirent* e = ::readdir(d.get())) {
-        if (dobrar(e->d_name) == alvo) return e->d_name;
+    while (const char* entrada = d.proximo()) {
+        if (dobrar(entrada) == alvo) return entrada;
     }
     return {};
 }
@@ -164,16 +223,16 @@ int abrirSemCaixa(const std::string& caminho, int modo, std::string& real) {
         const std::string nome = nomeDe(caminho);
         const std::string pasta = caminho.find('/') == std::string::npos ? "" : pastaDe(caminho);
         if (!nome.empty() && nome != "." && nome != "..") {
-            if (Pasta d{::opendir(pasta.empty() ? "." : pasta.c_str())}) {
+            if (Pasta d{pasta.empty() ? "." : pasta}) {
                 // The exact name wins over a case variant, as the walk by components does.
                 const auto alvo = dobrar(nome);
                 std::string achado;
-                while (dirent* e = ::readdir(d.get())) {
-                    if (nome == e->d_name) {
+                while (const char* entrada = d.proximo()) {
+                    if (nome == entrada) {
                         achado.clear();
                         break;
                     }
-                    if (achado.empty() && dobrar(e->d_name) == alvo) achado = e->d_name;
+                    if (achado.empty() && dobrar(entrada) == alvo) achado = entrada;
                 }
                 if (achado.empty()) return -1;
                 real = (pasta == "/" ? pasta : pasta + "/") + achado;
@@ -331,17 +390,17 @@ ArquivosAbertos ArquivosAbertos::capturar() {
             r.arquivos_.emplace(st.st_dev, st.st_ino);
     };
 
-    Pasta proc(::opendir("/proc"));
+    Pasta proc("/proc");
     if (proc) {
-        while (dirent* e = ::readdir(proc.get())) {
+        while (const char* entrada = proc.proximo()) {
             char* fimNumero = nullptr;
-            long pid = std::strtol(e->d_name, &fimNumero, 10);
+            long pid = std::strtol(entrada, &fimNumero, 10);
             if (pid <= 0 || *fimNumero != '\0' || pid == eu) continue;
-            const std::string base = std::string("/proc/") + e->d_name;
+            const std::string base = std::string("/proc/") + entrada;
             anotar(base + "/exe");
-            if (Pasta fds{::opendir((base + "/fd").c_str())}) {
-                while (dirent* f = ::readdir(fds.get())) {
-                    if (f->d_name[0] != '.') anotar(base + "/fd/" + f->d_name);
+            if (Pasta fds{base + "/fd"}) {
+                while (const char* f = fds.proximo()) {
+                    if (f[0] != '.') anotar(base + "/fd/" + f);
                 }
             }
             // Mapped files: libraries and executables loaded by a process.
@@ -499,11 +558,11 @@ std::error_code mudarPastaAtual(const std::string& caminho) {
 
 std::vector<std::string> listar(const std::string& pasta, const std::string& padrao) {
     std::vector<std::string> nomes;
-    Pasta d(::opendir(pasta.empty() ? "." : resolverNome(pasta).c_str()));
+    Pasta d(pasta.empty() ? "." : resolverNome(pasta));
     if (!d) return nomes;
     const auto alvo = dobrar(padrao);
-    while (dirent* e = ::readdir(d.get())) {
-        const std::string nome = e->d_name;
+    while (const char* entrada = d.proximo()) {
+        const std::string nome = entrada;
         if (nome == "." || nome == "..") continue;
         if (casa(dobrar(nome), alvo)) nomes.push_back(nome);
     }
@@ -559,10 +618,10 @@ std::vector<FormatoRegistrado> formatosRegistrados() {
     std::string estado;
     lerTexto(pasta + "/status", estado);
     if (estado.compare(0, 7, "enabled") != 0) return formatos;
-    Pasta d(::opendir(pasta.c_str()));
+    Pasta d(pasta);
     if (!d) return formatos;
-    while (dirent* e = ::readdir(d.get())) {
-        const std::string nome = e->d_name;
+    while (const char* entrada = d.proximo()) {
+        const std::string nome = entrada;
         if (nome == "." || nome == ".." || nome == "status" || nome == "register") continue;
         std::string texto;
         lerTexto(pasta + "/" + nome, texto);
@@ -683,10 +742,10 @@ std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache) {
     std::vector<EntradaCache> entradas;
     if (pastaCache.empty()) return entradas;
     const std::string pasta = resolverNome(pastaCache);
-    Pasta d(::opendir(pasta.c_str()));
+    Pasta d(pasta);
     if (!d) return entradas;
-    while (dirent* e = ::readdir(d.get())) {
-        const std::string nome = e->d_name;
+    while (const char* entrada = d.proximo()) {
+        const std::string nome = entrada;
         if (nome == "." || nome == "..") continue;
         const std::string caminho = pasta + "/" + nome;
         struct stat st {};
