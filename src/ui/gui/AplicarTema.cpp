@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QStyle>
@@ -185,6 +186,14 @@ void pAplicarTema(Ambiente& amb, std::int32_t& vTema, QWidget* vBarras) {
 
     qApp->setStyleSheet(folhaDasDicas() + fFolhaEstiloQt(escolhido.folhaEstilo));
     configurarDicas();
+    const GlobaisTema& g = globaisTema();
+    if (g.UsarFonteSistema) {
+        QFont fonte = QToolTip::font();
+        fonte.setFamily(g.FonteSistema);
+        fonte.setPointSize(g.TamanhoFonteSistema);
+        fonte.setItalic(false);
+        QToolTip::setFont(fonte);
+    }
 }
 
 QWidget* fJanelaDasBarras() {
