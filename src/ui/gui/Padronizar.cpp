@@ -58,11 +58,22 @@ bool ehControleFechado(const QWidget* w) {
            qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const Change*>(w);
 }
 
+/// The inner parts that hold the program's own widgets: a tab control's pages, a scroll area's
+/// content.
+bool ehRecipienteInterno(const QWidget* w) {
+    return w->objectName() == QLatin1String("qt_tabwidget_stackedwidget") ||
+           w->objectName() == QLatin1String("qt_scrollarea_viewport");
+}
+
 void coletar(QWidget* pai, std::vector<QWidget*>& saida) {
     for (QObject* o : pai->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow()) continue;
-        if (!ehParteInterna(w)) saida.push_back(w);
+        if (ehParteInterna(w)) {
+            if (ehRecipienteInterno(w)) coletar(w, saida);
+            continue;
+        }
+        saida.push_back(w);
         if (!ehControleFechado(w)) coletar(w, saida);
     }
 }

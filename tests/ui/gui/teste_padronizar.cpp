@@ -17,6 +17,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -356,7 +358,13 @@ TEST_F(Padronizar, EditedFieldsTurnLightYellowAndTheChangeControlResetsThem) {
 
 TEST_F(Padronizar, TheControlsOfAWindowAreThoseThePlacedNotTheInnerParts) {
     JanelaPequena j;
+    auto* rolagem = new QScrollArea(&j.janela);
+    auto* conteudo = new QWidget;
+    auto* noConteudo = new QLineEdit(conteudo);
+    rolagem->setWidget(conteudo);
     const std::vector<QWidget*> controles = fControles(&j.janela);
+    EXPECT_NE(std::find(controles.begin(), controles.end(), noConteudo), controles.end());
+    for (QWidget* w : controles) EXPECT_FALSE(qobject_cast<QScrollBar*>(w));
     auto tem = [&](QWidget* w) {
         return std::find(controles.begin(), controles.end(), w) != controles.end();
     };
