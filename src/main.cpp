@@ -31,6 +31,7 @@ const char* const kUso =
     "  --criar-base cria um Vuveruzarav.mdb vazio na pasta atual (nunca sobre um existente)\n"
     "  --versao-arquivo ARQUIVO\n"
     "               mostra o recurso de versão de um executável\n"
+    "  --tema       mostra o tema que a janela principal usaria (número e nome)\n"
     "  --help       mostra esta ajuda\n"
     "  --version    mostra a versão do programa\n"
     "\n"
@@ -40,7 +41,7 @@ const char* const kUso =
 
 // The commands, of which at most one is given; those with a value take the next argument.
 const char* const kComandos[] = {"listar",         "atualizar", "restaurar", "criar-base",
-                                 "versao-arquivo", "help",      "version"};
+                                 "versao-arquivo", "tema",      "help",      "version"};
 const char* const kComandosComValor[] = {"restaurar", "versao-arquivo"};
 
 struct Linha {
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
         return vvz::comandoAtualizar(interacao, relogio, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("restaurar"))
         return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("tema"))
+        return vvz::comandoTema(interacao, relogio, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("criar-base"))
         return vvz::comandoCriarBase(interacao, paraSaidaPadrao);
     return vvz::comandoVersaoArquivo(interacao, linha.valor, paraSaidaPadrao);
