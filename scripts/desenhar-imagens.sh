@@ -61,24 +61,26 @@ convert -size ${LARGURA}x${ALTURA} \
     "${PNG_OPTS[@]}" PNG24:resources/abertura/abertura.png
 
 # ------------------------------------------------------------ fundos/*.png
-# Near-white backgrounds for the main window's client area (625x458): a soft
-# vertical gradient plus a faint pale-blue band.  Black 8-pt text reads fine.
+# The main window's client area (625x458): transparent, with faint translucent blue bands, so
+# the theme's background colour (white or the system's button face) shows through them.
 FUNDO_L=625
 FUNDO_A=458
+FAIXA='rgba(40,90,170,0.07)'
+LINHA='rgba(40,90,170,0.16)'
 
 # Compact layout: band along the bottom, where the buttons sit.
-convert -size ${FUNDO_L}x${FUNDO_A} 'gradient:#ffffff-#f1f5fa' \
-    -fill '#e6eef8' -draw "rectangle 0,404 $((FUNDO_L - 1)),$((FUNDO_A - 1))" \
-    -fill '#d5e2f1' -draw "rectangle 0,404 $((FUNDO_L - 1)),404" \
-    "${PNG_OPTS[@]}" PNG24:resources/fundos/principal.png
+convert -size ${FUNDO_L}x${FUNDO_A} xc:none \
+    -fill "$FAIXA" -draw "rectangle 0,404 $((FUNDO_L - 1)),$((FUNDO_A - 1))" \
+    -fill "$LINHA" -draw "rectangle 0,404 $((FUNDO_L - 1)),404" \
+    "${PNG_OPTS[@]}" PNG32:resources/fundos/principal.png
 
 # Layout with the history box: narrow band across the top plus the bottom band.
-convert -size ${FUNDO_L}x${FUNDO_A} 'gradient:#f6f9fd-#ffffff' \
-    -fill '#eaf1f9' -draw "rectangle 0,0 $((FUNDO_L - 1)),56" \
-    -fill '#d8e4f2' -draw "rectangle 0,56 $((FUNDO_L - 1)),56" \
-    -fill '#eef3f9' -draw "rectangle 0,418 $((FUNDO_L - 1)),$((FUNDO_A - 1))" \
-    -fill '#dbe6f3' -draw "rectangle 0,418 $((FUNDO_L - 1)),418" \
-    "${PNG_OPTS[@]}" PNG24:resources/fundos/historico.png
+convert -size ${FUNDO_L}x${FUNDO_A} xc:none \
+    -fill "$FAIXA" -draw "rectangle 0,0 $((FUNDO_L - 1)),55" \
+    -fill "$LINHA" -draw "rectangle 0,56 $((FUNDO_L - 1)),56" \
+    -fill "$FAIXA" -draw "rectangle 0,419 $((FUNDO_L - 1)),$((FUNDO_A - 1))" \
+    -fill "$LINHA" -draw "rectangle 0,418 $((FUNDO_L - 1)),418" \
+    "${PNG_OPTS[@]}" PNG32:resources/fundos/historico.png
 
 echo "pictures written:"
 ls -l resources/abertura/forma.png resources/abertura/abertura.png \
