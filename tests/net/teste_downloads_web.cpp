@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -97,6 +100,10 @@ protected:
 
     /// The site with these switches, and the control pointed at the package on it.
     void abrir(const QStringList& argumentos = {}) {
+        // The old control first: the old site's stop would wait for its idle connection.
+        gravador.reset();
+        controle.reset();
+        site.reset();
         site = std::make_unique<SiteLocal>(QStringList{QStringLiteral("--pasta"), pacotes.path()} +
                                            argumentos);
         controle = std::make_unique<DownloadsWEB>(interacao);
@@ -235,6 +242,37 @@ TEST_F(Download, WithAnnouncedSizeReplacesThePackageWhateverItsCase) {
     // the new bytes.
     EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
     EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), novo);
+}
+
+/// The process's peak resident memory in kB since the last reset.
+long picoDeMemoria() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+TEST_F(Download, MemoryStaysFlatWhateverTheSize) {
+    // A package far larger than what the control may hold: it must go to disk as it arrives.
+    constexpr qint64 kTamanho = 96LL * 1024 * 1024;
+    {
+        QFile grande(pacotes.filePath(kPacote));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        const QByteArray bloco = bytesDe(1024 * 1024, 5);
+        for (qint64 i = 0; i < kTamanho / bloco.size(); ++i) grande.write(bloco);
+    }
+    abrir();
+    // Resets the peak, so that what is measured is the download's own.
+    QFile limpar(QStringLiteral("/proc/self/clear_refs"));
+    if (!limpar.open(QIODevice::WriteOnly) || limpar.write("5") != 1)
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    limpar.close();
+    const long antes = picoDeMemoria();
+    ASSERT_TRUE(baixar());
+    const long pico = picoDeMemoria();
+    EXPECT_EQ(QFileInfo(versoes.filePath(kPacote)).size(), kTamanho);
+    EXPECT_LT(pico - antes, 32 * 1024) << "kB more at the peak than before the download";
 }
 
 TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
@@ -387,7 +425,6 @@ TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
         EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
         esperarPacoteAntigoIntacto();
         EXPECT_TRUE(interacao.mensagens.empty());
-        site.reset();
     }
 }
 
@@ -522,6 +559,40 @@ TEST(Controle, PaintsTheBarAndTheCentredText) {
     EXPECT_EQ(padrao.cor(padrao.CorBarra()), QColor(0, 0, 128));
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(padrao.findChild<QWidget*>(QStringLiteral("Line%1").arg(i))->isHidden());
+
+    // The mouse on the control (the text included) is the control's, passed on.
+    QStringList eventos;
+    QObject::connect(
+        &controle, &ControleDownloadsWEB::MouseDown, &controle,
+        [&](short b, short s, float x, float y) {
+            eventos << QStringLiteral("MouseDown(%1,%2,%3,%4)").arg(b).arg(s).arg(x).arg(y);
+        });
+    QObject::connect(&controle, &ControleDownloadsWEB::MouseUp, &controle,
+                     [&](short b, short s, float, float) {
+                         eventos << QStringLiteral("MouseUp(%1,%2)").arg(b).arg(s);
+                     });
+    QObject::connect(&controle, &ControleDownloadsWEB::Click, &controle,
+                     [&] { eventos << QStringLiteral("Click"); });
+    QObject::connect(&controle, &ControleDownloadsWEB::DblClick, &controle,
+                     [&] { eventos << QStringLiteral("DblClick"); });
+    const QPointF meio(125, 12);
+    const auto enviar = [&](QEvent::Type tipo, Qt::MouseButton botao,
+                            Qt::KeyboardModifiers teclas) {
+        QMouseEvent e(tipo, meio, controle.mapToGlobal(meio), botao,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(botao),
+                      teclas);
+        QApplication::sendEvent(&controle, &e);
+    };
+    enviar(QEvent::MouseButtonPress, Qt::LeftButton, Qt::ShiftModifier);
+    enviar(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::ShiftModifier);
+    enviar(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::NoModifier);
+    enviar(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoModifier);
+    enviar(QEvent::MouseButtonPress, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("MouseDown(1,1,125,12)"),
+                                    QStringLiteral("MouseUp(1,1)"), QStringLiteral("Click"),
+                                    QStringLiteral("DblClick"), QStringLiteral("MouseUp(1,0)"),
+                                    QStringLiteral("MouseDown(2,2,125,12)")}));
+    EXPECT_TRUE(rotulo->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     QImage vazio(controle.size(), QImage::Format_RGB32);
     controle.render(&vazio);
