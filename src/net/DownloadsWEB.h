@@ -108,6 +108,7 @@ private:
     void pAtualizarNomeArquivo();
     void pLimparStatus();
     void pIniciarLeitura(const QUrl& url);
+    void pPedir(const QUrl& url);
     void pVigiarSilencio();
     /// The reply is the one of the download running now.
     bool atual(QNetworkReply* r) const;

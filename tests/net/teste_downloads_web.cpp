@@ -292,11 +292,11 @@ TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
         controle->setTamanhoProvavelArquivo(k.provavel);
         controle->setMostrarTamanhoProgresso(true);
         EXPECT_TRUE(baixar()) << k.provavel;
-        EXPECT_EQ(gravador->sinais,
-                  (QStringList{gravador->sinais.value(0), kMime,
-                               QStringLiteral("WEBTamanhoArquivo(%1)").arg(k.provavel),
-                               QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
-                               QStringLiteral("WEBCompleto(300000)")}));
+        EXPECT_EQ(
+            gravador->sinais,
+            (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(%1)").arg(k.provavel),
+                         QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                         QStringLiteral("WEBCompleto(300000)")}));
         ASSERT_FALSE(gravador->progressos.empty());
         EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, k.fracao);
         EXPECT_EQ(controle->textoProgresso(), QString::fromUtf8(k.texto));
@@ -345,8 +345,8 @@ TEST_F(Download, RedirectFollowedRenamesOrKeepsTheName) {
     controle->setCancelarSeRedirecionar(false);
     ASSERT_TRUE(baixar());
     EXPECT_EQ(gravador->sinais,
-              (QStringList{kConectado, QStringLiteral("WEBRedirecionado(%1)").arg(destino), kMime,
-                           QStringLiteral("WEBTamanhoArquivo(120000)"),
+              (QStringList{kConectado, QStringLiteral("WEBRedirecionado(%1)").arg(destino),
+                           kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(120000)"),
                            QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
                            QStringLiteral("WEBCompleto(120000)")}));
     EXPECT_EQ(entradas(versoes.path()), QStringList{kOutro});
@@ -426,6 +426,35 @@ TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
         esperarPacoteAntigoIntacto();
         EXPECT_TRUE(interacao.mensagens.empty());
     }
+}
+
+TEST_F(Download, WriteFailureIsErrorFourAndNamesTheFile) {
+    abrir();
+    comPacoteAntigo();
+    {
+        // A full disk: writes past 50 kB fail.
+        LimiteDeTamanho limite(50000);
+        EXPECT_FALSE(baixar());
+    }
+    ASSERT_EQ(gravador->erros.size(), 1);
+    EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+              (QStringList{QStringLiteral("WEBErro(4)"), QStringLiteral("WEBCompleto(0)")}));
+    EXPECT_TRUE(gravador->erros.front().endsWith(QStringLiteral(" [") +
+                                                 controle->NomeArquivoRemoto() + QLatin1Char(']')));
+    esperarPacoteAntigoIntacto();
+
+    // A folder that is not there.
+    gravador->sinais.clear();
+    gravador->erros.clear();
+    controle->setArquivoLocal(versoes.filePath(QStringLiteral("nao-existe")));
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais, (QStringList{kConectado, kMime, QStringLiteral("WEBErro(4)"),
+                                             QStringLiteral("WEBCompleto(0)")}));
+    ASSERT_EQ(gravador->erros.size(), 1);
+    EXPECT_TRUE(gravador->erros.front().endsWith(QStringLiteral(" [") +
+                                                 versoes.filePath(QStringLiteral("nao-existe/")) +
+                                                 kPacote + QLatin1Char(']')));
+    esperarPacoteAntigoIntacto();
 }
 
 TEST_F(Download, UnreachableSiteIsErrorZeroBeforeAnythingElse) {
