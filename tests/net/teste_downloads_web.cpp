@@ -665,6 +665,8 @@ TEST_F(Download, WidgetShowsTheRunningDownload) {
 }
 
 int main(int argc, char** argv) {
+    // Test discovery runs this binary at build time, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
