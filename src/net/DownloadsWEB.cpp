@@ -594,14 +594,15 @@ void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
 
 void DownloadsWEB::pFim(QNetworkReply* r) {
     if (!atual(r)) return;
-    d->silencio.stop();
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
-    // What arrived with the end is data like any other.
-    if (r->error() == QNetworkReply::NoError && r->bytesAvailable() > 0) {
+    // What arrived before the end is data like any other, even when the end is a failure:
+    // the count must say how far the transfer came.
+    if (d->iniciou && r->bytesAvailable() > 0) {
         pDados(r);
         if (!vivo || d->geracao != geracao || !atual(r)) return;
     }
+    d->silencio.stop();
     if (r->error() == QNetworkReply::NoError && !d->iniciou) pCabecalhos(r);
     if (!vivo || d->geracao != geracao || !atual(r)) return;
 
