@@ -3,6 +3,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "ProxyLocal.h"
 #include "SiteLocal.h"
 #include "net/DownloadsWEB.h"
 #include "net/gui/ControleDownloadsWEB.h"
@@ -476,6 +477,24 @@ TEST_F(Download, UnreachableSiteIsErrorZeroBeforeAnythingElse) {
     controle->setArquivoRemoto(QString());
     EXPECT_FALSE(baixar());
     EXPECT_EQ(gravador->sinais.value(0), QStringLiteral("WEBErro(0)"));
+}
+
+TEST_F(Download, SiteBehindTheSystemsProxy) {
+    abrir();
+    ProxyLocal proxy(site->porta());
+    const QByteArray enderecoProxy = proxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"http_proxy", enderecoProxy}, {"HTTP_PROXY", enderecoProxy}, {"no_proxy", std::nullopt},
+        {"NO_PROXY", std::nullopt},    {"all_proxy", std::nullopt},   {"ALL_PROXY", std::nullopt}};
+    // A name that never resolves: only the proxy, which takes everything to the site, gets
+    // the reachability test and the download there.
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
+    EXPECT_EQ(proxy.requisicoes(), QStringList{QStringLiteral("GET ") + controle->ArquivoRemoto()});
+    EXPECT_EQ(gravador->sinais.front(), QStringLiteral("WEBConectado(site-do-fabricante.invalid)"));
 }
 
 TEST_F(Download, NothingToFetchOrAlreadyRunningSaysFalseSilently) {
