@@ -514,7 +514,9 @@ void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
     if (codigo < 200 || codigo >= 300) {
         const QString motivo = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         pSoltarTransferencia();
-        pFinalizarComErro(99, QStringLiteral("Erro HTTP %1 (%2)").arg(codigo).arg(motivo));
+        QString texto = QStringLiteral("Erro HTTP %1").arg(codigo);
+        if (!motivo.isEmpty()) texto += QStringLiteral(" (") + motivo + QLatin1Char(')');
+        pFinalizarComErro(99, texto);
         return;
     }
     d->iniciou = true;
