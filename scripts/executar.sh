@@ -46,7 +46,8 @@ printf 'relatorios' > TalvoRel.dll
 PACOTE
   done
   cp "$exe" Backups/1101100/TALVO.EXE
-  for p in MAG110124 TRM110124 BLC110124 OF1101124; do printf 'pacote' > "site/$p.EXE"; done
+  # The site offers the same runnable packages, so a download in the demo keeps its update working.
+  cp Versoes/*.EXE site/
 fi
 
 # The stand-in for the maker's site, on a free loopback port, for as long as the updater runs.
