@@ -11,6 +11,7 @@ class InteracaoJanela : public Interacao {
 public:
     explicit InteracaoJanela(QWidget* janela = nullptr) : janela_(janela) {}
     void definirJanela(QWidget* janela) { janela_ = janela; }
+    QWidget* janela() const { return janela_; }
 
     Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
