@@ -6,7 +6,9 @@
 #include "net/DownloadsWEB.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
+#include "update/Utilitarios.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -14,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 
 namespace vvz {
 
@@ -25,6 +28,9 @@ const QString kCaminhoDownloads = QStringLiteral("/Download/Talvo11/");
 const QString kExtensaoResumo = QStringLiteral(".sha256");
 const QString kTabela = QStringLiteral("TABELA_DOWNLOADS");
 const QString kIndice = QStringLiteral("ID_DOWNLOAD");
+// Packages arrive in this folder of Versoes and take their place there only once they are whole
+// and agree with their digest, so a bad download never replaces a good package.
+const QString kPastaChegada = QStringLiteral(".baixando");
 
 // Magnus's package is the large one; the others are assumed this size until the site tells.
 constexpr std::int64_t kTamanhoMagnus = 3000000;
@@ -216,6 +222,7 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
     bool algum = false;
     // Whichever way the run ends, the window is usable again.
     auto terminar = [&](Desfecho d) {
+        QDir().rmdir(pastaChegada());
         executando_ = false;
         habilitar(true);
         return d;
@@ -273,23 +280,33 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
 ExecucaoDownloads::Resultado ExecucaoDownloads::baixarPrograma(const Programa& p,
                                                                const QString& pacote) {
     Q_EMIT pacoteIniciado(pacote);
+    const QString chegada = pastaChegada();
     auto falhou = [&](const QString& motivo) {
+        descartar(chegada, pacote);
         falhas_.push_back({pacote, motivo});
         Q_EMIT pacoteTerminado(pacote, false, motivo);
         return Resultado::falhou;
     };
+    if (!fExistePasta(chegada))
+        if (const Erro e = pCriarPasta(chegada)) return falhou(e.descricao);
+    descartar(chegada, pacote);
+
     controle_.setEnderecoSite(amb_.config.enderecoSite());
     controle_.setArquivoRemoto(fEnderecoPacote(amb_.config, pacote));
-    controle_.setArquivoLocal(amb_.estado.PastaVersoes);
+    controle_.setArquivoLocal(chegada);
     controle_.setMostrarTextoProgresso(fTextoProgressoPrograma(p));
     controle_.setTamanhoProvavelArquivo(fTamanhoProvavel(p));
     controle_.setTempoLimite(amb_.config.tempoLimiteSite() * 1000);
     erroControle_.reset();
     bool aguardar = true;
     const bool gravou = controle_.fIniciarDownload(aguardar);
-    if (fechando_) return Resultado::parar;
+    if (fechando_) {
+        descartar(chegada, pacote);
+        return Resultado::parar;
+    }
     if (erroControle_ && erroControle_->first == 0) {
         // The site cannot be reached: nothing further can come, and the window closes.
+        descartar(chegada, pacote);
         habilitar(true);
         amb_.interacao.mensagem(erroControle_->second, Icone::aviso, Botoes::ok);
         fechando_ = true;
@@ -298,44 +315,75 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::baixarPrograma(const Programa& p
         return Resultado::parar;
     }
     if (erroControle_) return falhou(erroControle_->second);
-    if (!gravou) return falhou(QStringLiteral("nada foi gravado"));
+    if (!gravou || !QFile::exists(chegada + pacote))
+        return falhou(QStringLiteral("nada foi gravado"));
 
     QString motivo;
-    const Resultado r = baixarResumo(pacote, motivo);
-    if (r == Resultado::parar) return r;
+    const Resultado r = conferirEGuardar(chegada, pacote, motivo);
+    if (r == Resultado::parar) {
+        descartar(chegada, pacote);
+        return r;
+    }
     if (r == Resultado::falhou) return falhou(motivo);
     Q_EMIT pacoteTerminado(pacote, true, {});
     return Resultado::ok;
 }
 
-ExecucaoDownloads::Resultado ExecucaoDownloads::baixarResumo(const QString& pacote,
-                                                             QString& motivo) {
-    const QString local = amb_.estado.PastaVersoes + pacote;
-    const std::string resumo = plat::resolverNome((local + kExtensaoResumo).toStdString());
+QString ExecucaoDownloads::pastaChegada() const {
+    return amb_.estado.PastaVersoes + kPastaChegada + separadorCaminho();
+}
+
+void ExecucaoDownloads::descartar(const QString& chegada, const QString& pacote) {
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo})
+        if (QFile::exists(chegada + nome)) plat::excluir((chegada + nome).toStdString());
+}
+
+ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& chegada,
+                                                                 const QString& pacote,
+                                                                 QString& motivo) {
     QByteArray corpo;
     const Busca b = buscarPequeno(fEnderecoPacote(amb_.config, pacote + kExtensaoResumo),
                                   amb_.config.tempoLimiteSite(), amb_.interacao, corpo, motivo);
     if (fechando_) return Resultado::parar;
     if (b == Busca::falhou) return Resultado::falhou;
-    if (b == Busca::ausente) {
-        // A digest of an earlier download no longer speaks for the package now there.
-        if (QFile::exists(QString::fromStdString(resumo)) && !plat::excluir(resumo)) {
-            motivo = QStringLiteral("o resumo SHA-256 anterior (%1%2) não pôde ser removido")
+    if (b == Busca::ok) {
+        if (const std::error_code c = plat::gravar(
+                (chegada + pacote + kExtensaoResumo).toStdString(), corpo.toStdString())) {
+            motivo = QStringLiteral("o resumo SHA-256 não pôde ser gravado (%1)")
+                         .arg(QString::fromLocal8Bit(c.message().c_str()));
+            return Resultado::falhou;
+        }
+        // Checked before it takes the place of the package already in Versoes.
+        if (fConferirResumo(chegada + pacote) != Resumo::confere) {
+            motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
                          .arg(pacote, kExtensaoResumo);
             return Resultado::falhou;
         }
-        return Resultado::ok;
     }
-    if (const std::error_code c = plat::gravar(resumo, corpo.toStdString())) {
-        motivo = QStringLiteral("o resumo SHA-256 não pôde ser gravado (%1)")
-                     .arg(QString::fromLocal8Bit(c.message().c_str()));
-        return Resultado::falhou;
+    // The package first: a digest left over beside a new package makes the update refuse it,
+    // never run it.
+    const QString versoes = amb_.estado.PastaVersoes;
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo}) {
+        const std::string destino = plat::resolverNome((versoes + nome).toStdString());
+        if (!QFile::exists(chegada + nome)) {
+            // The site gives no digest: one of an earlier download no longer speaks for it.
+            if (QFile::exists(QString::fromStdString(destino)) && !plat::excluir(destino)) {
+                motivo = QStringLiteral("o resumo SHA-256 anterior (%1) não pôde ser removido")
+                             .arg(nome);
+                return Resultado::falhou;
+            }
+            continue;
+        }
+        std::error_code c;
+        std::filesystem::rename(std::filesystem::path((chegada + nome).toStdString()),
+                                std::filesystem::path(destino), c);
+        if (c) {
+            motivo = QStringLiteral("%1 não pôde ser posto na pasta Versoes (%2)")
+                         .arg(nome, QString::fromLocal8Bit(c.message().c_str()));
+            return Resultado::falhou;
+        }
     }
-    // Kept even when it does not match: the update then refuses the package.
-    if (fConferirResumo(local) == Resumo::confere) return Resultado::ok;
-    motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
-                 .arg(pacote, kExtensaoResumo);
-    return Resultado::falhou;
+    return Resultado::ok;
 }
 
 }  // namespace vvz

@@ -89,8 +89,13 @@ Q_SIGNALS:
 private:
     enum class Resultado { ok, falhou, parar };
     Resultado baixarPrograma(const Programa& p, const QString& pacote);
-    /// Fetches the digest the site publishes beside the package and keeps it in Versoes.
-    Resultado baixarResumo(const QString& pacote, QString& motivo);
+    /// Fetches the digest the site publishes beside the arrived package, checks the package
+    /// against it and puts both in Versoes.
+    Resultado conferirEGuardar(const QString& chegada, const QString& pacote, QString& motivo);
+    /// The folder of Versoes where packages arrive.
+    QString pastaChegada() const;
+    /// Removes what a download of the package left where packages arrive.
+    static void descartar(const QString& chegada, const QString& pacote);
     void habilitar(bool habilitado);
     void mostrarErroBanco(const Erro& erro);
 
