@@ -3,10 +3,27 @@
 // transparent labels, themed buttons, group boxes and tabs, flat trees, and (on request) fields
 // that turn light yellow when the operator edits them.
 
+#include "ui/Temas.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <vector>
+
+class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QDoubleSpinBox;
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTextEdit;
 
 namespace vvz::ui {
 
@@ -14,6 +31,76 @@ namespace vvz::ui {
 /// kind of control.
 void pPadronizarFormulario(QWidget* vLista, bool vNaoTrocarFundoForm, bool vNaoAlterarGrids,
                            bool vSemJanela, bool vNaoMudarFontSize);
+
+/// Hands a secondary window to the main window's command bars for the themed frame, when it has
+/// a frame and a title bar and vSemJanela is false. The window manager draws every frame on
+/// this platform, so the hand-over is recorded (property "MolduraTema") and the frame stays the
+/// system's.
+void pAplicarMolduraJanela(QWidget* vJanela, bool vSemJanela);
+
+/// The controls of a window or of a container, in the window's order: the widgets the program
+/// placed, not the inner parts of Qt's composite widgets (a spin box's line edit, a view's
+/// scroll bars).
+std::vector<QWidget*> fControles(QWidget* vLista);
+
+/// A control's background as the suite's rules read and write it: the field colour of edit
+/// controls, the filled background of the others.
+QColor fCorFundoControle(const QWidget* controle);
+void pDefinirCorFundoControle(QWidget* controle, const QColor& cor);
+
+/// The readable stand-in for the suite's indentation of one millimetre, which leaves no room
+/// for a tree's expand box or its lines: the box of 9 pixels with a margin each side.
+constexpr int kRecuoArvore = 13;
+
+/// The small control a window assigns a text to when it wants every highlighted field reset.
+class Change : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+public:
+    explicit Change(QWidget* pai = nullptr);
+    QString Caption() const { return caption_; }
+    /// Raises eventoChange on every assignment, the same text included.
+    void setCaption(const QString& texto);
+
+Q_SIGNALS:
+    /// The control's Change event.
+    void eventoChange();
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    QString caption_;
+};
+
+/// One per wrapped control: highlights the field when the operator edits it, and resets the
+/// highlights of the whole window when the wrapped control is a Change.
+class Objetos_Controle : public QObject {
+    Q_OBJECT
+public:
+    explicit Objetos_Controle(QObject* pai = nullptr);
+    void Inicializar(QWidget* controle);
+
+    // At most one is set, the first kind the control matches.
+    QPointer<QComboBox> cComboBox;
+    QPointer<QWidget> cTextBox;  ///< a QLineEdit, QPlainTextEdit or QTextEdit
+    QPointer<QDoubleSpinBox> cSidbEdit;
+    QPointer<QDateTimeEdit> cSidtEdit;
+    QPointer<QSpinBox> cSilgEdit;
+    QPointer<QPushButton> cCommandButton;
+    QPointer<QCheckBox> cCheckBox;
+    QPointer<Change> cChange;
+    QPointer<QTabWidget> cTabControl;
+    QPointer<QProgressBar> cXProgressBar;
+
+    void cChange_Change();
+
+private:
+    /// A field whose background is not the button face turns light yellow.
+    void realcarCampo(QWidget* campo);
+
+    QPointer<QWidget> janela_;
+};
 
 /// One per window, held for the window's lifetime.
 class Objetos_Inicializar : public QObject {
@@ -24,6 +111,16 @@ public:
     void Inicializar(QWidget* vListaDeControls, bool vMostrarEditaveis = false,
                      bool vSemJanela = false, bool vNaoAlterarGrids = false,
                      bool vNaoTrocarFundoForm = false, bool vNaoMudarFontSize = false);
+
+    QWidget* janela() const { return janela_; }
+    /// The window's frame named "SELECAO" (any case), if any.
+    QWidget* selecao() const { return selecao_; }
+    const std::vector<std::unique_ptr<Objetos_Controle>>& controles() const { return controles_; }
+
+private:
+    QPointer<QWidget> janela_;
+    QPointer<QWidget> selecao_;
+    std::vector<std::unique_ptr<Objetos_Controle>> controles_;
 };
 
 }  // namespace vvz::ui
