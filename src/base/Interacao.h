@@ -17,6 +17,10 @@ public:
 
     /// Shows a message box and returns the operator's answer.
     virtual Resposta mensagem(const QString& texto, Icone icone, Botoes botoes = Botoes::ok) = 0;
+    /// A box with OK under its own title; without a title bar the title is dropped.
+    virtual void mensagemTitulada(const QString& /*titulo*/, const QString& texto, Icone icone) {
+        mensagem(texto, icone, Botoes::ok);
+    }
     /// The folder the operator picked, or "" when the choice was cancelled.
     virtual QString escolherPasta(const QString& titulo, const QString& inicial) = 0;
     /// Puts the text on the clipboard.

@@ -9,17 +9,25 @@
 
 #include "base/Interacao.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QMap>
 #include <cstdint>
 #include <memory>
+
+class QLocale;
+class QNetworkReply;
+class QUrl;
 
 namespace vvz {
 
 /// The short size text of the progress: 512b, 2k, 1M, 1.6M, 0.5G (the locale's decimal point).
 QString fTextoTamanho(std::int64_t bytes);
+QString fTextoTamanho(std::int64_t bytes, const QLocale& local);
+
+/// The file name an address ends with: the text after its last "/" or "\" (all of it without).
+QString fNomeDoEndereco(const QString& endereco);
 
 class DownloadsWEB : public QObject {
     Q_OBJECT
@@ -70,6 +78,8 @@ public:
     /// Every stored setting by its stored name (the widget adds BackColor, CorBarra, ...).
     QMap<QString, QVariant> propriedades() const;
     void lerPropriedades(const QMap<QString, QVariant>& valores);
+    /// A stored setting was written since the settings were last read.
+    bool propriedadesAlteradas() const;
 
     /// Starts the download; with vAguardar true returns only when it has ended (the message
     /// loop runs meanwhile). False when one is running, when the site cannot be reached, when
@@ -95,6 +105,26 @@ Q_SIGNALS:
     void alterado();
 
 private:
+    void pAtualizarNomeArquivo();
+    void pLimparStatus();
+    void pIniciarLeitura(const QUrl& url);
+    void pVigiarSilencio();
+    /// The reply is the one of the download running now.
+    bool atual(QNetworkReply* r) const;
+    void pConectando(QNetworkReply* r);
+    void pRedirecionado(QNetworkReply* r, const QUrl& destino);
+    void pCabecalhos(QNetworkReply* r);
+    void pDados(QNetworkReply* r);
+    void pMostrarProgresso(const QString& tamanho);
+    void pFim(QNetworkReply* r);
+    void pEsgotado();
+    /// Stops the transfer without a signal and drops the unfinished file.
+    void pSoltarTransferencia();
+    void pTerminar();
+    void pLiberarEsperas();
+    void pFinalizarComErro(int codigo, const QString& texto);
+    void pErroInterno(int numero, const QString& descricao);
+
     struct Privado;
     std::unique_ptr<Privado> d;
 };

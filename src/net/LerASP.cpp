@@ -49,7 +49,11 @@ void LerASP::pLimparResposta() {
 }
 
 bool LerASP::fTemConexaoServidor() {
-    const QUrl url(amb_.config.enderecoSite());
+    return fSiteAlcancavel(amb_.config.enderecoSite());
+}
+
+bool fSiteAlcancavel(const QString& endereco) {
+    const QUrl url(endereco);
     if (!url.isValid() || url.host().isEmpty()) return false;
     usarProxyDoSistema();
     // Behind a proxy the site is reached through it, so it is the proxy that must answer.

@@ -17,6 +17,10 @@ namespace vvz {
 QString urlDaRequisicao(const QString& base, const QString& chave, const QString& arquivoAsp,
                         const QString& parametros, bool generico);
 
+/// The site at that address answers a connection (through the system's proxy when there is one,
+/// which must then answer); any error gives false.
+bool fSiteAlcancavel(const QString& endereco);
+
 class LerASP {
 public:
     explicit LerASP(Ambiente& amb) : amb_(amb) {}

@@ -85,6 +85,9 @@ std::error_code copiar(const std::string& origem, const std::string& destino);
 /// written.
 std::error_code gravar(const std::string& caminho, const std::string& conteudo);
 
+/// Makes the folder's entries (a rename into it) reach the disk; false when that failed.
+bool sincronizarPasta(const std::string& pasta);
+
 /// Creates one folder (its parent must exist). An existing folder is an error.
 std::error_code criarPasta(const std::string& caminho);
 

@@ -451,6 +451,12 @@ std::error_code copiar(const std::string& origem, const std::string& destino) {
     });
 }
 
+bool sincronizarPasta(const std::string& pasta) {
+    Descritor d(::open(resolverNome(pasta.empty() ? "." : pasta).c_str(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d.valido() && ::fsync(d.get()) == 0;
+}
+
 std::error_code gravar(const std::string& caminho, const std::string& conteudo) {
     const std::string real = resolverNome(caminho);
     struct stat st {};

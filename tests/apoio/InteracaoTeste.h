@@ -18,6 +18,7 @@ public:
         Icone icone;
         Botoes botoes;
         bool ponteiroOcupado = false;  ///< the busy pointer was on when the box came up
+        QString titulo;                ///< "" for a box under the program's own title
     };
 
     /// The answer to the next message box; without one, a box is answered OK, No or Cancel.
@@ -25,6 +26,10 @@ public:
     void responderPasta(const QString& pasta) { pastas_.push_back(pasta); }
 
     Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    void mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) override {
+        mensagem(texto, icone, Botoes::ok);
+        mensagens.back().titulo = titulo;
+    }
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override { areaTransferencia = texto; }
     bool imprimir(const QString& texto) override;

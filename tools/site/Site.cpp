@@ -107,6 +107,12 @@ QString versaoDoCodigo(const QString& codigo) {
     return codigo.left(2) + QLatin1Char('.') + codigo.mid(2, 2) + QLatin1Char('.') + codigo.mid(4);
 }
 
+/// The host and port the client addressed, for absolute redirects.
+std::string hostDe(const httplib::Request& req) {
+    return req.has_header("Host") ? req.get_header_value("Host")
+                                  : req.local_addr + ':' + std::to_string(req.local_port);
+}
+
 void responderTexto(httplib::Response& res, int status, const QString& texto) {
     res.status = status;
     res.set_content(utf8(texto), kTipoTexto);
@@ -213,10 +219,7 @@ bool Site::atenderGlobal(const httplib::Request& req, httplib::Response& res) {
     }
     if (opcoes_.redirecionar &&
         !deUtf8(req.path).startsWith(kPrefixoRedirecao + QLatin1Char('/'))) {
-        const std::string host = req.has_header("Host")
-                                     ? req.get_header_value("Host")
-                                     : req.local_addr + ':' + std::to_string(req.local_port);
-        res.set_redirect("http://" + host + utf8(kPrefixoRedirecao) + req.target, 302);
+        res.set_redirect("http://" + hostDe(req) + utf8(kPrefixoRedirecao) + req.target, 302);
         return true;
     }
     return false;
@@ -227,7 +230,7 @@ void Site::atender(const httplib::Request& req, httplib::Response& res) {
     if (opcoes_.redirecionar) caminho.remove(0, kPrefixoRedirecao.size());
     if (caminho.compare(kPagina, Qt::CaseInsensitive) == 0) return atenderPagina(req, res);
     if (caminho.startsWith(kDownloads, Qt::CaseInsensitive))
-        return atenderDownload(caminho.mid(kDownloads.size()), res);
+        return atenderDownload(req, caminho.mid(kDownloads.size()), res);
     responderTexto(res, 404, QStringLiteral("Não encontrado"));
 }
 
@@ -255,7 +258,27 @@ void Site::atenderPagina(const httplib::Request& req, httplib::Response& res) {
         });
 }
 
-void Site::atenderDownload(const QString& nome, httplib::Response& res) {
+void Site::atenderDownload(const httplib::Request& req, const QString& nome,
+                           httplib::Response& res) {
+    if (opcoes_.redirecionarPara &&
+        nome.compare(*opcoes_.redirecionarPara, Qt::CaseInsensitive) != 0) {
+        // The name goes out as given, "" and ".." included: the client must judge it.
+        const QString prefixo = opcoes_.redirecionar ? kPrefixoRedirecao : QString();
+        res.set_redirect(
+            "http://" + hostDe(req) + utf8(prefixo + kDownloads) + utf8(*opcoes_.redirecionarPara),
+            302);
+        return;
+    }
+    if (opcoes_.downloadErroHttp != 0) {
+        responderTexto(res, opcoes_.downloadErroHttp,
+                       QStringLiteral("Erro HTTP %1").arg(opcoes_.downloadErroHttp));
+        return;
+    }
+    if (opcoes_.downloadVazio) {
+        res.status = 200;
+        res.set_content(std::string(), "application/octet-stream");
+        return;
+    }
     const QString caminho = nomeSimples(nome) ? acharArquivo(opcoes_.pasta, nome) : QString();
     auto arquivo = std::make_shared<QFile>(caminho);
     if (caminho.isEmpty() || !arquivo->open(QIODevice::ReadOnly)) {
@@ -294,12 +317,19 @@ void Site::atenderDownload(const QString& nome, httplib::Response& res) {
                                          });
         return;
     }
+    // A cut transfer announces the whole size, sends the first bytes and closes the connection.
+    const std::int64_t corte = opcoes_.downloadCortar;
     res.set_content_provider(
         static_cast<std::size_t>(tamanho), tipo,
-        [enviar](std::size_t offset, std::size_t comprimento, httplib::DataSink& sink) {
+        [enviar, corte](std::size_t offset, std::size_t comprimento, httplib::DataSink& sink) {
+            std::int64_t maximo = static_cast<std::int64_t>(comprimento);
+            if (corte >= 0) {
+                maximo = std::min(maximo, corte - static_cast<std::int64_t>(offset));
+                if (maximo <= 0) return false;
+            }
             bool fim = false;
             // A file that shrank since it was opened cannot fill the promised length.
-            return enviar(offset, static_cast<std::int64_t>(comprimento), sink, fim) && !fim;
+            return enviar(offset, maximo, sink, fim) && !fim;
         });
 }
 

@@ -27,8 +27,13 @@ struct Opcoes {
     std::int64_t lento = 0;  // bytes per second; 0 = as fast as the socket goes
     int erroHttp = 0;
     bool corpoVazio = false;
-    bool semFim = false;   // the page's answer never ends
-    bool gotejar = false;  // the page sends its answer one byte a second
+    // Misbehaviours of the package folder only, so that the version page still answers.
+    int downloadErroHttp = 0;
+    bool downloadVazio = false;
+    std::int64_t downloadCortar = -1;  // bytes sent before the connection is closed; -1 = all
+    std::optional<QString> redirecionarPara;  // every other package redirects to this name
+    bool semFim = false;                      // the page's answer never ends
+    bool gotejar = false;                     // the page sends its answer one byte a second
     QString coluna = QStringLiteral("CAMPORESPOSTA");
     bool mudo = false;
     QString registro;
@@ -58,7 +63,7 @@ private:
     bool atenderGlobal(const httplib::Request& req, httplib::Response& res);
     void atender(const httplib::Request& req, httplib::Response& res);
     void atenderPagina(const httplib::Request& req, httplib::Response& res);
-    void atenderDownload(const QString& nome, httplib::Response& res);
+    void atenderDownload(const httplib::Request& req, const QString& nome, httplib::Response& res);
     void registrar(const httplib::Request& req);
     /// Sleeps up to the given milliseconds; false when the server is stopping.
     bool esperar(std::int64_t ms) const;

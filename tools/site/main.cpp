@@ -37,6 +37,11 @@ const char* const kUso =
     "  --lento BYTES         arquivos a no máximo BYTES por segundo\n"
     "  --erro-http CODIGO    toda requisição responde esse status\n"
     "  --corpo-vazio         toda requisição responde 200 sem corpo\n"
+    "  --download-erro-http CODIGO  só os pacotes respondem esse status\n"
+    "  --download-vazio      só os pacotes respondem 200 sem corpo\n"
+    "  --download-cortar N   só os pacotes: anuncia o tamanho todo, envia N bytes e fecha\n"
+    "  --redirecionar-para NOME  todo pacote de outro nome responde 302 para NOME na\n"
+    "                        mesma pasta (o nome vai como está: \"\" e \"..\" também)\n"
     "  --sem-fim             toda requisição responde 200 com um corpo que nunca termina\n"
     "  --gotejar             a página responde um byte por segundo\n"
     "  --outra-coluna NOME   nome da coluna do rowset no lugar de CAMPORESPOSTA\n"
@@ -69,6 +74,13 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     const QCommandLineOption lento(QStringLiteral("lento"), {}, QStringLiteral("BYTES"));
     const QCommandLineOption erroHttp(QStringLiteral("erro-http"), {}, QStringLiteral("CODIGO"));
     const QCommandLineOption corpoVazio(QStringLiteral("corpo-vazio"));
+    const QCommandLineOption downloadErroHttp(QStringLiteral("download-erro-http"), {},
+                                              QStringLiteral("CODIGO"));
+    const QCommandLineOption downloadVazio(QStringLiteral("download-vazio"));
+    const QCommandLineOption downloadCortar(QStringLiteral("download-cortar"), {},
+                                            QStringLiteral("N"));
+    const QCommandLineOption redirecionarPara(QStringLiteral("redirecionar-para"), {},
+                                              QStringLiteral("NOME"));
     const QCommandLineOption semFim(QStringLiteral("sem-fim"));
     const QCommandLineOption gotejar(QStringLiteral("gotejar"));
     const QCommandLineOption coluna(QStringLiteral("outra-coluna"), {}, QStringLiteral("NOME"));
@@ -76,8 +88,13 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     const QCommandLineOption registro(QStringLiteral("registro"), {}, QStringLiteral("ARQUIVO"));
     const QCommandLineOption resposta(QStringLiteral("resposta"), {}, QStringLiteral("TEXTO"));
     const QCommandLineOption uso(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    p.addOptions({uso, porta, pasta, chave, versao, versaoOF, redirecionar, semTamanho, lento,
-                  erroHttp, corpoVazio, semFim, gotejar, coluna, mudo, registro, resposta});
+    p.addOptions({uso,           porta,          pasta,
+                  chave,         versao,         versaoOF,
+                  redirecionar,  semTamanho,     lento,
+                  erroHttp,      corpoVazio,     downloadErroHttp,
+                  downloadVazio, downloadCortar, redirecionarPara,
+                  semFim,        gotejar,        coluna,
+                  mudo,          registro,       resposta});
     if (!p.parse(argumentos)) {
         erro = p.errorText();
         return false;
@@ -123,6 +140,22 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
         o.erroHttp = static_cast<int>(valor);
     }
     o.corpoVazio = p.isSet(corpoVazio);
+    if (p.isSet(downloadErroHttp)) {
+        if (!numero(p.value(downloadErroHttp), 100, 599, valor)) {
+            erro = QStringLiteral("--download-erro-http espera um status de 100 a 599");
+            return false;
+        }
+        o.downloadErroHttp = static_cast<int>(valor);
+    }
+    o.downloadVazio = p.isSet(downloadVazio);
+    if (p.isSet(downloadCortar)) {
+        if (!numero(p.value(downloadCortar), 0, 1LL << 50, valor)) {
+            erro = QStringLiteral("--download-cortar espera um número de bytes");
+            return false;
+        }
+        o.downloadCortar = valor;
+    }
+    if (p.isSet(redirecionarPara)) o.redirecionarPara = p.value(redirecionarPara);
     o.semFim = p.isSet(semFim);
     o.gotejar = p.isSet(gotejar);
     if (p.isSet(coluna)) {

@@ -32,8 +32,16 @@ QMessageBox::Icon iconeQt(Icone icone) {
 }  // namespace
 
 Resposta InteracaoJanela::mensagem(const QString& texto, Icone icone, Botoes botoes) {
-    QMessageBox caixa(iconeQt(icone), QStringLiteral("Vuveruzarav"), texto, QMessageBox::NoButton,
-                      janela_);
+    return this->caixa(QStringLiteral("Vuveruzarav"), texto, icone, botoes);
+}
+
+void InteracaoJanela::mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) {
+    this->caixa(titulo, texto, icone, Botoes::ok);
+}
+
+Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Icone icone,
+                                Botoes botoes) {
+    QMessageBox caixa(iconeQt(icone), titulo, texto, QMessageBox::NoButton, janela_);
     caixa.setObjectName(QStringLiteral("caixaMensagem"));
     QPushButton* sim = nullptr;
     QPushButton* ok = nullptr;

@@ -14,6 +14,7 @@ public:
     QWidget* janela() const { return janela_; }
 
     Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    void mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) override;
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override;
     bool imprimir(const QString& texto) override;
@@ -21,6 +22,8 @@ public:
     void ponteiroOcupado(bool ocupado) override;
 
 private:
+    Resposta caixa(const QString& titulo, const QString& texto, Icone icone, Botoes botoes);
+
     QWidget* janela_;
 };
 

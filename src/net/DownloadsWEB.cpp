@@ -1,0 +1,684 @@
+#include "DownloadsWEB.h"
+
+#include "base/Caminhos.h"
+#include "base/Configuracao.h"
+#include "net/LerASP.h"
+#include "platform/Plataforma.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace vvz {
+
+namespace {
+
+// Qt stops reading the socket while this much waits unread, so memory stays flat for any size.
+constexpr qint64 kBufferLeitura = 1024 * 1024;
+// What one pass of the reader takes from the reply before writing it out.
+constexpr qint64 kBlocoLeitura = 256 * 1024;
+
+// The number shown with an internal error that has no number of its own.
+constexpr int kNumeroErroInterno = 5;
+
+namespace nomes {
+const QString EnderecoSite = QStringLiteral("EnderecoSite");
+const QString ArquivoRemoto = QStringLiteral("ArquivoRemoto");
+const QString ArquivoLocal = QStringLiteral("ArquivoLocal");
+const QString MostrarBarraProgresso = QStringLiteral("MostrarBarraProgresso");
+const QString MostrarPercentualProgresso = QStringLiteral("MostrarPercentualProgresso");
+const QString MostrarTamanhoProgresso = QStringLiteral("MostrarTamanhoProgresso");
+const QString MostrarTextoProgresso = QStringLiteral("MostrarTextoProgresso");
+const QString CancelarSeRedirecionar = QStringLiteral("CancelarSeRedirecionar");
+const QString RenomearNoRedirecionamento = QStringLiteral("RenomearNoRedirecionamento");
+}  // namespace nomes
+
+/// The number formatted with one decimal, its ".0" dropped ("1.0" gives "1", "2.9" stays).
+QString umDecimal(double x, const QLocale& local, bool agrupar) {
+    QLocale l = local;
+    l.setNumberOptions(agrupar ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    QString texto = l.toString(x, 'f', 1);
+    const QString zero = l.decimalPoint() + l.zeroDigit();
+    if (texto.endsWith(zero)) texto.chop(zero.size());
+    return texto;
+}
+
+/// A name a redirect may give the local file: one plain entry of the target folder.
+bool nomeLocalValido(const QString& nome) {
+    if (nome.isEmpty() || nome == QStringLiteral(".") || nome == QStringLiteral("..")) return false;
+    for (QChar c : nome)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == separadorCaminho() ||
+            c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+bool enderecoHttp(const QUrl& url) {
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (esquema == QStringLiteral("http") || esquema == QStringLiteral("https"));
+}
+
+}  // namespace
+
+QString fTextoTamanho(std::int64_t bytes) {
+    return fTextoTamanho(bytes, QLocale());
+}
+
+QString fTextoTamanho(std::int64_t bytes, const QLocale& local) {
+    if (bytes < 1024) return QString::number(bytes) + QLatin1Char('b');
+    if (bytes <= 1048575) return QString::number(bytes / 1024) + QLatin1Char('k');
+    if (bytes <= 536870911)
+        return umDecimal(static_cast<double>(bytes / 1024) / 1024.0, local, false) +
+               QLatin1Char('M');
+    return umDecimal(static_cast<double>(bytes / 1048576) / 1024.0, local, true) + QLatin1Char('G');
+}
+
+QString fNomeDoEndereco(const QString& endereco) {
+    const qsizetype barra =
+        std::max(endereco.lastIndexOf(QLatin1Char('/')), endereco.lastIndexOf(QLatin1Char('\\')));
+    return endereco.mid(barra + 1);
+}
+
+struct DownloadsWEB::Privado {
+    explicit Privado(Interacao& i) : interacao(i) {}
+
+    Interacao& interacao;
+
+    // Stored settings.
+    QString enderecoSite = Configuracao{}.enderecoSite();
+    QString arquivoRemoto;
+    QString arquivoLocal;
+    bool mostrarBarra = true;
+    bool mostrarPercentual = true;
+    bool mostrarTamanho = false;
+    QString mostrarTexto;
+    bool cancelarSeRedirecionar = true;
+    bool renomear = true;
+    bool alteradas = false;
+
+    // Other settings.
+    QString nomeArquivoRemoto;
+    std::int64_t tamanhoProvavel = 0;
+    int tempoLimite = Configuracao{}.tempoLimiteSite() * 1000;
+
+    // The status of the last download.
+    std::int64_t bytesLidos = 0;
+    std::int64_t tamanhoTotal = 0;
+    QString localCache, ipConexao, tipoMime, enderecoRedirecionamento;
+    float fracao = 0;
+    bool baixando = false;
+    bool concluido = false;
+    QString textoProgresso;
+
+    // The transfer under way.
+    QNetworkAccessManager* rede = nullptr;
+    QPointer<QNetworkReply> resposta;
+    std::unique_ptr<QSaveFile> arquivo;
+    QString nomeFinal;            // NomeArquivoRemoto once the data is complete
+    std::int64_t anunciado = -1;  // the size the server announced; -1 when none
+    bool conectou = false;
+    bool iniciou = false;
+    bool esgotado = false;
+    quint64 geracao = 0;  // tells a handler whether the download it served is still the one
+    QTimer silencio;
+    std::vector<QEventLoop*> esperas;
+};
+
+DownloadsWEB::DownloadsWEB(Interacao& interacao, QObject* pai)
+    : QObject(pai), d(std::make_unique<Privado>(interacao)) {
+    d->rede = new QNetworkAccessManager(this);
+    // Every download must reach the server: nothing is taken from or kept in a cache.
+    d->rede->setCache(nullptr);
+    d->silencio.setSingleShot(true);
+    connect(&d->silencio, &QTimer::timeout, this, [this] { pEsgotado(); });
+}
+
+DownloadsWEB::~DownloadsWEB() {
+    // A window that closes mid-transfer leaves the old package and no temporary file behind.
+    pSoltarTransferencia();
+    d->baixando = false;
+    pLiberarEsperas();
+}
+
+// --- settings -----------------------------------------------------------------------------
+
+void DownloadsWEB::setEnderecoSite(const QString& v) {
+    d->enderecoSite = v;
+    d->alteradas = true;
+}
+
+QString DownloadsWEB::ArquivoRemoto() const {
+    return d->arquivoRemoto;
+}
+
+void DownloadsWEB::setArquivoRemoto(const QString& v) {
+    d->arquivoRemoto = v;
+    d->alteradas = true;
+    pAtualizarNomeArquivo();
+}
+
+QString DownloadsWEB::ArquivoLocal() const {
+    return d->arquivoLocal;
+}
+
+void DownloadsWEB::setArquivoLocal(const QString& v) {
+    d->arquivoLocal = v;
+    d->alteradas = true;
+    pAtualizarNomeArquivo();
+}
+
+QString DownloadsWEB::NomeArquivoRemoto() const {
+    return d->nomeArquivoRemoto;
+}
+
+void DownloadsWEB::setTamanhoProvavelArquivo(std::int64_t v) {
+    d->tamanhoProvavel = v;
+}
+
+bool DownloadsWEB::MostrarBarraProgresso() const {
+    return d->mostrarBarra;
+}
+
+void DownloadsWEB::setMostrarBarraProgresso(bool v) {
+    d->mostrarBarra = v;
+    d->alteradas = true;
+    Q_EMIT alterado();
+}
+
+bool DownloadsWEB::MostrarPercentualProgresso() const {
+    return d->mostrarPercentual;
+}
+
+void DownloadsWEB::setMostrarPercentualProgresso(bool v) {
+    d->mostrarPercentual = v;
+    d->alteradas = true;
+}
+
+bool DownloadsWEB::MostrarTamanhoProgresso() const {
+    return d->mostrarTamanho;
+}
+
+void DownloadsWEB::setMostrarTamanhoProgresso(bool v) {
+    d->mostrarTamanho = v;
+    d->alteradas = true;
+}
+
+QString DownloadsWEB::MostrarTextoProgresso() const {
+    return d->mostrarTexto;
+}
+
+void DownloadsWEB::setMostrarTextoProgresso(const QString& v) {
+    d->mostrarTexto = v;
+    d->alteradas = true;
+}
+
+bool DownloadsWEB::CancelarSeRedirecionar() const {
+    return d->cancelarSeRedirecionar;
+}
+
+void DownloadsWEB::setCancelarSeRedirecionar(bool v) {
+    d->cancelarSeRedirecionar = v;
+    d->alteradas = true;
+}
+
+bool DownloadsWEB::RenomearNoRedirecionamento() const {
+    return d->renomear && !d->cancelarSeRedirecionar;
+}
+
+void DownloadsWEB::setRenomearNoRedirecionamento(bool v) {
+    d->renomear = v;
+    d->alteradas = true;
+}
+
+void DownloadsWEB::setTempoLimite(int ms) {
+    d->tempoLimite = ms;
+}
+
+std::int64_t DownloadsWEB::BytesLidos() const {
+    return d->bytesLidos;
+}
+
+QString DownloadsWEB::LocalCache() const {
+    return d->localCache;
+}
+
+QString DownloadsWEB::IPConexao() const {
+    return d->ipConexao;
+}
+
+QString DownloadsWEB::TipoMIME() const {
+    return d->tipoMime;
+}
+
+QString DownloadsWEB::EnderecoRedirecionamento() const {
+    return d->enderecoRedirecionamento;
+}
+
+std::int64_t DownloadsWEB::TamanhoArquivo() const {
+    return d->tamanhoTotal;
+}
+
+float DownloadsWEB::Fracao() const {
+    return d->fracao;
+}
+
+bool DownloadsWEB::Baixando() const {
+    return d->baixando;
+}
+
+bool DownloadsWEB::Concluido() const {
+    return d->concluido;
+}
+
+QString DownloadsWEB::textoProgresso() const {
+    return d->textoProgresso;
+}
+
+QMap<QString, QVariant> DownloadsWEB::propriedades() const {
+    return {
+        {nomes::EnderecoSite, d->enderecoSite},
+        {nomes::ArquivoRemoto, d->arquivoRemoto},
+        {nomes::ArquivoLocal, d->arquivoLocal},
+        {nomes::MostrarBarraProgresso, d->mostrarBarra},
+        {nomes::MostrarPercentualProgresso, d->mostrarPercentual},
+        {nomes::MostrarTamanhoProgresso, d->mostrarTamanho},
+        {nomes::MostrarTextoProgresso, d->mostrarTexto},
+        {nomes::CancelarSeRedirecionar, d->cancelarSeRedirecionar},
+        // The stored value, not the one read through the property.
+        {nomes::RenomearNoRedirecionamento, d->renomear},
+    };
+}
+
+void DownloadsWEB::lerPropriedades(const QMap<QString, QVariant>& valores) {
+    const auto texto = [&](const QString& nome, const QString& padrao) {
+        return valores.value(nome, padrao).toString();
+    };
+    const auto logico = [&](const QString& nome, bool padrao) {
+        return valores.value(nome, padrao).toBool();
+    };
+    d->enderecoSite = texto(nomes::EnderecoSite, Configuracao{}.enderecoSite());
+    d->arquivoRemoto = texto(nomes::ArquivoRemoto, {});
+    d->arquivoLocal = texto(nomes::ArquivoLocal, {});
+    d->mostrarBarra = logico(nomes::MostrarBarraProgresso, true);
+    d->mostrarPercentual = logico(nomes::MostrarPercentualProgresso, true);
+    d->mostrarTamanho = logico(nomes::MostrarTamanhoProgresso, false);
+    d->mostrarTexto = texto(nomes::MostrarTextoProgresso, {});
+    d->cancelarSeRedirecionar = logico(nomes::CancelarSeRedirecionar, true);
+    d->renomear = logico(nomes::RenomearNoRedirecionamento, true);
+    d->alteradas = false;
+    pAtualizarNomeArquivo();
+    Q_EMIT alterado();
+}
+
+bool DownloadsWEB::propriedadesAlteradas() const {
+    return d->alteradas;
+}
+
+// --- the download -------------------------------------------------------------------------
+
+bool DownloadsWEB::fTemConexaoSite() const {
+    return fSiteAlcancavel(d->enderecoSite);
+}
+
+bool DownloadsWEB::fIniciarDownload(bool& vAguardar) {
+    if (d->baixando) return false;
+    d->textoProgresso.clear();
+    Q_EMIT alterado();
+
+    QPointer<DownloadsWEB> vivo(this);
+    if (!fTemConexaoSite()) {
+        if (vivo) pFinalizarComErro(0, QStringLiteral("Não foi possível conectar-se ao site!"));
+        return false;
+    }
+    // The reachability test waits in an event loop, where the window may have closed.
+    if (!vivo || d->baixando) return false;
+    if (d->arquivoRemoto.isEmpty() || d->arquivoLocal.isEmpty()) return false;
+
+    try {
+        const QUrl url(d->arquivoRemoto);
+        if (!enderecoHttp(url)) {
+            pErroInterno(QNetworkReply::ProtocolUnknownError,
+                         QStringLiteral("Endereço de download inválido: ") + d->arquivoRemoto);
+            return false;
+        }
+        pLimparStatus();
+        d->baixando = true;
+        pIniciarLeitura(url);
+        if (!vAguardar) return true;
+
+        // The window's events, the notices and the caller's handlers all run inside this wait.
+        QEventLoop laco;
+        d->esperas.push_back(&laco);
+        if (d->baixando) laco.exec();
+        if (!vivo) return false;
+        std::erase(d->esperas, &laco);
+        return d->concluido;
+    } catch (const std::exception& e) {
+        if (vivo) pErroInterno(kNumeroErroInterno, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void DownloadsWEB::CancelarDownload() {
+    if (!d->baixando) return;
+    pSoltarTransferencia();
+    d->fracao = 0;
+    Q_EMIT alterado();
+    pTerminar();
+    Q_EMIT WEBCancelado();
+}
+
+void DownloadsWEB::pAtualizarNomeArquivo() {
+    if (d->arquivoRemoto.isEmpty() || d->arquivoLocal.isEmpty()) {
+        d->nomeArquivoRemoto.clear();
+        return;
+    }
+    d->nomeArquivoRemoto = juntarCaminho(d->arquivoLocal, fNomeDoEndereco(d->arquivoRemoto));
+}
+
+void DownloadsWEB::pLimparStatus() {
+    d->tamanhoTotal = 0;
+    d->bytesLidos = 0;
+    d->ipConexao.clear();
+    d->localCache.clear();
+    d->enderecoRedirecionamento.clear();
+    d->tipoMime.clear();
+    d->concluido = false;
+}
+
+void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
+    // Set again on every download, so that a change to the system's settings counts at once.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    QNetworkRequest pedido(url);
+    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    pedido.setRawHeader("Cache-Control", "no-cache");
+    pedido.setRawHeader("Pragma", "no-cache");
+    // The bytes counted are the bytes of the file, never those of a compressed stream.
+    pedido.setRawHeader("Accept-Encoding", "identity");
+    // Each redirect is the control's decision (cancel, or follow and maybe rename).
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::UserVerifiedRedirectPolicy);
+
+    ++d->geracao;
+    d->anunciado = -1;
+    d->conectou = false;
+    d->iniciou = false;
+    d->esgotado = false;
+    d->nomeFinal = d->nomeArquivoRemoto;
+
+    QNetworkReply* r = d->rede->get(pedido);
+    d->resposta = r;
+    r->setReadBufferSize(kBufferLeitura);
+    connect(r, &QNetworkReply::socketStartedConnecting, this, [this, r] { pConectando(r); });
+    connect(r, &QNetworkReply::requestSent, this, [this, r] {
+        // A connection kept from an earlier download never connects again; it is still the
+        // connection this download goes through.
+        if (!d->conectou) pConectando(r);
+    });
+    connect(r, &QNetworkReply::redirected, this,
+            [this, r](const QUrl& u) { pRedirecionado(r, u); });
+    connect(r, &QNetworkReply::metaDataChanged, this, [this, r] { pCabecalhos(r); });
+    connect(r, &QNetworkReply::readyRead, this, [this, r] { pDados(r); });
+    connect(r, &QNetworkReply::finished, this, [this, r] { pFim(r); });
+    pVigiarSilencio();
+}
+
+void DownloadsWEB::pVigiarSilencio() {
+    if (d->tempoLimite > 0) d->silencio.start(d->tempoLimite);
+}
+
+bool DownloadsWEB::atual(QNetworkReply* r) const {
+    return d->baixando && d->resposta == r && r != nullptr;
+}
+
+void DownloadsWEB::pConectando(QNetworkReply* r) {
+    if (!atual(r)) return;
+    d->conectou = true;
+    d->ipConexao = r->url().host();
+    Q_EMIT WEBConectado(d->ipConexao);
+    Q_EMIT alterado();
+}
+
+void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
+    if (!atual(r)) return;
+    const QString endereco = destino.toString();
+    d->enderecoRedirecionamento = endereco;
+    if (d->cancelarSeRedirecionar) {
+        pSoltarTransferencia();
+        pFinalizarComErro(2, QStringLiteral("Redirecionado para ") + endereco);
+        return;
+    }
+    // Never from a secure address to a plain one, nor to anything but the web.
+    if (!enderecoHttp(destino) || (r->url().scheme().toLower() == QStringLiteral("https") &&
+                                   destino.scheme().toLower() != QStringLiteral("https"))) {
+        pSoltarTransferencia();
+        pFinalizarComErro(99, QStringLiteral("Redirecionamento recusado para ") + endereco);
+        return;
+    }
+    if (d->renomear) {
+        // The name comes from the server: it must stay a plain file of the target folder.
+        const QString nome = fNomeDoEndereco(endereco);
+        if (!nomeLocalValido(nome)) {
+            pSoltarTransferencia();
+            pFinalizarComErro(
+                4, QStringLiteral("Nome de arquivo inválido no redirecionamento: \"") + nome +
+                       QStringLiteral("\" [") + d->nomeArquivoRemoto + QLatin1Char(']'));
+            return;
+        }
+        d->nomeFinal = juntarCaminho(d->arquivoLocal, nome);
+    }
+    const quint64 geracao = d->geracao;
+    QPointer<DownloadsWEB> vivo(this);
+    Q_EMIT WEBRedirecionado(endereco);
+    if (!vivo || d->geracao != geracao || !atual(r)) return;
+    pVigiarSilencio();
+    Q_EMIT r->redirectAllowed();
+}
+
+void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
+    if (!atual(r) || d->iniciou) return;
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    const int codigo = status.toInt();
+    // A redirect's own headers: the redirected notice decides.
+    if (codigo >= 300 && codigo < 400 && r->hasRawHeader("Location")) return;
+    if (codigo < 200 || codigo >= 300) {
+        const QString motivo = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        pSoltarTransferencia();
+        pFinalizarComErro(99, QStringLiteral("Erro HTTP %1 (%2)").arg(codigo).arg(motivo));
+        return;
+    }
+    d->iniciou = true;
+    const quint64 geracao = d->geracao;
+    QPointer<DownloadsWEB> vivo(this);
+    const auto seguiu = [&] { return vivo && d->geracao == geracao && atual(r); };
+
+    const QString mime = r->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (!mime.isEmpty()) {
+        d->tipoMime = mime;
+        Q_EMIT WEBTipoMIME(mime);
+        if (!seguiu()) return;
+    }
+
+    // The data goes beside the package and takes its name only when whole; an existing file
+    // of that name in any case is the one replaced.
+    const QString real =
+        QString::fromStdString(plataforma::resolverNome(d->nomeFinal.toStdString()));
+    d->arquivo = std::make_unique<QSaveFile>(real);
+    if (!d->arquivo->open(QIODevice::WriteOnly)) {
+        const QString motivo = d->arquivo->errorString();
+        pSoltarTransferencia();
+        pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+        return;
+    }
+
+    bool temTamanho = false;
+    const qlonglong tamanho =
+        r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&temTamanho);
+    d->anunciado = temTamanho ? tamanho : -1;
+    d->tamanhoTotal = temTamanho && tamanho > 0 ? tamanho : d->tamanhoProvavel;
+    Q_EMIT WEBTamanhoArquivo(d->tamanhoTotal);
+    if (!seguiu()) return;
+    Q_EMIT WEBIniciaDownload();
+    if (!seguiu()) return;
+    Q_EMIT alterado();
+}
+
+void DownloadsWEB::pDados(QNetworkReply* r) {
+    if (!atual(r)) return;
+    if (!d->iniciou) pCabecalhos(r);
+    if (!atual(r) || !d->iniciou) return;
+    pVigiarSilencio();
+    const quint64 geracao = d->geracao;
+    QPointer<DownloadsWEB> vivo(this);
+    while (r->bytesAvailable() > 0) {
+        const QByteArray bloco = r->read(kBlocoLeitura);
+        if (bloco.isEmpty()) break;
+        if (d->arquivo->write(bloco) != bloco.size()) {
+            const QString motivo = d->arquivo->errorString();
+            pSoltarTransferencia();
+            pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+            return;
+        }
+        d->bytesLidos += bloco.size();
+    }
+    d->fracao = d->tamanhoTotal > 0 ? static_cast<float>(static_cast<double>(d->bytesLidos) /
+                                                         static_cast<double>(d->tamanhoTotal))
+                                    : 0.0f;
+    const QString total = fTextoTamanho(d->tamanhoTotal);
+    Q_EMIT WEBProgresso(d->fracao, d->bytesLidos, total);
+    if (!vivo || d->geracao != geracao || !atual(r)) return;
+    pMostrarProgresso(total);
+}
+
+void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
+    QString texto;
+    if (!d->mostrarTexto.trimmed().isEmpty()) texto = d->mostrarTexto;
+    if (d->mostrarPercentual)
+        texto +=
+            QString::number(std::lround(static_cast<double>(d->fracao) * 100.0)) + QLatin1Char('%');
+    if (d->mostrarTamanho)
+        texto = (d->mostrarPercentual ? texto + QStringLiteral(" de ") : QString()) + tamanho;
+    d->textoProgresso = texto;
+    Q_EMIT alterado();
+}
+
+void DownloadsWEB::pFim(QNetworkReply* r) {
+    if (!atual(r)) return;
+    d->silencio.stop();
+    const quint64 geracao = d->geracao;
+    QPointer<DownloadsWEB> vivo(this);
+    // What arrived with the end is data like any other.
+    if (r->error() == QNetworkReply::NoError && r->bytesAvailable() > 0) {
+        pDados(r);
+        if (!vivo || d->geracao != geracao || !atual(r)) return;
+    }
+    if (r->error() == QNetworkReply::NoError && !d->iniciou) pCabecalhos(r);
+    if (!vivo || d->geracao != geracao || !atual(r)) return;
+
+    const bool curto = d->anunciado >= 0 && d->bytesLidos < d->anunciado;
+    if (curto && d->bytesLidos > 0) {
+        const QString texto = QStringLiteral("Transferência interrompida: %1 de %2 bytes recebidos")
+                                  .arg(d->bytesLidos)
+                                  .arg(d->anunciado);
+        pSoltarTransferencia();
+        pFinalizarComErro(99, texto);
+        return;
+    }
+    if (r->error() != QNetworkReply::NoError) {
+        const QString texto = r->errorString();
+        pSoltarTransferencia();
+        pFinalizarComErro(99, texto);
+        return;
+    }
+    if (d->bytesLidos == 0) {
+        pSoltarTransferencia();
+        pFinalizarComErro(3, QStringLiteral("Zero bytes recebidos"));
+        return;
+    }
+    // fsync and rename: the package's name holds either the old file or the whole new one.
+    if (!d->arquivo->commit()) {
+        const QString motivo = d->arquivo->errorString();
+        pSoltarTransferencia();
+        pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+        return;
+    }
+    d->arquivo.reset();
+    plataforma::sincronizarPasta(d->arquivoLocal.toStdString());
+    const std::int64_t bytes = d->bytesLidos;
+    d->nomeArquivoRemoto = d->nomeFinal;
+    r->disconnect(this);
+    r->deleteLater();
+    d->resposta = nullptr;
+    d->concluido = true;
+    Q_EMIT WEBCompleto(bytes);
+    if (!vivo || d->geracao != geracao) return;
+    pTerminar();
+}
+
+void DownloadsWEB::pEsgotado() {
+    if (!d->baixando || !d->resposta) return;
+    const int segundos = std::max(1, d->tempoLimite / 1000);
+    pSoltarTransferencia();
+    pFinalizarComErro(99, QStringLiteral("O site não respondeu em %1 segundos").arg(segundos));
+}
+
+void DownloadsWEB::pSoltarTransferencia() {
+    d->silencio.stop();
+    if (QNetworkReply* r = d->resposta.data()) {
+        d->resposta = nullptr;
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+    // Dropping the unfinished file removes its temporary copy; the package stays as it was.
+    if (d->arquivo) {
+        d->arquivo->cancelWriting();
+        d->arquivo.reset();
+    }
+}
+
+void DownloadsWEB::pTerminar() {
+    d->baixando = false;
+    pLiberarEsperas();
+}
+
+void DownloadsWEB::pLiberarEsperas() {
+    for (QEventLoop* laco : d->esperas) laco->quit();
+    d->esperas.clear();
+}
+
+void DownloadsWEB::pFinalizarComErro(int codigo, const QString& texto) {
+    d->fracao = 0;
+    Q_EMIT alterado();
+    pTerminar();
+    QPointer<DownloadsWEB> vivo(this);
+    Q_EMIT WEBErro(codigo, texto);
+    if (!vivo) return;
+    Q_EMIT WEBCompleto(0);
+}
+
+void DownloadsWEB::pErroInterno(int numero, const QString& descricao) {
+    pSoltarTransferencia();
+    QPointer<DownloadsWEB> vivo(this);
+    pFinalizarComErro(1, descricao);
+    if (!vivo) return;
+    d->interacao.mensagemTitulada(
+        QStringLiteral("Erro interno do objeto: ") + QString::number(numero),
+        QString::number(numero) + QStringLiteral("Error: \n") + descricao, Icone::erro);
+}
+
+}  // namespace vvz

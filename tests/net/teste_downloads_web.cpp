@@ -1,0 +1,571 @@
+// The download control against the stand-in site on 127.0.0.1: real transfers into a temporary
+// folder, every signal recorded in the order it came, and the folder looked at afterwards.
+
+#include "Arquivos.h"
+#include "InteracaoTeste.h"
+#include "SiteLocal.h"
+#include "net/DownloadsWEB.h"
+#include "net/gui/ControleDownloadsWEB.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+namespace {
+
+const QString kPacote = QStringLiteral("MAG110125.EXE");
+const QString kOutro = QStringLiteral("OUTRO.EXE");
+const QByteArray kAntigo = QByteArray("pacote antigo, mais longo que nada ").repeated(3000);
+
+QByteArray bytesDe(int tamanho, char semente) {
+    QByteArray b(tamanho, '\0');
+    for (int i = 0; i < tamanho; ++i) b[i] = static_cast<char>((i * 131 + semente) & 0xFF);
+    return b;
+}
+
+/// Every signal of the control, in the order it came; the progress ones with their arguments.
+struct Gravador {
+    struct Progresso {
+        float fracao;
+        std::int64_t bytes;
+        QString total;
+    };
+
+    explicit Gravador(DownloadsWEB& c) {
+        QObject::connect(
+            &c, &DownloadsWEB::WEBProgresso, &c, [this](float f, std::int64_t b, const QString& t) {
+                progressos.push_back({f, b, t});
+                // Runs of progress count as one step of the sequence.
+                if (sinais.isEmpty() || sinais.back() != QStringLiteral("WEBProgresso"))
+                    sinais << QStringLiteral("WEBProgresso");
+            });
+        QObject::connect(&c, &DownloadsWEB::WEBCancelado, &c,
+                         [this] { sinais << QStringLiteral("WEBCancelado"); });
+        QObject::connect(&c, &DownloadsWEB::WEBErro, &c, [this](int codigo, const QString& texto) {
+            sinais << QStringLiteral("WEBErro(%1)").arg(codigo);
+            erros << texto;
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBCompleto, &c, [this](std::int64_t b) {
+            sinais << QStringLiteral("WEBCompleto(%1)").arg(b);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBConectado, &c, [this](const QString& e) {
+            sinais << QStringLiteral("WEBConectado(%1)").arg(e);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBRedirecionado, &c, [this](const QString& e) {
+            sinais << QStringLiteral("WEBRedirecionado(%1)").arg(e);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBLocalCache, &c, [this](const QString& e) {
+            sinais << QStringLiteral("WEBLocalCache(%1)").arg(e);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBTipoMIME, &c, [this](const QString& e) {
+            sinais << QStringLiteral("WEBTipoMIME(%1)").arg(e);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBTamanhoArquivo, &c, [this](std::int64_t t) {
+            sinais << QStringLiteral("WEBTamanhoArquivo(%1)").arg(t);
+        });
+        QObject::connect(&c, &DownloadsWEB::WEBIniciaDownload, &c,
+                         [this] { sinais << QStringLiteral("WEBIniciaDownload"); });
+    }
+
+    QStringList sinais;
+    QStringList erros;
+    std::vector<Progresso> progressos;
+};
+
+const QString kMime = QStringLiteral("WEBTipoMIME(application/octet-stream)");
+const QString kConectado = QStringLiteral("WEBConectado(127.0.0.1)");
+
+class Download : public ::testing::Test {
+protected:
+    Download() {
+        escrever(pacotes.filePath(kPacote), novo);
+        escrever(pacotes.filePath(kOutro), outro);
+    }
+
+    /// The site with these switches, and the control pointed at the package on it.
+    void abrir(const QStringList& argumentos = {}) {
+        site = std::make_unique<SiteLocal>(QStringList{QStringLiteral("--pasta"), pacotes.path()} +
+                                           argumentos);
+        controle = std::make_unique<DownloadsWEB>(interacao);
+        gravador = std::make_unique<Gravador>(*controle);
+        controle->setEnderecoSite(site->endereco());
+        controle->setArquivoRemoto(site->endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setArquivoLocal(versoes.path());
+    }
+    bool baixar() {
+        bool aguardar = true;
+        return controle->fIniciarDownload(aguardar);
+    }
+    /// An earlier package under the name in another case: whatever fails must leave it whole.
+    void comPacoteAntigo() { escrever(versoes.filePath(kPacote.toLower()), kAntigo); }
+    void esperarPacoteAntigoIntacto() {
+        EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
+        EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), kAntigo);
+    }
+
+    QTemporaryDir pacotes, versoes;
+    const QByteArray novo = bytesDe(300000, 7);
+    const QByteArray outro = bytesDe(120000, 3);
+    InteracaoTeste interacao;
+    std::unique_ptr<SiteLocal> site;
+    std::unique_ptr<DownloadsWEB> controle;
+    std::unique_ptr<Gravador> gravador;
+};
+
+}  // namespace
+
+TEST(TextoTamanho, ThresholdsAndLocale) {
+    const QLocale c = QLocale::c();
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const struct {
+        std::int64_t bytes;
+        const char* ponto;
+        const char* virgula;
+    } casos[] = {
+        {0, "0b", "0b"},
+        {512, "512b", "512b"},
+        {1023, "1023b", "1023b"},
+        {1024, "1k", "1k"},
+        {2048, "2k", "2k"},
+        {1048575, "1023k", "1023k"},
+        {1048576, "1M", "1M"},
+        {1700000, "1.6M", "1,6M"},
+        {3000000, "2.9M", "2,9M"},
+        {10485760, "10M", "10M"},
+        {536870911, "512M", "512M"},
+        {536870912, "0.5G", "0,5G"},
+        {2147483647, "2G", "2G"},
+        {1099511627776LL, "1,024G", "1.024G"},  // beyond 32 bits, grouped
+    };
+    for (const auto& k : casos) {
+        EXPECT_EQ(fTextoTamanho(k.bytes, c), QString::fromUtf8(k.ponto)) << k.bytes;
+        EXPECT_EQ(fTextoTamanho(k.bytes, br), QString::fromUtf8(k.virgula)) << k.bytes;
+    }
+}
+
+TEST(Propriedades, StoredNamesDefaultsAndTheLocalName) {
+    InteracaoTeste interacao;
+    DownloadsWEB c(interacao);
+    c.lerPropriedades({});
+    const QMap<QString, QVariant> p = c.propriedades();
+    EXPECT_EQ(p.value(QStringLiteral("ArquivoRemoto")).toString(), QString());
+    EXPECT_EQ(p.value(QStringLiteral("ArquivoLocal")).toString(), QString());
+    EXPECT_EQ(p.value(QStringLiteral("MostrarTextoProgresso")).toString(), QString());
+    EXPECT_TRUE(p.value(QStringLiteral("MostrarBarraProgresso")).toBool());
+    EXPECT_TRUE(p.value(QStringLiteral("MostrarPercentualProgresso")).toBool());
+    EXPECT_FALSE(p.value(QStringLiteral("MostrarTamanhoProgresso")).toBool());
+    EXPECT_TRUE(p.value(QStringLiteral("CancelarSeRedirecionar")).toBool());
+    EXPECT_TRUE(p.value(QStringLiteral("RenomearNoRedirecionamento")).toBool());
+    EXPECT_FALSE(p.value(QStringLiteral("EnderecoSite")).toString().isEmpty());
+    EXPECT_FALSE(c.propriedadesAlteradas());
+
+    // Renaming reads false while a redirect cancels, whatever was stored.
+    EXPECT_FALSE(c.RenomearNoRedirecionamento());
+    c.setCancelarSeRedirecionar(false);
+    EXPECT_TRUE(c.RenomearNoRedirecionamento());
+    EXPECT_TRUE(c.propriedadesAlteradas());
+
+    const struct {
+        const char *remoto, *local, *nome;
+    } casos[] = {
+        {"http://s/Download/Talvo11/MAG110125.EXE", "/v/Versoes/", "/v/Versoes/MAG110125.EXE"},
+        {"http://s/Download/Talvo11/MAG110125.EXE", "/v/Versoes", "/v/Versoes/MAG110125.EXE"},
+        {"http://s/a\\b\\OF1101010.EXE", "/v", "/v/OF1101010.EXE"},
+        {"MAG.EXE", "/v", "/v/MAG.EXE"},
+        {"http://s/x/MAG.EXE", "", ""},
+        {"", "/v", ""},
+    };
+    for (const auto& k : casos) {
+        c.setArquivoRemoto(QString::fromUtf8(k.remoto));
+        c.setArquivoLocal(QString::fromUtf8(k.local));
+        EXPECT_EQ(c.NomeArquivoRemoto(), QString::fromUtf8(k.nome)) << k.remoto << " " << k.local;
+    }
+
+    // A store read back gives the same settings; a missing one takes its default.
+    c.setMostrarTextoProgresso(QStringLiteral("Magnus, "));
+    c.setMostrarTamanhoProgresso(true);
+    DownloadsWEB outro(interacao);
+    outro.lerPropriedades(c.propriedades());
+    EXPECT_EQ(outro.propriedades(), c.propriedades());
+    EXPECT_EQ(outro.NomeArquivoRemoto(), c.NomeArquivoRemoto());
+    outro.lerPropriedades({{QStringLiteral("MostrarTamanhoProgresso"), true}});
+    EXPECT_EQ(outro.MostrarTextoProgresso(), QString());
+    EXPECT_TRUE(outro.MostrarTamanhoProgresso());
+}
+
+TEST_F(Download, WithAnnouncedSizeReplacesThePackageWhateverItsCase) {
+    abrir();
+    comPacoteAntigo();
+    controle->setMostrarTextoProgresso(QStringLiteral("Magnus, "));
+    controle->setMostrarTamanhoProgresso(true);
+    controle->setTamanhoProvavelArquivo(3000000);
+    ASSERT_TRUE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
+                           QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                           QStringLiteral("WEBCompleto(300000)")}));
+    ASSERT_FALSE(gravador->progressos.empty());
+    for (std::size_t i = 1; i < gravador->progressos.size(); ++i)
+        EXPECT_GT(gravador->progressos[i].bytes, gravador->progressos[i - 1].bytes);
+    EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, 1.0f);
+    EXPECT_EQ(gravador->progressos.back().bytes, 300000);
+    EXPECT_EQ(gravador->progressos.back().total, QStringLiteral("292k"));
+    EXPECT_EQ(controle->textoProgresso(), QStringLiteral("Magnus, 100% de 292k"));
+    EXPECT_TRUE(controle->Concluido());
+    EXPECT_FALSE(controle->Baixando());
+    EXPECT_EQ(controle->BytesLidos(), 300000);
+    EXPECT_EQ(controle->TipoMIME(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(controle->IPConexao(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(controle->LocalCache(), QString());
+    // The earlier, longer file in another case is replaced, not doubled, and holds exactly
+    // the new bytes.
+    EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
+    EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), novo);
+}
+
+TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
+    abrir({QStringLiteral("--sem-tamanho")});
+    const struct {
+        std::int64_t provavel;
+        float fracao;
+        const char* texto;
+    } casos[] = {
+        {100000, 3.0f, "300% de 97k"},
+        // Nothing to measure against: the fraction stays 0, yet the whole file is there.
+        {0, 0.0f, "0% de 0b"},
+    };
+    for (const auto& k : casos) {
+        gravador->sinais.clear();
+        gravador->progressos.clear();
+        controle->setTamanhoProvavelArquivo(k.provavel);
+        controle->setMostrarTamanhoProgresso(true);
+        EXPECT_TRUE(baixar()) << k.provavel;
+        EXPECT_EQ(gravador->sinais,
+                  (QStringList{gravador->sinais.value(0), kMime,
+                               QStringLiteral("WEBTamanhoArquivo(%1)").arg(k.provavel),
+                               QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                               QStringLiteral("WEBCompleto(300000)")}));
+        ASSERT_FALSE(gravador->progressos.empty());
+        EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, k.fracao);
+        EXPECT_EQ(controle->textoProgresso(), QString::fromUtf8(k.texto));
+        EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
+    }
+}
+
+TEST_F(Download, ProgressTextFollowsItsSwitches) {
+    abrir();
+    const struct {
+        const char* fixo;
+        bool percentual, tamanho;
+        const char* texto;
+    } casos[] = {
+        {"Magnus, ", true, true, "Magnus, 100% de 292k"},
+        {"Magnus, ", false, true, "292k"},  // the size replaces the fixed text
+        {"   ", true, false, "100%"},       // a blank fixed text counts as none
+        {"OF ", false, false, "OF "},
+    };
+    for (const auto& k : casos) {
+        controle->setMostrarTextoProgresso(QString::fromUtf8(k.fixo));
+        controle->setMostrarPercentualProgresso(k.percentual);
+        controle->setMostrarTamanhoProgresso(k.tamanho);
+        ASSERT_TRUE(baixar());
+        EXPECT_EQ(controle->textoProgresso(), QString::fromUtf8(k.texto)) << k.fixo;
+    }
+}
+
+TEST_F(Download, RedirectCancelsByDefaultAndWritesNothing) {
+    abrir({QStringLiteral("--redirecionar-para"), kOutro});
+    comPacoteAntigo();
+    EXPECT_FALSE(baixar());
+    const QString destino = site->endereco() + QStringLiteral("/Download/Talvo11/") + kOutro;
+    EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(2)"),
+                                             QStringLiteral("WEBCompleto(0)")}));
+    EXPECT_EQ(gravador->erros, QStringList{QStringLiteral("Redirecionado para ") + destino});
+    EXPECT_EQ(controle->EnderecoRedirecionamento(), destino);
+    EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
+    esperarPacoteAntigoIntacto();
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(Download, RedirectFollowedRenamesOrKeepsTheName) {
+    abrir({QStringLiteral("--redirecionar-para"), kOutro});
+    const QString destino = site->endereco() + QStringLiteral("/Download/Talvo11/") + kOutro;
+    controle->setCancelarSeRedirecionar(false);
+    ASSERT_TRUE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{kConectado, QStringLiteral("WEBRedirecionado(%1)").arg(destino), kMime,
+                           QStringLiteral("WEBTamanhoArquivo(120000)"),
+                           QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                           QStringLiteral("WEBCompleto(120000)")}));
+    EXPECT_EQ(entradas(versoes.path()), QStringList{kOutro});
+    EXPECT_EQ(ler(versoes.filePath(kOutro)), outro);
+    EXPECT_EQ(controle->NomeArquivoRemoto(), versoes.filePath(kOutro));
+
+    // Without renaming the redirected bytes take the package's own name.
+    controle->setArquivoRemoto(site->endereco() + QStringLiteral("/Download/Talvo11/") + kPacote);
+    controle->setRenomearNoRedirecionamento(false);
+    ASSERT_TRUE(baixar());
+    EXPECT_EQ(entradas(versoes.path()), (QStringList{kPacote, kOutro}));
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), outro);
+}
+
+TEST_F(Download, RedirectNameThatIsNoPlainFileIsRefused) {
+    for (const QString& nome : {QString(), QStringLiteral(".."), QStringLiteral(".")}) {
+        abrir({QStringLiteral("--redirecionar-para"), nome});
+        comPacoteAntigo();
+        controle->setCancelarSeRedirecionar(false);
+        EXPECT_FALSE(baixar()) << nome.toStdString();
+        EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(4)"),
+                                                 QStringLiteral("WEBCompleto(0)")}))
+            << nome.toStdString();
+        ASSERT_EQ(gravador->erros.size(), 1);
+        EXPECT_TRUE(gravador->erros.front().startsWith(
+            QStringLiteral("Nome de arquivo inválido no redirecionamento")));
+        EXPECT_TRUE(gravador->erros.front().endsWith(
+            QStringLiteral(" [") + controle->NomeArquivoRemoto() + QLatin1Char(']')));
+        esperarPacoteAntigoIntacto();
+        // Nothing escaped the folder either.
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(versoes.path()).dir().filePath(kOutro)));
+    }
+}
+
+// Every way a transfer can fail: the error and its text, then completion with 0, the package
+// that was there untouched, no temporary file, no message box.
+TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
+    const struct {
+        QStringList argumentos;
+        int tempoLimite;
+        QStringList sinais;
+        QString erro;
+    } casos[] = {
+        {{QStringLiteral("--download-erro-http"), QStringLiteral("404")},
+         0,
+         {kConectado, QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
+         QStringLiteral("Erro HTTP 404 (Not Found)")},
+        {{QStringLiteral("--download-vazio")},
+         0,
+         {kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(0)"),
+          QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBErro(3)"),
+          QStringLiteral("WEBCompleto(0)")},
+         QStringLiteral("Zero bytes recebidos")},
+        {{QStringLiteral("--download-cortar"), QStringLiteral("100000")},
+         0,
+         {kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
+          QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+          QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
+         QStringLiteral("Transferência interrompida: 100000 de 300000 bytes recebidos")},
+        // A site that takes the connection and then sends nothing.
+        {{QStringLiteral("--mudo")},
+         1000,
+         {kConectado, QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
+         QStringLiteral("O site não respondeu em 1 segundos")},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.argumentos.join(QLatin1Char(' ')).toStdString());
+        abrir(k.argumentos);
+        comPacoteAntigo();
+        if (k.tempoLimite > 0) controle->setTempoLimite(k.tempoLimite);
+        EXPECT_FALSE(baixar());
+        EXPECT_EQ(gravador->sinais, k.sinais);
+        EXPECT_EQ(gravador->erros, QStringList{k.erro});
+        EXPECT_FALSE(controle->Baixando());
+        EXPECT_FALSE(controle->Concluido());
+        EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
+        esperarPacoteAntigoIntacto();
+        EXPECT_TRUE(interacao.mensagens.empty());
+        site.reset();
+    }
+}
+
+TEST_F(Download, UnreachableSiteIsErrorZeroBeforeAnythingElse) {
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    const QString endereco = QStringLiteral("http://127.0.0.1:%1").arg(livre.serverPort());
+    livre.close();
+    abrir();
+    comPacoteAntigo();
+    controle->setEnderecoSite(endereco);
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{QStringLiteral("WEBErro(0)"), QStringLiteral("WEBCompleto(0)")}));
+    EXPECT_EQ(gravador->erros,
+              QStringList{QStringLiteral("Não foi possível conectar-se ao site!")});
+    esperarPacoteAntigoIntacto();
+    // Reported first even when there is nothing to fetch.
+    gravador->sinais.clear();
+    controle->setArquivoRemoto(QString());
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais.value(0), QStringLiteral("WEBErro(0)"));
+}
+
+TEST_F(Download, NothingToFetchOrAlreadyRunningSaysFalseSilently) {
+    abrir({QStringLiteral("--lento"), QStringLiteral("200000")});
+    controle->setArquivoLocal(QString());
+    EXPECT_FALSE(baixar());
+    controle->setArquivoLocal(versoes.path());
+    controle->setArquivoRemoto(QString());
+    EXPECT_FALSE(baixar());
+    EXPECT_TRUE(gravador->sinais.isEmpty());
+    EXPECT_TRUE(site->requisicoes().isEmpty());
+
+    // Started without waiting, it runs on; a second start changes nothing.
+    controle->setArquivoRemoto(site->endereco() + QStringLiteral("/Download/Talvo11/") + kPacote);
+    bool aguardar = false;
+    ASSERT_TRUE(controle->fIniciarDownload(aguardar));
+    EXPECT_TRUE(controle->Baixando());
+    const QStringList antes = gravador->sinais;
+    bool tambemAguardar = true;
+    EXPECT_FALSE(controle->fIniciarDownload(aguardar));
+    EXPECT_FALSE(controle->fIniciarDownload(tambemAguardar));
+    EXPECT_EQ(gravador->sinais, antes);
+    QEventLoop laco;
+    QObject::connect(controle.get(), &DownloadsWEB::WEBCompleto, &laco, &QEventLoop::quit);
+    laco.exec();
+    EXPECT_EQ(gravador->sinais.back(), QStringLiteral("WEBCompleto(300000)"));
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
+    EXPECT_EQ(site->requisicoes().size(), 1);
+}
+
+TEST_F(Download, CancelAndClosingMidTransferKeepTheOldPackage) {
+    abrir({QStringLiteral("--lento"), QStringLiteral("50000")});
+    comPacoteAntigo();
+    QObject::connect(controle.get(), &DownloadsWEB::WEBProgresso, controle.get(),
+                     [this] { controle->CancelarDownload(); });
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
+                           QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                           QStringLiteral("WEBCancelado")}));
+    EXPECT_FALSE(controle->Baixando());
+    EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
+    esperarPacoteAntigoIntacto();
+    controle->CancelarDownload();  // none running: nothing happens
+    EXPECT_EQ(gravador->sinais.back(), QStringLiteral("WEBCancelado"));
+    EXPECT_EQ(gravador->sinais.count(QStringLiteral("WEBCancelado")), 1);
+
+    // The window closes during the wait: the control goes, silently, and the wait ends.
+    abrir({QStringLiteral("--lento"), QStringLiteral("50000")});
+    QPointer<DownloadsWEB> vivo(controle.get());
+    QObject::connect(controle.get(), &DownloadsWEB::WEBProgresso, controle.get(), [this] {
+        QTimer::singleShot(0, [this] {
+            gravador.reset();
+            controle.reset();
+        });
+    });
+    EXPECT_FALSE(baixar());
+    EXPECT_TRUE(vivo.isNull());
+    esperarPacoteAntigoIntacto();
+}
+
+TEST_F(Download, BadAddressIsAnInternalErrorWithItsBox) {
+    abrir();
+    controle->setArquivoRemoto(QStringLiteral("ftp://127.0.0.1/MAG110125.EXE"));
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{QStringLiteral("WEBErro(1)"), QStringLiteral("WEBCompleto(0)")}));
+    const QString descricao =
+        QStringLiteral("Endereço de download inválido: ftp://127.0.0.1/") + kPacote;
+    EXPECT_EQ(gravador->erros, QStringList{descricao});
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::erro);
+    EXPECT_EQ(interacao.mensagens[0].titulo, QStringLiteral("Erro interno do objeto: 301"));
+    EXPECT_EQ(interacao.mensagens[0].texto, QStringLiteral("301Error: \n") + descricao);
+}
+
+TEST(Controle, PaintsTheBarAndTheCentredText) {
+    InteracaoTeste interacao;
+    ControleDownloadsWEB controle(interacao);
+    controle.resize(250, 25);
+    controle.setBorderStyle(0);
+    controle.setBackColor(16777215);  // white
+    controle.setCorBarra(0x0000FF);   // red, as the low byte is red
+    controle.setCorBorda(0x00FF00);   // green
+    auto* rotulo = controle.findChild<QLabel*>(QStringLiteral("lblPercentual"));
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_EQ(rotulo->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(rotulo->geometry().left(), 0);
+    EXPECT_EQ(rotulo->width(), 250);
+    EXPECT_EQ(rotulo->geometry().top(), (25 - rotulo->height()) / 2);
+    for (int i = 1; i <= 4; ++i) {
+        auto* linha = controle.findChild<QWidget*>(QStringLiteral("Line%1").arg(i));
+        ASSERT_NE(linha, nullptr);
+        EXPECT_FALSE(linha->isHidden());
+    }
+    EXPECT_EQ(controle.cor(0x8000000F), controle.palette().color(QPalette::Button));
+    const QMap<QString, QVariant> p = controle.propriedades();
+    EXPECT_EQ(p.value(QStringLiteral("BorderStyle")).toInt(), 0);
+    EXPECT_EQ(p.value(QStringLiteral("CorBarra")).toLongLong(), 0xFF);
+    EXPECT_TRUE(p.contains(QStringLiteral("CancelarSeRedirecionar")));
+
+    // Read back from an empty store, every widget setting takes its default.
+    ControleDownloadsWEB padrao(interacao);
+    padrao.lerPropriedades({});
+    EXPECT_EQ(padrao.BackColor(), 0x8000000Fu);
+    EXPECT_EQ(padrao.CorBarra(), 0x800000u);
+    EXPECT_EQ(padrao.CorBorda(), 8421504u);
+    EXPECT_EQ(padrao.BorderStyle(), 1);
+    EXPECT_TRUE(padrao.isEnabled());
+    EXPECT_EQ(padrao.cor(padrao.CorBarra()), QColor(0, 0, 128));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(padrao.findChild<QWidget*>(QStringLiteral("Line%1").arg(i))->isHidden());
+
+    QImage vazio(controle.size(), QImage::Format_RGB32);
+    controle.render(&vazio);
+    EXPECT_EQ(QColor(vazio.pixel(10, 12)), QColor(Qt::white));  // no bar before any data
+    EXPECT_EQ(QColor(vazio.pixel(0, 12)), QColor(Qt::green));   // the own frame
+}
+
+TEST_F(Download, WidgetShowsTheRunningDownload) {
+    abrir({QStringLiteral("--lento"), QStringLiteral("100000")});
+    ControleDownloadsWEB widget(interacao);
+    widget.resize(200, 25);
+    widget.setBackColor(16777215);
+    widget.setCorBarra(0xFF0000);  // blue
+    DownloadsWEB& c = widget.controle();
+    c.setEnderecoSite(site->endereco());
+    c.setArquivoRemoto(site->endereco() + QStringLiteral("/Download/Talvo11/") + kPacote);
+    c.setArquivoLocal(versoes.path());
+    c.setMostrarTextoProgresso(QStringLiteral("Magnus, "));
+    c.setMostrarTamanhoProgresso(true);
+    // Looked at in the middle of the transfer, once a good part has come.
+    QImage meio;
+    QString texto;
+    float fracao = 0;
+    QObject::connect(&c, &DownloadsWEB::WEBProgresso, &widget, [&](float f) {
+        if (!meio.isNull() || f < 0.4f) return;
+        fracao = f;
+        texto = widget.findChild<QLabel*>(QStringLiteral("lblPercentual"))->text();
+        meio = QImage(widget.size(), QImage::Format_RGB32);
+        widget.render(&meio);
+    });
+    bool aguardar = true;
+    ASSERT_TRUE(c.fIniciarDownload(aguardar));
+    ASSERT_FALSE(meio.isNull());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Magnus, "))) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("% de 292k"))) << texto.toStdString();
+    const int fim = static_cast<int>(200 * fracao);
+    EXPECT_EQ(QColor(meio.pixel(fim / 2, 2)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(meio.pixel(std::min(fim + 20, 196), 2)), QColor(Qt::white));
+    EXPECT_EQ(widget.findChild<QLabel*>(QStringLiteral("lblPercentual"))->text(),
+              QStringLiteral("Magnus, 100% de 292k"));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
