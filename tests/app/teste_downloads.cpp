@@ -156,7 +156,8 @@ struct CasoDeFalha {
 class FalhasDeDownload : public Downloads, public ::testing::WithParamInterface<CasoDeFalha> {};
 
 // Whatever went wrong with Magnus's package: the package already in Versoes keeps its bytes,
-// Talvo OF still comes, the warning names the package, and the choices are recorded.
+// nothing is left behind, the warning names the package, and the choices are recorded. Where
+// only Magnus's package is wrong, Talvo OF's still comes after it.
 TEST_P(FalhasDeDownload, KeepTheOldPackageNameItAndRecordTheChoices) {
     const CasoDeFalha& caso = GetParam();
     if (caso.semPacote) QFile::remove(QDir(pastaSite.path()).filePath(kMagnus));
@@ -173,24 +174,36 @@ TEST_P(FalhasDeDownload, KeepTheOldPackageNameItAndRecordTheChoices) {
 
     EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
     EXPECT_FALSE(QFile::exists(versoes(kMagnus + QStringLiteral(".sha256"))));
-    EXPECT_EQ(ler(versoes(kOF)), of);
-    EXPECT_EQ(entradas(versoes()), (QStringList{kMagnus, kOF}));  // nothing left behind
+    const bool soMagnus = caso.chaves.isEmpty();
+    const QStringList esperadas = soMagnus ? QStringList{kMagnus, kOF} : QStringList{kMagnus};
+    EXPECT_EQ(entradas(versoes()), esperadas);
+    if (soMagnus) {
+        EXPECT_EQ(ler(versoes(kOF)), of);
+    }
     ASSERT_EQ(interacao.mensagens.size(), 1u) << textosMostrados().join('|').toStdString();
     EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
     EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(
         QStringLiteral("Nem todos os arquivos foram baixados:\r\nMAG110124.EXE: ")))
         << interacao.mensagens[0].texto.toStdString();
-    EXPECT_FALSE(interacao.mensagens[0].texto.contains(kOF));
-    ASSERT_EQ(execucao.falhas().size(), 1u);
-    EXPECT_FALSE(execucao.falhas()[0].motivo.isEmpty());
+    EXPECT_EQ(interacao.mensagens[0].texto.contains(kOF), !soMagnus);
+    ASSERT_EQ(execucao.falhas().size(), soMagnus ? 1u : 2u);
+    for (const auto& falha : execucao.falhas())
+        EXPECT_FALSE(falha.motivo.isEmpty()) << falha.pacote.toStdString();
     EXPECT_EQ(escolhasDownload(dir.path()),
               (std::map<int, bool>{{kProgramaMagnus, true}, {kProgramaOF, true}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Downloads, FalhasDeDownload,
-                         ::testing::Values(CasoDeFalha{"NotOnTheSite", {}, true},
-                                           CasoDeFalha{"DigestDisagrees", {}, false, true}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, FalhasDeDownload,
+    ::testing::Values(
+        CasoDeFalha{"NotOnTheSite", {}, true}, CasoDeFalha{"DigestDisagrees", {}, false, true},
+        CasoDeFalha{"HttpError", {QStringLiteral("--download-erro-http"), QStringLiteral("500")}},
+        CasoDeFalha{"EmptyBody", {QStringLiteral("--download-vazio")}},
+        CasoDeFalha{"CutShort", {QStringLiteral("--download-cortar"), QStringLiteral("100000")}},
+        // A redirect is cancelled, as the control does by default.
+        CasoDeFalha{"Redirected",
+                    {QStringLiteral("--redirecionar-para"), QStringLiteral("OUTRO.EXE")}}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Downloads, AnUnknownSiteVersionFailsThatProgramWithoutARequest) {
     iniciar({}, QString());

@@ -3,17 +3,15 @@
 #include "Imagens.h"
 #include "InteracaoJanela.h"
 #include "Principal.h"
+#include "net/gui/ControleDownloadsWEB.h"
 #include "ui/gui/Padronizar.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedLayout>
 #include <QTreeView>
 
 namespace vvz {
@@ -25,13 +23,8 @@ constexpr int kLargura = 4110;
 constexpr int kAltura = 2820;
 
 // Colours as the controls store them: blue in the high byte, red in the low byte.
-constexpr long kBranco = 16777215;
-constexpr long kAzulClaro = 14602665;
-
-QColor corDoControle(long valor) {
-    return QColor(static_cast<int>(valor & 0xFF), static_cast<int>((valor >> 8) & 0xFF),
-                  static_cast<int>((valor >> 16) & 0xFF));
-}
+constexpr std::uint32_t kBranco = 16777215;
+constexpr std::uint32_t kAzulClaro = 14602665;
 
 QFont fonte(const QStringList& familias, double pontos) {
     QFont f;
@@ -40,51 +33,13 @@ QFont fonte(const QStringList& familias, double pontos) {
     return f;
 }
 
-void fundoBranco(QWidget* w) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, corDoControle(kBranco));
-    p.setColor(QPalette::Base, corDoControle(kBranco));
-    w->setPalette(p);
-}
-
-/// The download control's face: its bar in its colour and its progress text over it.
-QWidget* criarProgresso(QWidget* pai, DownloadsWEB& controle) {
-    auto* quadro = new QFrame(pai);
-    quadro->setFrameShape(QFrame::Panel);
-    quadro->setFrameShadow(QFrame::Sunken);
-    fundoBranco(quadro);
-    auto* pilha = new QStackedLayout(quadro);
-    pilha->setStackingMode(QStackedLayout::StackAll);
-    pilha->setContentsMargins(1, 1, 1, 1);
-    auto* texto = new QLabel(quadro);
-    texto->setObjectName(QStringLiteral("lblProgresso"));
-    texto->setAlignment(Qt::AlignCenter);
-    texto->setAttribute(Qt::WA_TranslucentBackground);
-    auto* barra = new QProgressBar(quadro);
-    barra->setObjectName(QStringLiteral("barraProgresso"));
-    barra->setTextVisible(false);
-    barra->setRange(0, 1000);
-    barra->setValue(0);
-    barra->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; }"
-                                        "QProgressBar::chunk { background: %2; }")
-                             .arg(corDoControle(kBranco).name(), corDoControle(kAzulClaro).name()));
-    pilha->addWidget(texto);
-    pilha->addWidget(barra);
-    QObject::connect(&controle, &DownloadsWEB::alterado, quadro, [&controle, barra, texto] {
-        barra->setValue(static_cast<int>(controle.Fracao() * 1000));
-        texto->setText(controle.textoProgresso());
-    });
-    return quadro;
-}
-
 }  // namespace
 
 Downloads::Downloads(Ambiente& amb, QWidget* parent)
     : QDialog(parent),
       amb_(amb),
-      controle_(amb.interacao),
-      execucao_(amb, controle_),
+      DownloadsWEB1_(new ControleDownloadsWEB(amb.interacao, this)),
+      execucao_(amb, DownloadsWEB1_->controle()),
       padrao_(new ui::Objetos_Inicializar(this)) {
     setObjectName(QStringLiteral("Downloads"));
     setWindowTitle(QStringLiteral("Download da última versão"));
@@ -111,9 +66,10 @@ Downloads::Downloads(Ambiente& amb, QWidget* parent)
     imagens->setSourceModel(&execucao_.tvDownloads());
     tvDownloads_->setModel(imagens);
 
-    controle_.setMostrarTamanhoProgresso(true);
-    DownloadsWEB1_ = criarProgresso(this, controle_);
     DownloadsWEB1_->setObjectName(QStringLiteral("DownloadsWEB1"));
+    DownloadsWEB1_->setBackColor(kBranco);
+    DownloadsWEB1_->setCorBarra(kAzulClaro);
+    DownloadsWEB1_->controle().setMostrarTamanhoProgresso(true);
     DownloadsWEB1_->setFont(font());
     DownloadsWEB1_->setGeometry(tw(180), tw(1755), tw(3750), tw(375));
 
@@ -157,8 +113,8 @@ void Downloads::carregar() {
     padrao_->Inicializar(this);
     execucao_.carregar();
     // White whatever the theme gave.
-    fundoBranco(this);
-    fundoBranco(GroupBox1_);
+    ui::pDefinirCorFundoControle(this, Qt::white);
+    ui::pDefinirCorFundoControle(GroupBox1_, Qt::white);
     sincronizar();
 }
 

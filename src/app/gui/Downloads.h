@@ -4,7 +4,6 @@
 // run (app/ExecucaoDownloads) and forwards the operator's clicks.
 
 #include "app/ExecucaoDownloads.h"
-#include "net/DownloadsWEB.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +18,7 @@ namespace ui {
 class Objetos_Inicializar;
 }
 
+class ControleDownloadsWEB;
 class InteracaoJanela;
 
 class Downloads : public QDialog {
@@ -42,12 +42,11 @@ private:
     void sincronizar();
 
     Ambiente& amb_;
-    DownloadsWEB controle_;
+    ControleDownloadsWEB* DownloadsWEB1_;
     ExecucaoDownloads execucao_;
     ui::Objetos_Inicializar* padrao_;
     QGroupBox* GroupBox1_;
     QTreeView* tvDownloads_;
-    QWidget* DownloadsWEB1_;
     QPushButton* botDownload_;
     bool carregado_ = false;
     // Message boxes belong to this window while it is open.
