@@ -172,6 +172,8 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
                                  QStringLiteral("%1 não tem local registrado.").arg(p.codigo));
 
     DownloadsWEB controle(interacao);
+    // As the window shows it: "Magnus, 46% de 2.9M".
+    controle.setMostrarTamanhoProgresso(true);
     ExecucaoDownloads downloads(s.amb_, controle);
     downloads.carregar();
     if (nomeados)
