@@ -44,12 +44,16 @@ Medida rodar(const QString& pasta, const QStringList& argumentos) {
     argv.push_back(nullptr);
     const QByteArray dir = QFile::encodeName(pasta);
 
+    // The child would write our buffered lines a second time.
+    std::fflush(stdout);
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.constData()) != 0) _exit(127);
+        // Only the figures go to our output; the programs' own lines are not measured.
         FILE* nulo = std::freopen("/dev/null", "w", stdout);
+        nulo = std::freopen("/dev/null", "w", stderr);
         (void)nulo;
         execvp(argv[0], argv.data());
         _exit(127);

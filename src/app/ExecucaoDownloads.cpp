@@ -35,6 +35,8 @@ const QString kPastaChegada = QStringLiteral(".baixando");
 // Magnus's package is the large one; the others are assumed this size until the site tells.
 constexpr std::int64_t kTamanhoMagnus = 3000000;
 constexpr std::int64_t kTamanhoOutros = 1700000;
+// The least time between two yields to the message loop during a download, in milliseconds.
+constexpr qint64 kIntervaloPausa = 50;
 // A digest file holds a line of hex and perhaps the name: anything longer is not one.
 constexpr qint64 kMaiorResumo = 4096;
 
@@ -141,8 +143,13 @@ ExecucaoDownloads::ExecucaoDownloads(Ambiente& amb, DownloadsWEB& controle, QObj
       tvDownloads_(QStringLiteral("tvDownloads"), true) {
     connect(&tvDownloads_, &ModeloArvore::marcadoPeloOperador, this,
             [this](ModeloArvore::No*) { pHabilitarDownload(); });
-    connect(&controle_, &DownloadsWEB::WEBProgresso, this,
-            [this] { amb_.interacao.processarMensagens(); });
+    // The control's wait already runs the message loop; a yield at every notice would only
+    // cost throughput, so the window gets one at most every few frames.
+    connect(&controle_, &DownloadsWEB::WEBProgresso, this, [this] {
+        if (desdeUltimaPausa_.isValid() && desdeUltimaPausa_.elapsed() < kIntervaloPausa) return;
+        desdeUltimaPausa_.start();
+        amb_.interacao.processarMensagens();
+    });
     connect(&controle_, &DownloadsWEB::WEBErro, this, [this](int erro, const QString& texto) {
         if (!erroControle_) erroControle_.emplace(erro, texto);
     });

@@ -9,6 +9,7 @@
 #include "base/Erro.h"
 #include "base/Programas.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -109,6 +110,7 @@ private:
     std::vector<Falha> falhas_;
     // What the control reported during the current download.
     std::optional<std::pair<int, QString>> erroControle_;
+    QElapsedTimer desdeUltimaPausa_;
 };
 
 }  // namespace vvz
