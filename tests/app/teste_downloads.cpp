@@ -153,6 +153,10 @@ struct CasoDeFalha {
     bool resumoErrado = false;  ///< the site's digest is not the package's
 };
 
+void PrintTo(const CasoDeFalha& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
 class FalhasDeDownload : public Downloads, public ::testing::WithParamInterface<CasoDeFalha> {};
 
 // Whatever went wrong with Magnus's package: the package already in Versoes keeps its bytes,
