@@ -29,6 +29,9 @@ constexpr qint64 kBufferLeitura = 1024 * 1024;
 // What one pass of the reader takes from the reply before writing it out.
 constexpr qint64 kBlocoLeitura = 256 * 1024;
 
+// Redirects followed in one download before it counts as failed.
+constexpr int kMaximoRedirecionamentos = 10;
+
 // The number shown with an internal error that has no number of its own.
 constexpr int kNumeroErroInterno = 5;
 
@@ -130,7 +133,7 @@ struct DownloadsWEB::Privado {
     std::int64_t anunciado = -1;  // the size the server announced; -1 when none
     bool conectou = false;
     bool iniciou = false;
-    bool esgotado = false;
+    int redirecionamentos = 0;
     quint64 geracao = 0;  // tells a handler whether the download it served is still the one
     QTimer silencio;
     std::vector<QEventLoop*> esperas;
@@ -399,7 +402,16 @@ void DownloadsWEB::pLimparStatus() {
 }
 
 void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
-    // Set again on every download, so that a change to the system's settings counts at once.
+    ++d->geracao;
+    d->anunciado = -1;
+    d->iniciou = false;
+    d->redirecionamentos = 0;
+    d->nomeFinal = d->nomeArquivoRemoto;
+    pPedir(url);
+}
+
+void DownloadsWEB::pPedir(const QUrl& url) {
+    // Set again on every request, so that a change to the system's settings counts at once.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QNetworkRequest pedido(url);
     pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -408,28 +420,19 @@ void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
     pedido.setRawHeader("Pragma", "no-cache");
     // The bytes counted are the bytes of the file, never those of a compressed stream.
     pedido.setRawHeader("Accept-Encoding", "identity");
-    // Each redirect is the control's decision (cancel, or follow and maybe rename).
+    // Each redirect is the control's decision (cancel, or follow and maybe rename); a followed
+    // one is a new request of its own, so no header of the redirect leaks into the answer.
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::UserVerifiedRedirectPolicy);
+                        QNetworkRequest::ManualRedirectPolicy);
 
-    ++d->geracao;
-    d->anunciado = -1;
     d->conectou = false;
-    d->iniciou = false;
-    d->esgotado = false;
-    d->nomeFinal = d->nomeArquivoRemoto;
-
     QNetworkReply* r = d->rede->get(pedido);
     d->resposta = r;
     r->setReadBufferSize(kBufferLeitura);
+    // One notice per request sent (the first and each redirect followed), whether it opens a
+    // connection or goes through one kept from before.
     connect(r, &QNetworkReply::socketStartedConnecting, this, [this, r] { pConectando(r); });
-    connect(r, &QNetworkReply::requestSent, this, [this, r] {
-        // A connection kept from an earlier download never connects again; it is still the
-        // connection this download goes through.
-        if (!d->conectou) pConectando(r);
-    });
-    connect(r, &QNetworkReply::redirected, this,
-            [this, r](const QUrl& u) { pRedirecionado(r, u); });
+    connect(r, &QNetworkReply::requestSent, this, [this, r] { pConectando(r); });
     connect(r, &QNetworkReply::metaDataChanged, this, [this, r] { pCabecalhos(r); });
     connect(r, &QNetworkReply::readyRead, this, [this, r] { pDados(r); });
     connect(r, &QNetworkReply::finished, this, [this, r] { pFim(r); });
@@ -445,7 +448,7 @@ bool DownloadsWEB::atual(QNetworkReply* r) const {
 }
 
 void DownloadsWEB::pConectando(QNetworkReply* r) {
-    if (!atual(r)) return;
+    if (!atual(r) || d->conectou) return;
     d->conectou = true;
     d->ipConexao = r->url().host();
     Q_EMIT WEBConectado(d->ipConexao);
@@ -461,11 +464,17 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
         pFinalizarComErro(2, QStringLiteral("Redirecionado para ") + endereco);
         return;
     }
-    // Never from a secure address to a plain one, nor to anything but the web.
+    // Never from a secure address to a plain one, nor to anything but the web, nor forever.
     if (!enderecoHttp(destino) || (r->url().scheme().toLower() == QStringLiteral("https") &&
                                    destino.scheme().toLower() != QStringLiteral("https"))) {
         pSoltarTransferencia();
         pFinalizarComErro(99, QStringLiteral("Redirecionamento recusado para ") + endereco);
+        return;
+    }
+    if (++d->redirecionamentos > kMaximoRedirecionamentos) {
+        pSoltarTransferencia();
+        pFinalizarComErro(99,
+                          QStringLiteral("Redirecionamentos demais, o último para ") + endereco);
         return;
     }
     if (d->renomear) {
@@ -480,12 +489,16 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
         }
         d->nomeFinal = juntarCaminho(d->arquivoLocal, nome);
     }
+    // The redirect's own answer is done with; the new address is asked for afresh.
+    d->resposta = nullptr;
+    r->disconnect(this);
+    if (!r->isFinished()) r->abort();
+    r->deleteLater();
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
     Q_EMIT WEBRedirecionado(endereco);
-    if (!vivo || d->geracao != geracao || !atual(r)) return;
-    pVigiarSilencio();
-    Q_EMIT r->redirectAllowed();
+    if (!vivo || d->geracao != geracao || !d->baixando) return;
+    pPedir(destino);
 }
 
 void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
@@ -493,12 +506,17 @@ void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return;
     const int codigo = status.toInt();
-    // A redirect's own headers: the redirected notice decides.
-    if (codigo >= 300 && codigo < 400 && r->hasRawHeader("Location")) return;
+    if (codigo >= 300 && codigo < 400 && r->hasRawHeader("Location")) {
+        const QUrl alvo = QUrl::fromEncoded(r->rawHeader("Location"));
+        pRedirecionado(r, r->url().resolved(alvo));
+        return;
+    }
     if (codigo < 200 || codigo >= 300) {
         const QString motivo = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         pSoltarTransferencia();
-        pFinalizarComErro(99, QStringLiteral("Erro HTTP %1 (%2)").arg(codigo).arg(motivo));
+        QString texto = QStringLiteral("Erro HTTP %1").arg(codigo);
+        if (!motivo.isEmpty()) texto += QStringLiteral(" (") + motivo + QLatin1Char(')');
+        pFinalizarComErro(99, texto);
         return;
     }
     d->iniciou = true;
@@ -578,14 +596,15 @@ void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
 
 void DownloadsWEB::pFim(QNetworkReply* r) {
     if (!atual(r)) return;
-    d->silencio.stop();
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
-    // What arrived with the end is data like any other.
-    if (r->error() == QNetworkReply::NoError && r->bytesAvailable() > 0) {
+    // What arrived before the end is data like any other, even when the end is a failure:
+    // the count must say how far the transfer came.
+    if (d->iniciou && r->bytesAvailable() > 0) {
         pDados(r);
         if (!vivo || d->geracao != geracao || !atual(r)) return;
     }
+    d->silencio.stop();
     if (r->error() == QNetworkReply::NoError && !d->iniciou) pCabecalhos(r);
     if (!vivo || d->geracao != geracao || !atual(r)) return;
 

@@ -59,7 +59,8 @@ public:
     /// The stored value and not CancelarSeRedirecionar.
     bool RenomearNoRedirecionamento() const;
     void setRenomearNoRedirecionamento(bool v);
-    /// Bounds a stalled transfer ([Site] TempoLimite), in milliseconds; 0 = no bound.
+    /// Bounds a stalled transfer ([Site] TempoLimite), in milliseconds: that long without any
+    /// data ends the download with error 99. 0 = no bound; built in, the setting's own default.
     void setTempoLimite(int ms);
 
     // The status of the last download.
@@ -108,6 +109,7 @@ private:
     void pAtualizarNomeArquivo();
     void pLimparStatus();
     void pIniciarLeitura(const QUrl& url);
+    void pPedir(const QUrl& url);
     void pVigiarSilencio();
     /// The reply is the one of the download running now.
     bool atual(QNetworkReply* r) const;

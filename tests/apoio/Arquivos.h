@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,22 @@ public:
 private:
     explicit Processo(pid_t pid) : pid_(pid) {}
     pid_t pid_;
+};
+
+/// Sets (or, with no value, removes) an environment variable for the scope, then puts it back.
+class VariavelDeAmbiente {
+public:
+    VariavelDeAmbiente(const char* nome, const std::optional<QByteArray>& valor) : nome_(nome) {
+        if (qEnvironmentVariableIsSet(nome)) antigo_ = qgetenv(nome);
+        valor ? qputenv(nome, *valor) : qunsetenv(nome);
+    }
+    ~VariavelDeAmbiente() { antigo_ ? qputenv(nome_, *antigo_) : qunsetenv(nome_); }
+    VariavelDeAmbiente(const VariavelDeAmbiente&) = delete;
+    VariavelDeAmbiente& operator=(const VariavelDeAmbiente&) = delete;
+
+private:
+    const char* nome_;
+    std::optional<QByteArray> antigo_;
 };
 
 /// Whether this process runs with the superuser's rights (permissions do not stop it).

@@ -3,6 +3,7 @@
 
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
+#include "ProxyLocal.h"
 #include "SiteLocal.h"
 #include "net/DownloadsWEB.h"
 #include "net/gui/ControleDownloadsWEB.h"
@@ -11,9 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -97,6 +101,10 @@ protected:
 
     /// The site with these switches, and the control pointed at the package on it.
     void abrir(const QStringList& argumentos = {}) {
+        // The old control first: the old site's stop would wait for its idle connection.
+        gravador.reset();
+        controle.reset();
+        site.reset();
         site = std::make_unique<SiteLocal>(QStringList{QStringLiteral("--pasta"), pacotes.path()} +
                                            argumentos);
         controle = std::make_unique<DownloadsWEB>(interacao);
@@ -237,6 +245,37 @@ TEST_F(Download, WithAnnouncedSizeReplacesThePackageWhateverItsCase) {
     EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), novo);
 }
 
+/// The process's peak resident memory in kB since the last reset.
+long picoDeMemoria() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+TEST_F(Download, MemoryStaysFlatWhateverTheSize) {
+    // A package far larger than what the control may hold: it must go to disk as it arrives.
+    constexpr qint64 kTamanho = 96LL * 1024 * 1024;
+    {
+        QFile grande(pacotes.filePath(kPacote));
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        const QByteArray bloco = bytesDe(1024 * 1024, 5);
+        for (qint64 i = 0; i < kTamanho / bloco.size(); ++i) grande.write(bloco);
+    }
+    abrir();
+    // Resets the peak, so that what is measured is the download's own.
+    QFile limpar(QStringLiteral("/proc/self/clear_refs"));
+    if (!limpar.open(QIODevice::WriteOnly) || limpar.write("5") != 1)
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    limpar.close();
+    const long antes = picoDeMemoria();
+    ASSERT_TRUE(baixar());
+    const long pico = picoDeMemoria();
+    EXPECT_EQ(QFileInfo(versoes.filePath(kPacote)).size(), kTamanho);
+    EXPECT_LT(pico - antes, 32 * 1024) << "kB more at the peak than before the download";
+}
+
 TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
     abrir({QStringLiteral("--sem-tamanho")});
     const struct {
@@ -254,11 +293,11 @@ TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
         controle->setTamanhoProvavelArquivo(k.provavel);
         controle->setMostrarTamanhoProgresso(true);
         EXPECT_TRUE(baixar()) << k.provavel;
-        EXPECT_EQ(gravador->sinais,
-                  (QStringList{gravador->sinais.value(0), kMime,
-                               QStringLiteral("WEBTamanhoArquivo(%1)").arg(k.provavel),
-                               QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
-                               QStringLiteral("WEBCompleto(300000)")}));
+        EXPECT_EQ(
+            gravador->sinais,
+            (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(%1)").arg(k.provavel),
+                         QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                         QStringLiteral("WEBCompleto(300000)")}));
         ASSERT_FALSE(gravador->progressos.empty());
         EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, k.fracao);
         EXPECT_EQ(controle->textoProgresso(), QString::fromUtf8(k.texto));
@@ -307,8 +346,8 @@ TEST_F(Download, RedirectFollowedRenamesOrKeepsTheName) {
     controle->setCancelarSeRedirecionar(false);
     ASSERT_TRUE(baixar());
     EXPECT_EQ(gravador->sinais,
-              (QStringList{kConectado, QStringLiteral("WEBRedirecionado(%1)").arg(destino), kMime,
-                           QStringLiteral("WEBTamanhoArquivo(120000)"),
+              (QStringList{kConectado, QStringLiteral("WEBRedirecionado(%1)").arg(destino),
+                           kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(120000)"),
                            QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
                            QStringLiteral("WEBCompleto(120000)")}));
     EXPECT_EQ(entradas(versoes.path()), QStringList{kOutro});
@@ -387,8 +426,36 @@ TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
         EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
         esperarPacoteAntigoIntacto();
         EXPECT_TRUE(interacao.mensagens.empty());
-        site.reset();
     }
+}
+
+TEST_F(Download, WriteFailureIsErrorFourAndNamesTheFile) {
+    abrir();
+    comPacoteAntigo();
+    {
+        // A full disk: writes past 50 kB fail.
+        LimiteDeTamanho limite(50000);
+        EXPECT_FALSE(baixar());
+    }
+    ASSERT_EQ(gravador->erros.size(), 1);
+    EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+              (QStringList{QStringLiteral("WEBErro(4)"), QStringLiteral("WEBCompleto(0)")}));
+    EXPECT_TRUE(gravador->erros.front().endsWith(QStringLiteral(" [") +
+                                                 controle->NomeArquivoRemoto() + QLatin1Char(']')));
+    esperarPacoteAntigoIntacto();
+
+    // A folder that is not there.
+    gravador->sinais.clear();
+    gravador->erros.clear();
+    controle->setArquivoLocal(versoes.filePath(QStringLiteral("nao-existe")));
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais, (QStringList{kConectado, kMime, QStringLiteral("WEBErro(4)"),
+                                             QStringLiteral("WEBCompleto(0)")}));
+    ASSERT_EQ(gravador->erros.size(), 1);
+    EXPECT_TRUE(gravador->erros.front().endsWith(QStringLiteral(" [") +
+                                                 versoes.filePath(QStringLiteral("nao-existe/")) +
+                                                 kPacote + QLatin1Char(']')));
+    esperarPacoteAntigoIntacto();
 }
 
 TEST_F(Download, UnreachableSiteIsErrorZeroBeforeAnythingElse) {
@@ -410,6 +477,24 @@ TEST_F(Download, UnreachableSiteIsErrorZeroBeforeAnythingElse) {
     controle->setArquivoRemoto(QString());
     EXPECT_FALSE(baixar());
     EXPECT_EQ(gravador->sinais.value(0), QStringLiteral("WEBErro(0)"));
+}
+
+TEST_F(Download, SiteBehindTheSystemsProxy) {
+    abrir();
+    ProxyLocal proxy(site->porta());
+    const QByteArray enderecoProxy = proxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"http_proxy", enderecoProxy}, {"HTTP_PROXY", enderecoProxy}, {"no_proxy", std::nullopt},
+        {"NO_PROXY", std::nullopt},    {"all_proxy", std::nullopt},   {"ALL_PROXY", std::nullopt}};
+    // A name that never resolves: only the proxy, which takes everything to the site, gets
+    // the reachability test and the download there.
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
+    EXPECT_EQ(proxy.requisicoes(), QStringList{QStringLiteral("GET ") + controle->ArquivoRemoto()});
+    EXPECT_EQ(gravador->sinais.front(), QStringLiteral("WEBConectado(site-do-fabricante.invalid)"));
 }
 
 TEST_F(Download, NothingToFetchOrAlreadyRunningSaysFalseSilently) {
@@ -523,6 +608,40 @@ TEST(Controle, PaintsTheBarAndTheCentredText) {
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(padrao.findChild<QWidget*>(QStringLiteral("Line%1").arg(i))->isHidden());
 
+    // The mouse on the control (the text included) is the control's, passed on.
+    QStringList eventos;
+    QObject::connect(
+        &controle, &ControleDownloadsWEB::MouseDown, &controle,
+        [&](short b, short s, float x, float y) {
+            eventos << QStringLiteral("MouseDown(%1,%2,%3,%4)").arg(b).arg(s).arg(x).arg(y);
+        });
+    QObject::connect(&controle, &ControleDownloadsWEB::MouseUp, &controle,
+                     [&](short b, short s, float, float) {
+                         eventos << QStringLiteral("MouseUp(%1,%2)").arg(b).arg(s);
+                     });
+    QObject::connect(&controle, &ControleDownloadsWEB::Click, &controle,
+                     [&] { eventos << QStringLiteral("Click"); });
+    QObject::connect(&controle, &ControleDownloadsWEB::DblClick, &controle,
+                     [&] { eventos << QStringLiteral("DblClick"); });
+    const QPointF meio(125, 12);
+    const auto enviar = [&](QEvent::Type tipo, Qt::MouseButton botao,
+                            Qt::KeyboardModifiers teclas) {
+        QMouseEvent e(tipo, meio, controle.mapToGlobal(meio), botao,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(botao),
+                      teclas);
+        QApplication::sendEvent(&controle, &e);
+    };
+    enviar(QEvent::MouseButtonPress, Qt::LeftButton, Qt::ShiftModifier);
+    enviar(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::ShiftModifier);
+    enviar(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::NoModifier);
+    enviar(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoModifier);
+    enviar(QEvent::MouseButtonPress, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("MouseDown(1,1,125,12)"),
+                                    QStringLiteral("MouseUp(1,1)"), QStringLiteral("Click"),
+                                    QStringLiteral("DblClick"), QStringLiteral("MouseUp(1,0)"),
+                                    QStringLiteral("MouseDown(2,2,125,12)")}));
+    EXPECT_TRUE(rotulo->testAttribute(Qt::WA_TransparentForMouseEvents));
+
     QImage vazio(controle.size(), QImage::Format_RGB32);
     controle.render(&vazio);
     EXPECT_EQ(QColor(vazio.pixel(10, 12)), QColor(Qt::white));  // no bar before any data
@@ -565,6 +684,8 @@ TEST_F(Download, WidgetShowsTheRunningDownload) {
 }
 
 int main(int argc, char** argv) {
+    // Test discovery runs this binary at build time, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

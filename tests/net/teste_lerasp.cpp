@@ -15,6 +15,7 @@
 using namespace vvz;
 using vvz::teste::ProxyLocal;
 using vvz::teste::SiteLocal;
+using vvz::teste::VariavelDeAmbiente;
 
 namespace {
 
@@ -40,22 +41,6 @@ protected:
 
     LerASP asp{amb};
     QString mensagemErro;
-};
-
-/// Sets (or, with no value, removes) an environment variable for the scope, then puts it back.
-class VariavelDeAmbiente {
-public:
-    VariavelDeAmbiente(const char* nome, const std::optional<QByteArray>& valor) : nome_(nome) {
-        if (qEnvironmentVariableIsSet(nome)) antigo_ = qgetenv(nome);
-        valor ? qputenv(nome, *valor) : qunsetenv(nome);
-    }
-    ~VariavelDeAmbiente() { antigo_ ? qputenv(nome_, *antigo_) : qunsetenv(nome_); }
-    VariavelDeAmbiente(const VariavelDeAmbiente&) = delete;
-    VariavelDeAmbiente& operator=(const VariavelDeAmbiente&) = delete;
-
-private:
-    const char* nome_;
-    std::optional<QByteArray> antigo_;
 };
 
 }  // namespace

@@ -340,6 +340,91 @@ TEST(Site, ForcedAnswersApplyToEveryRequest) {
     }
 }
 
+// The package folder misbehaves while the version page still answers the versions.
+TEST(Site, DownloadOnlySwitchesLeaveThePageAlone) {
+    Pacotes p;
+    escrever(p.pasta + QStringLiteral("/OUTRO.EXE"), "outro pacote");
+    const std::string pacote = "/Download/Talvo11/MAG110123.EXE";
+    struct Caso {
+        QStringList argumentos;
+        int status;
+        std::string corpo;
+        std::string local;  // Location of a redirect
+    };
+    const std::vector<Caso> casos = {
+        {{QStringLiteral("--download-erro-http"), QStringLiteral("503")}, 503, "Erro HTTP 503", ""},
+        {{QStringLiteral("--download-vazio")}, 200, "", ""},
+        {{QStringLiteral("--redirecionar-para"), QStringLiteral("OUTRO.EXE")},
+         302,
+         "",
+         "/Download/Talvo11/OUTRO.EXE"},
+        {{QStringLiteral("--redirecionar-para"), QStringLiteral("..")},
+         302,
+         "",
+         "/Download/Talvo11/.."},
+        {{QStringLiteral("--redirecionar-para"), QString()}, 302, "", "/Download/Talvo11/"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.argumentos.join(' ').toStdString());
+        SiteLocal site(caso.argumentos +
+                       QStringList{QStringLiteral("--pasta"), p.pasta, QStringLiteral("--versao"),
+                                   QStringLiteral("1"), QStringLiteral("--versao-of"),
+                                   QStringLiteral("2")});
+        auto c = cliente(site);
+        EXPECT_EQ(respostaDaPagina(c, paginaCom(kVersoes)),
+                  fCifrarTexto(QStringLiteral("1;2"), kChave, true));
+        const auto r = c.Get(pacote);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, caso.status);
+        if (caso.status != 302) {
+            EXPECT_EQ(r->body, caso.corpo);
+        }
+        if (caso.status == 200) {
+            EXPECT_EQ(r->get_header_value("Content-Length"), "0");
+        }
+        if (!caso.local.empty()) {
+            EXPECT_EQ(r->get_header_value("Location"), site.endereco().toStdString() + caso.local);
+        }
+    }
+    // The redirect's target itself is served.
+    SiteLocal site({QStringLiteral("--redirecionar-para"), QStringLiteral("outro.exe"),
+                    QStringLiteral("--pasta"), p.pasta});
+    auto c = cliente(site);
+    c.set_follow_location(true);
+    const auto r = c.Get(pacote);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "outro pacote");
+}
+
+TEST(Site, CutTransferAnnouncesTheWholeSizeAndCloses) {
+    Pacotes p;
+    for (const int corte : {0, 1000, 100000}) {
+        SCOPED_TRACE(corte);
+        SiteLocal site({QStringLiteral("--download-cortar"), QString::number(corte),
+                        QStringLiteral("--pasta"), p.pasta});
+        // Read as it comes, the body shows how much arrived before the close.
+        httplib::Client c("127.0.0.1", site.porta());
+        c.set_read_timeout(10);
+        std::string cabecalho;
+        std::string corpo;
+        const auto r = c.Get(
+            "/Download/Talvo11/MAG110123.EXE",
+            [&](const httplib::Response& res) {
+                cabecalho = res.get_header_value("Content-Length");
+                return true;
+            },
+            [&](const char* dados, std::size_t n) {
+                corpo.append(dados, n);
+                return true;
+            });
+        EXPECT_FALSE(r);  // the connection closed before the promised end
+        EXPECT_EQ(cabecalho, std::to_string(p.mag.size()));
+        EXPECT_EQ(corpo.size(), static_cast<std::size_t>(corte));
+        EXPECT_TRUE(QByteArray::fromStdString(corpo) == p.mag.left(corte));
+    }
+}
+
 TEST(Site, MuteSiteReadsTheRequestNeverAnswersAndStillEnds) {
     SiteLocal site({QStringLiteral("--mudo")});
     httplib::Client c("127.0.0.1", site.porta());
