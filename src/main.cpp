@@ -40,6 +40,7 @@ const char* const kUso =
     "  --criar-base cria um Vuveruzarav.mdb vazio na pasta atual (nunca sobre um existente)\n"
     "  --versao-arquivo ARQUIVO\n"
     "               mostra o recurso de versão de um executável\n"
+    "  --tema       mostra o tema que a janela principal usaria (número e nome)\n"
     "  --help       mostra esta ajuda\n"
     "  --version    mostra a versão do programa\n"
     "\n"
@@ -48,8 +49,8 @@ const char* const kUso =
     "  --nao        responde Não às perguntas (o padrão)\n";
 
 // The commands, of which at most one is given; those with a value take the next argument.
-const char* const kComandos[] = {"listar",     "atualizar",      "baixar", "restaurar",
-                                 "criar-base", "versao-arquivo", "help",   "version"};
+const char* const kComandos[] = {"listar",         "atualizar", "baixar", "restaurar", "criar-base",
+                                 "versao-arquivo", "tema",      "help",   "version"};
 const char* const kComandosComValor[] = {"baixar", "restaurar", "versao-arquivo"};
 // Its value may be left out: "--baixar" alone downloads the ticked programs.
 const QString kValorOpcional = QStringLiteral("--baixar");
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
         return vvz::comandoBaixar(interacao, relogio, nomeados, saidaEhTerminal(), paraSaidaPadrao);
     if (linha.comando == QStringLiteral("restaurar"))
         return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("tema"))
+        return vvz::comandoTema(interacao, relogio, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("criar-base"))
         return vvz::comandoCriarBase(interacao, paraSaidaPadrao);
     return vvz::comandoVersaoArquivo(interacao, linha.valor, paraSaidaPadrao);

@@ -9,6 +9,7 @@
 #include "net/DownloadsWEB.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
+#include "ui/Temas.h"
 #include "update/DadosArquivos.h"
 
 #include <QFileInfo>
@@ -74,6 +75,16 @@ int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida)
     if (!fPodeAtualizar(s.app_, &motivo))
         return s.recusar(QStringLiteral("A atualização não pode ser feita: "), motivo);
     return s.executar(saida, &Aplicacao::atualizar);
+}
+
+int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+    // Only the start directory matters to the choice: no folder is created, nothing is read.
+    Ambiente amb(interacao, relogio);
+    definirPastas(amb.estado, pastaAtual());
+    std::int32_t& tema = ui::globaisTema().TemaAtual;
+    ui::fEscolherTema(amb, tema);
+    saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+    return 0;
 }
 
 ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& versao) {

@@ -43,6 +43,10 @@ int comandoCriarBase(Interacao& interacao, const Saida& saida);
 /// --versao-arquivo FILE: Available and the five version strings, "name<TAB>value" a line.
 int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Saida& saida);
 
+/// --tema: the theme the main window would take in the current directory, chosen by the theme
+/// resources present there, as "tema<TAB>number<TAB>name". Always 0.
+int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida);
+
 /// The version folder of the backups pane whose backups are of that version code (the name of
 /// the folder its files lie in); nullptr when there is none.
 ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& versao);

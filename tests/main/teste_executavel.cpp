@@ -415,3 +415,22 @@ TEST(Baixar, CommandLineMistakesAreUsageErrors) {
         executar(p.raiz, {QStringLiteral("--help")}).out.contains(QStringLiteral("--baixar")));
     EXPECT_TRUE(p.site->requisicoes().filter(QStringLiteral("/Download/")).isEmpty());
 }
+
+TEST(Comandos, ThemeFollowsTheResourcesOfTheStartFolderAndTouchesNothing) {
+    QTemporaryDir dir;
+    const Execucao semDlls = executar(dir.path(), {QStringLiteral("--tema")});
+    EXPECT_EQ(semDlls.codigo, 0) << semDlls.err.toStdString();
+    EXPECT_EQ(semDlls.out, QStringLiteral("tema\t2902\tAzul 2003\n"));
+    EXPECT_TRUE(entradas(dir.path()).isEmpty());
+
+    // Names are found whatever their case.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Dlls")));
+    escrever(dir.filePath(QStringLiteral("Dlls/office2013.dll")), "recurso");
+    const Execucao branco = executar(dir.path(), {QStringLiteral("--tema")});
+    EXPECT_EQ(branco.codigo, 0) << branco.err.toStdString();
+    EXPECT_EQ(branco.out, QStringLiteral("tema\t2899\tBranco 2013\n"));
+    EXPECT_EQ(entradas(dir.path()), QStringList{QStringLiteral("Dlls")});
+
+    const Execucao ajuda = executar(dir.path(), {QStringLiteral("--help")});
+    EXPECT_TRUE(ajuda.out.contains(QStringLiteral("--tema"))) << ajuda.out.toStdString();
+}

@@ -9,6 +9,8 @@
 #include "base/Nos.h"
 #include "base/Versoes.h"
 #include "platform/Plataforma.h"
+#include "ui/gui/AplicarTema.h"
+#include "ui/gui/Padronizar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,7 +205,10 @@ bool Principal::carregar() {
 
     pMostrarHistorico(false);
     sincronizarBotoes();
-    // The theme of the command bars and the standard look arrive with the theme work.
+    // The theme is chosen here, by the resources the start directory holds, and every window
+    // opened later follows it.
+    ui::pAplicarTema(app_.ambiente(), ui::globaisTema().TemaAtual, this);
+    ui::pPadronizarFormulario(this, false, false, false, false);
 
     // The legend stays white under any theme; the pictures lie behind every other control.
     fundoStatus_->setAutoFillBackground(true);

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QHelpEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWidget>
 #include <array>
@@ -14,6 +15,9 @@
 namespace vvz::ui {
 
 namespace {
+
+/// The sheet of the themes without a resource file.
+const QString kFolhaSemArquivo = QStringLiteral("Padrao");
 
 QPointer<QWidget>& janelaDasBarras() {
     static QPointer<QWidget> janela;
@@ -67,15 +71,42 @@ QPalette paletaDoTema(const QString& folhaEstilo, int temaKit) {
     return p;
 }
 
-/// The tooltips' margins and width for every look; a theme's own sheet gives their colours.
+// A tooltip's border; its width, like the margins, counts within the maximum width.
+constexpr int kBordaDica = 1;
+/// Room for the margin Qt keeps inside a tooltip's label, beside the suite's margins.
+constexpr int kFolgaTextoDica = 12;
+
+/// The tooltips' margins and width for every look; a theme's own sheet, which follows, gives
+/// their colours.
 QString folhaDasDicas() {
-    return QStringLiteral("QToolTip { padding: %1px; max-width: %2px; }\n")
+    return QStringLiteral(
+               "QToolTip { padding: %1px; border: %2px solid #767676; max-width: %3px; }\n")
         .arg(kMargemDica)
-        .arg(kLarguraMaximaDica);
+        .arg(kBordaDica)
+        .arg(kLarguraMaximaDica - 2 * (kMargemDica + kBordaDica));
 }
 
-/// Plain tooltips wrap at the maximum width instead of being cut there: Qt wraps only tooltips
-/// in rich text, so a plain one is shown as a paragraph of rich text.
+/// The text in lines that fit the width, broken between words where it can be.
+QString quebrarLinhas(const QString& texto, const QFont& fonte, int largura) {
+    QStringList linhas;
+    for (const QString& paragrafo : texto.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragrafo, fonte);
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(largura);
+            linhas << paragrafo.mid(l.textStart(), l.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragrafo.isEmpty()) linhas << QString();
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+/// Plain tooltips are broken into lines within the maximum width instead of being cut there:
+/// Qt's tooltips keep a plain text on one line.
 class DicasDoTema : public QObject {
 public:
     using QObject::QObject;
@@ -88,8 +119,9 @@ protected:
         const QString dica = w->toolTip();
         if (dica.isEmpty() || Qt::mightBeRichText(dica)) return false;
         const auto* ajuda = static_cast<QHelpEvent*>(evento);
-        QToolTip::showText(ajuda->globalPos(), Qt::convertFromPlainText(dica), w, {},
-                           w->toolTipDuration());
+        const int largura = kLarguraMaximaDica - 2 * (kMargemDica + kBordaDica) - kFolgaTextoDica;
+        QToolTip::showText(ajuda->globalPos(), quebrarLinhas(dica, QToolTip::font(), largura), w,
+                           {}, w->toolTipDuration());
         return true;
     }
 };
@@ -132,8 +164,7 @@ QColor fCorQt(Cor cor) {
 }
 
 QString fFolhaEstiloQt(const QString& folhaEstilo) {
-    if (folhaEstilo.isEmpty()) return {};
-    QString nome = folhaEstilo;
+    QString nome = folhaEstilo.isEmpty() ? kFolhaSemArquivo : folhaEstilo;
     if (nome.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) nome.chop(4);
     QFile arquivo(QStringLiteral(":/temas/") + nome + QStringLiteral(".qss"));
     if (!arquivo.open(QIODevice::ReadOnly)) return {};
@@ -153,8 +184,16 @@ void pAplicarTema(Ambiente& amb, std::int32_t& vTema, QWidget* vBarras) {
     QApplication::setPalette(paleta);
     QToolTip::setPalette(paleta);
 
-    qApp->setStyleSheet(fFolhaEstiloQt(escolhido.folhaEstilo) + folhaDasDicas());
+    qApp->setStyleSheet(folhaDasDicas() + fFolhaEstiloQt(escolhido.folhaEstilo));
     configurarDicas();
+    const GlobaisTema& g = globaisTema();
+    if (g.UsarFonteSistema) {
+        QFont fonte = QToolTip::font();
+        fonte.setFamily(g.FonteSistema);
+        fonte.setPointSize(g.TamanhoFonteSistema);
+        fonte.setItalic(false);
+        QToolTip::setFont(fonte);
+    }
 }
 
 QWidget* fJanelaDasBarras() {

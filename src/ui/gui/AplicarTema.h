@@ -17,8 +17,8 @@ namespace vvz::ui {
 /// The suite's colour as Qt draws it; a system colour is read from the program's palette.
 QColor fCorQt(Cor cor);
 
-/// The built-in style sheet of a theme's style sheet name ("Office2013White.ini"); "" for a
-/// name without one.
+/// The built-in style sheet of a theme's style sheet name ("Office2013White.ini"); for "" (the
+/// themes without a resource file) the plain sheet they share; "" for an unknown name.
 QString fFolhaEstiloQt(const QString& folhaEstilo);
 
 /// Chooses the theme (see fEscolherTema) and applies it: the style sheet and palette of the

@@ -58,11 +58,22 @@ bool ehControleFechado(const QWidget* w) {
            qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const Change*>(w);
 }
 
+/// The inner parts that hold the program's own widgets: a tab control's pages, a scroll area's
+/// content.
+bool ehRecipienteInterno(const QWidget* w) {
+    return w->objectName() == QLatin1String("qt_tabwidget_stackedwidget") ||
+           w->objectName() == QLatin1String("qt_scrollarea_viewport");
+}
+
 void coletar(QWidget* pai, std::vector<QWidget*>& saida) {
     for (QObject* o : pai->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow()) continue;
-        if (!ehParteInterna(w)) saida.push_back(w);
+        if (ehParteInterna(w)) {
+            if (ehRecipienteInterno(w)) coletar(w, saida);
+            continue;
+        }
+        saida.push_back(w);
         if (!ehControleFechado(w)) coletar(w, saida);
     }
 }
@@ -124,6 +135,21 @@ public:
         pintor->restore();
     }
 };
+
+/// A window with a border and a title bar; without hints of its own a window gets both.
+bool temMolduraComTitulo(Qt::WindowFlags f) {
+    switch (f & Qt::WindowType_Mask) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            break;
+    }
+    if (f.testFlag(Qt::FramelessWindowHint)) return false;
+    return !f.testFlag(Qt::CustomizeWindowHint) || f.testFlag(Qt::WindowTitleHint);
+}
 
 struct Tratamento {
     QColor fundo;
@@ -230,7 +256,8 @@ std::vector<QWidget*> fControles(QWidget* vLista) {
 }
 
 QColor fCorFundoControle(const QWidget* controle) {
-    return controle->palette().color(ehCampo(controle) ? QPalette::Base : QPalette::Window);
+    return controle->palette().color(ehCampo(controle) ? QPalette::Base
+                                                       : controle->backgroundRole());
 }
 
 void pDefinirCorFundoControle(QWidget* controle, const QColor& cor) {
@@ -240,10 +267,16 @@ void pDefinirCorFundoControle(QWidget* controle, const QColor& cor) {
         // A closed list draws its box in the button colour.
         if (qobject_cast<QComboBox*>(controle)) p.setColor(QPalette::Button, cor);
     } else {
-        p.setColor(QPalette::Window, cor);
+        // Buttons, check boxes among them, fill with the button role, the others with the window.
+        p.setColor(controle->backgroundRole(), cor);
         controle->setAutoFillBackground(true);
     }
     controle->setPalette(p);
+    // The themes draw group boxes by style sheet, which paints no palette background: the
+    // colour goes into the box's own sheet as well.
+    if (qobject_cast<QGroupBox*>(controle))
+        controle->setStyleSheet(
+            QStringLiteral("QGroupBox { background-color: %1; }").arg(cor.name()));
 }
 
 void pPadronizarFormulario(QWidget* vLista, bool vNaoTrocarFundoForm, bool vNaoAlterarGrids,
@@ -272,8 +305,7 @@ void pAplicarMolduraJanela(QWidget* vJanela, bool vSemJanela) {
     if (!vJanela || vSemJanela) return;
     QWidget* principal = fJanelaDasBarras();
     if (!principal || vJanela == principal) return;
-    const Qt::WindowFlags f = vJanela->windowFlags();
-    if (f.testFlag(Qt::FramelessWindowHint) || !f.testFlag(Qt::WindowTitleHint)) return;
+    if (!temMolduraComTitulo(vJanela->windowFlags())) return;
     vJanela->setProperty("MolduraTema", true);
 }
 

@@ -11,19 +11,14 @@
 #include <memory>
 #include <vector>
 
-class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QDoubleSpinBox;
-class QFrame;
-class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class QTextEdit;
 
 namespace vvz::ui {
 

@@ -13,6 +13,7 @@
 #include "base/Nos.h"
 #include "base/Versoes.h"
 #include "registry/BancoUpdater.h"
+#include "ui/gui/Padronizar.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -63,6 +64,8 @@ protected:
     }
 
     void SetUp() override {
+        // Each window chooses its theme afresh, as at the program's start.
+        ui::globaisTema() = {};
         // A site address where nothing answers: start-up tells so and goes on.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         preparar();
@@ -231,6 +234,40 @@ void clicarMarca(QTreeView* arvore, const QModelIndex& indice) {
         arvore->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, arvore);
     QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, marca.center());
 }
+
+/// With and without the resource of the white theme in the start folder.
+class JanelaComTema : public JanelaComLocais, public ::testing::WithParamInterface<bool> {
+protected:
+    void preparar() override {
+        JanelaComLocais::preparar();
+        if (!GetParam()) return;
+        QDir(dir.path()).mkpath(QStringLiteral("Dlls"));
+        escrever(dir.filePath(QStringLiteral("Dlls/office2013.dll")), "recurso");
+    }
+};
+
+TEST_P(JanelaComTema, TheWindowFollowsTheThemeChosenAtStartUp) {
+    const bool branco = GetParam();
+    EXPECT_EQ(ui::globaisTema().TemaAtual, branco ? 2899 : 2902);
+    const QColor fundo =
+        branco ? QColor(Qt::white) : QApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(ui::fCorFundoControle(principal.get()), fundo);
+    EXPECT_EQ(ui::fCorFundoControle(controle<QLabel>("ImgMain")), fundo);
+    EXPECT_FALSE(controle<QLabel>("lblLocais")->autoFillBackground());
+    EXPECT_EQ(controle<QPushButton>("botAtualizar")->property("Appearance").toInt(),
+              branco ? 12 : 4);
+    auto* arvore = controle<QTreeView>("tvLocais");
+    EXPECT_EQ(arvore->frameShape(), QFrame::Box);
+    EXPECT_EQ(arvore->indentation(), ui::kRecuoArvore);
+    // The legend strip stays white under any theme.
+    auto* legenda = controle<QFrame>("fundoStatus");
+    EXPECT_EQ(principal->grab().toImage().pixelColor(
+                  legenda->mapTo(principal.get(), QPoint(legenda->width() - 3, 5))),
+              QColor(Qt::white));
+    capturar(*principal, branco ? "principal-tema-2899" : "principal-tema-2902");
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, JanelaComTema, ::testing::Bool());
 
 class JanelaComPacote : public JanelaComLocais {
 protected:
