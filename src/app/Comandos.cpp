@@ -186,7 +186,8 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
     // As the window shows it: "Magnus, 46% de 2.9M".
     controle.setMostrarTamanhoProgresso(true);
     ExecucaoDownloads downloads(s.amb_, controle);
-    downloads.carregar();
+    // The database could not be read (the operator was told why): nothing can be recorded.
+    if (!downloads.carregar()) return 1;
     if (nomeados)
         for (const Programa& p : programas())
             downloads.marcar(p.numero, (*nomeados)[static_cast<std::size_t>(p.numero)]);

@@ -602,9 +602,13 @@ TEST_F(JanelaDeDownloadLento, ClosingDuringARunCancelsItWithoutASuccessMessage) 
     interacao.mensagens.clear();
     const bool abriu = abrirDownloads([](Downloads& janela) {
         // The operator closes the window once the package has started to come.
-        QObject::connect(
-            &janela.execucao(), &ExecucaoDownloads::pacoteIniciado, &janela,
-            [&janela] { QTimer::singleShot(300, &janela, [&janela] { janela.close(); }); });
+        QObject::connect(&janela.execucao(), &ExecucaoDownloads::pacoteIniciado, &janela,
+                         [&janela] {
+                             QTimer::singleShot(300, &janela, [&janela] {
+                                 capturar(janela, "downloads-baixando");
+                                 janela.close();
+                             });
+                         });
         QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("botDownload")),
                           Qt::LeftButton);
         EXPECT_FALSE(janela.isVisible());
