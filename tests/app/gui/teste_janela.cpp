@@ -591,6 +591,23 @@ TEST_F(JanelaDeDownloads, OpensTickedFromTheDatabaseAndADownloadShowsInTheVersio
     EXPECT_EQ(escolhasDownload(dir.path()), (std::map<int, bool>{{0, true}, {3, false}}));
 }
 
+TEST_F(JanelaDeDownloads, ASiteThatNoLongerAnswersIsSaidAndTheWindowCloses) {
+    interacao.mensagens.clear();
+    const bool abriu = abrirDownloads([this](Downloads& janela) {
+        site->parar();
+        QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("botDownload")),
+                          Qt::LeftButton);
+        EXPECT_FALSE(janela.isVisible());
+    });
+    ASSERT_TRUE(abriu);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].texto,
+              QStringLiteral("Não foi possível conectar-se ao site!"));
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Versoes/MAG110124.EXE"))), kVelho);
+    EXPECT_EQ(escolhasDownload(dir.path()), (std::map<int, bool>{{0, true}, {3, false}}));
+}
+
 class JanelaDeDownloadLento : public JanelaDeDownloads {
 protected:
     QStringList chavesDoSite() const override {
