@@ -248,6 +248,8 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
 
     for (const Programa& p : programas()) {
         if (!amb_.estado.ProgramaComLocal[static_cast<std::size_t>(p.numero)]) continue;
+        // Closed while the database was awaited: nothing more is written.
+        if (fechando_) return terminar(Desfecho::interrompido);
         const ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
         const bool marcado = no && no->marcado;
         if (marcado) {
