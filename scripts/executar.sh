@@ -29,14 +29,22 @@ INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matr
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Matriz/');
 INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
 SQL
-  # Downloaded packages (small self-extracting scripts that unpack version 11.01.0124 of the
-  # programs) and a backup, so that every pane has something to show and a run can be tried.
   mkdir -p Versoes Backups/1101100 site novos
   perl -pe 's/1\x001\x00\.\x000\x001\x00\.\x000\x001\x002\x003/1\x001\x00.\x000\x001\x00.\x000\x001\x002\x004/g' \
     "$exe" > novos/novo.exe
-  for p in MAG:Talvo.exe TRM:Trm.exe BLC:Blc.exe OF:TalvoOF.exe; do
-    codigo=${p%%:*}; nome=${p#*:}; versao=110124; [ "$codigo" = OF ] && versao=1101124
-    cat > "Versoes/$codigo$versao.EXE" <<PACOTE
+  cp "$exe" Backups/1101100/TALVO.EXE
+  primeira=1
+fi
+
+# The site's packages (small self-extracting scripts that unpack version 11.01.0124 of the
+# programs) with their SHA-256 digests, written on every start so that a download in the demo
+# brings packages the update can run. The first start also puts them in Versoes, so that every
+# pane has something to show and a run can be tried at once.
+mkdir -p site
+for p in MAG:Talvo.exe TRM:Trm.exe BLC:Blc.exe OF:TalvoOF.exe; do
+  codigo=${p%%:*}; nome=${p#*:}; versao=110124; [ "$codigo" = OF ] && versao=1101124
+  pacote="$codigo$versao.EXE"
+  cat > "site/$pacote" <<PACOTE
 #!/bin/sh
 # Unpacks only when started as the updater starts packages.
 [ \$# -eq 3 ] && [ "\$1" = -U ] && [ "\$2" = -Y ] && [ "\$3" = /admin ] || exit 2
@@ -44,11 +52,9 @@ cp "$PWD/novos/novo.exe" "$nome"
 printf 'preparo 11.01.0124' > PREPARO.EXE
 printf 'relatorios' > TalvoRel.dll
 PACOTE
-  done
-  cp "$exe" Backups/1101100/TALVO.EXE
-  # The site offers the same runnable packages, so a download in the demo keeps its update working.
-  cp Versoes/*.EXE site/
-fi
+  (cd site && sha256sum "$pacote" > "$pacote.sha256")
+  if [ -n "${primeira:-}" ]; then cp "site/$pacote" "site/$pacote.sha256" Versoes/; fi
+done
 
 # The stand-in for the maker's site, on a free loopback port, for as long as the updater runs.
 "$site" --porta 0 --pasta site > .site.saida 2>&1 &
@@ -60,7 +66,9 @@ printf '[Site]\nEndereco=http://127.0.0.1:%s\n' "$porta" > Vuveruzarav.ini
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$executavel" "$@"
 else
-  echo "Sem tela disponível: atualizando os programas da loja de demonstração (vuveruzarav --atualizar)." >&2
+  echo "Sem tela disponível: baixando os pacotes do site (vuveruzarav --baixar MAG,TRM,BLC,OF)." >&2
+  "$executavel" --baixar MAG,TRM,BLC,OF
+  echo "Atualizando os programas da loja de demonstração (vuveruzarav --atualizar)." >&2
   "$executavel" --atualizar "$@"
   echo "Estado depois da atualização (vuveruzarav --listar):" >&2
   "$executavel" --listar

@@ -3,6 +3,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Comandos.h"
+#include "app/ExecucaoDownloads.h"
 #include "app/gui/InteracaoJanela.h"
 #include "app/gui/Principal.h"
 #include "base/Ambiente.h"
@@ -14,6 +15,11 @@
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -25,6 +31,9 @@ const char* const kUso =
     "Comandos (sem janela; mensagens vão para a saída de erros):\n"
     "  --listar     executa a inicialização e lista os painéis e o estado\n"
     "  --atualizar  atualiza todos os locais (se as regras permitirem), mostrando o histórico\n"
+    "  --baixar [PROGRAMAS]\n"
+    "               baixa do site os pacotes da versão atual dos programas marcados na janela\n"
+    "               de downloads, ou dos programas dados (ex.: MAG,OF), que ficam marcados\n"
     "  --restaurar PASTA\n"
     "               restaura em todos os locais os backups dessa pasta de Backups\n"
     "               (ex.: 1101123, 1101123-2, SemVersao)\n"
@@ -40,9 +49,11 @@ const char* const kUso =
     "  --nao        responde Não às perguntas (o padrão)\n";
 
 // The commands, of which at most one is given; those with a value take the next argument.
-const char* const kComandos[] = {"listar",         "atualizar", "restaurar", "criar-base",
-                                 "versao-arquivo", "tema",      "help",      "version"};
-const char* const kComandosComValor[] = {"restaurar", "versao-arquivo"};
+const char* const kComandos[] = {"listar",         "atualizar", "baixar", "restaurar", "criar-base",
+                                 "versao-arquivo", "tema",      "help",   "version"};
+const char* const kComandosComValor[] = {"baixar", "restaurar", "versao-arquivo"};
+// Its value may be left out: "--baixar" alone downloads the ticked programs.
+const QString kValorOpcional = QStringLiteral("--baixar");
 
 struct Linha {
     QString comando;  ///< "" for the window
@@ -50,10 +61,34 @@ struct Linha {
     vvz::Resposta resposta = vvz::Resposta::nao;
 };
 
-int usoIncorreto(const QString& argumento) {
-    std::fprintf(stderr, "vuveruzarav: argumento desconhecido: %s\n\n%s",
-                 argumento.toLocal8Bit().constData(), kUso);
+int usoIncorreto(const QString& argumento,
+                 const char* motivo = "vuveruzarav: argumento desconhecido: %s\n\n%s") {
+    std::fprintf(stderr, motivo, argumento.toLocal8Bit().constData(), kUso);
     return 2;
+}
+
+/// The optional value joined to its option ("--baixar MAG,OF" as "--baixar=MAG,OF", a bare
+/// "--baixar" as "--baixar="), so that the parser, which knows no optional values, reads both.
+QStringList juntarValorOpcional(const QStringList& argumentos) {
+    QStringList r;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        if (i == 0 || argumentos.at(i) != kValorOpcional) {
+            r << argumentos.at(i);
+            continue;
+        }
+        const bool temValor =
+            i + 1 < argumentos.size() && !argumentos.at(i + 1).startsWith(QLatin1Char('-'));
+        r << kValorOpcional + QLatin1Char('=') + (temValor ? argumentos.at(++i) : QString());
+    }
+    return r;
+}
+
+bool saidaEhTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(fileno(stdout)) != 0;
+#endif
 }
 
 bool comValor(const QString& nome) {
@@ -126,7 +161,16 @@ int main(int argc, char** argv) {
     QStringList argumentos;
     for (int i = 0; i < argc; ++i) argumentos << QString::fromLocal8Bit(argv[i]);
     Linha linha;
-    if (const std::optional<QString> errado = ler(argumentos, linha)) return usoIncorreto(*errado);
+    if (const std::optional<QString> errado = ler(juntarValorOpcional(argumentos), linha))
+        return usoIncorreto(*errado);
+    std::optional<std::array<bool, vvz::kNumeroProgramas>> nomeados;
+    if (linha.comando == QStringLiteral("baixar") && !linha.valor.isEmpty()) {
+        QString desconhecido;
+        nomeados = vvz::fProgramasDosCodigos(linha.valor, desconhecido);
+        if (!nomeados)
+            return usoIncorreto(desconhecido,
+                                "vuveruzarav: programa desconhecido em --baixar: \"%s\"\n\n%s");
+    }
 
     if (linha.comando.isEmpty()) return janela(argc, argv);
     if (linha.comando == QStringLiteral("help")) {
@@ -145,6 +189,8 @@ int main(int argc, char** argv) {
         return vvz::comandoListar(interacao, relogio, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("atualizar"))
         return vvz::comandoAtualizar(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("baixar"))
+        return vvz::comandoBaixar(interacao, relogio, nomeados, saidaEhTerminal(), paraSaidaPadrao);
     if (linha.comando == QStringLiteral("restaurar"))
         return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("tema"))

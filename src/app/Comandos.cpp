@@ -1,10 +1,12 @@
 #include "Comandos.h"
 
 #include "Aplicacao.h"
+#include "ExecucaoDownloads.h"
 #include "Regras.h"
 #include "base/Ambiente.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
+#include "net/DownloadsWEB.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
 #include "ui/Temas.h"
@@ -114,6 +116,96 @@ int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& vers
     if (!fPodeRestaurar(s.app_, &motivo))
         return s.recusar(QStringLiteral("A restauração não pode ser feita: "), motivo);
     return s.executar(saida, &Aplicacao::restaurar);
+}
+
+namespace {
+
+// The width of the bar a terminal shows while a package comes.
+constexpr int kLarguraBarra = 30;
+
+/// The lines of --baixar: a live bar on a terminal, the whole line at the end of each package.
+class LinhasDownload {
+public:
+    LinhasDownload(const DownloadsWEB& controle, bool terminal, const Saida& saida)
+        : controle_(controle), terminal_(terminal), saida_(saida) {}
+
+    void iniciado(const QString& pacote) {
+        pacote_ = pacote;
+        desenhado_.clear();
+    }
+    void progresso() {
+        if (!terminal_) return;
+        const int cheios =
+            qBound(0, static_cast<int>(controle_.Fracao() * kLarguraBarra + 0.5f), kLarguraBarra);
+        const QString linha = pacote_ + QStringLiteral(" [") + QString(cheios, QLatin1Char('#')) +
+                              QString(kLarguraBarra - cheios, QLatin1Char('-')) +
+                              QStringLiteral("] ") + controle_.textoProgresso();
+        // Redrawn only when it changes: the terminal must not slow the transfer.
+        if (linha == desenhado_) return;
+        saida_(QLatin1Char('\r') + linha + apagar(linha));
+        desenhado_ = linha;
+    }
+    void terminado(const QString& pacote, bool ok, const QString& motivo) {
+        const QString linha = pacote + QLatin1Char('\t') +
+                              (ok ? QStringLiteral("ok\t") + controle_.textoProgresso()
+                                  : QStringLiteral("falhou\t") + motivo);
+        saida_((terminal_ && !desenhado_.isEmpty() ? QStringLiteral("\r") : QString()) + linha +
+               (terminal_ ? apagar(linha) : QString()) + QLatin1Char('\n'));
+        desenhado_.clear();
+    }
+
+private:
+    /// Blanks over what a longer line drawn before left.
+    QString apagar(const QString& linha) const {
+        return QString(std::max<qsizetype>(0, desenhado_.size() - linha.size()), QLatin1Char(' '));
+    }
+
+    const DownloadsWEB& controle_;
+    bool terminal_;
+    const Saida& saida_;
+    QString pacote_;
+    QString desenhado_;
+};
+
+}  // namespace
+
+int comandoBaixar(Interacao& interacao, Relogio& relogio,
+                  const std::optional<std::array<bool, kNumeroProgramas>>& nomeados, bool terminal,
+                  const Saida& saida) {
+    Sessao s(interacao, relogio);
+    if (!s.iniciar()) return 1;
+    const Estado& e = s.amb_.estado;
+    if (nomeados)
+        for (const Programa& p : programas())
+            if ((*nomeados)[static_cast<std::size_t>(p.numero)] &&
+                !e.ProgramaComLocal[static_cast<std::size_t>(p.numero)])
+                return s.recusar(QStringLiteral("O download não pode ser feito: "),
+                                 QStringLiteral("%1 não tem local registrado.").arg(p.codigo));
+
+    DownloadsWEB controle(interacao);
+    // As the window shows it: "Magnus, 46% de 2.9M".
+    controle.setMostrarTamanhoProgresso(true);
+    ExecucaoDownloads downloads(s.amb_, controle);
+    // The database could not be read (the operator was told why): nothing can be recorded.
+    if (!downloads.carregar()) return 1;
+    if (nomeados)
+        for (const Programa& p : programas())
+            downloads.marcar(p.numero, (*nomeados)[static_cast<std::size_t>(p.numero)]);
+    downloads.pHabilitarDownload();
+    if (!downloads.botDownload()) {
+        interacao.mensagem(QStringLiteral("Nenhum programa está marcado para download."),
+                           Icone::aviso, Botoes::ok);
+        return 1;
+    }
+    LinhasDownload linhas(controle, terminal, saida);
+    QObject::connect(&downloads, &ExecucaoDownloads::pacoteIniciado,
+                     [&linhas](const QString& pacote) { linhas.iniciado(pacote); });
+    QObject::connect(&controle, &DownloadsWEB::WEBProgresso, [&linhas] { linhas.progresso(); });
+    QObject::connect(&downloads, &ExecucaoDownloads::pacoteTerminado,
+                     [&linhas](const QString& pacote, bool ok, const QString& motivo) {
+                         linhas.terminado(pacote, ok, motivo);
+                     });
+    return downloads.baixar() == ExecucaoDownloads::Desfecho::sucesso ? 0 : 1;
 }
 
 int comandoCriarBase(Interacao& interacao, const Saida& saida) {

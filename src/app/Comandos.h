@@ -7,8 +7,12 @@
 #include "base/Interacao.h"
 #include "base/Relogio.h"
 
+#include "base/Programas.h"
+
 #include <QString>
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace vvz {
 
@@ -26,6 +30,13 @@ int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida)
 /// every location, if the rules allow it. 0 only when the run reached its end.
 int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& versao,
                      const Saida& saida);
+/// --baixar [CODES]: start-up, then the packages of the site's current version of the programs
+/// ticked in the downloads window, or of the named ones (then recorded as ticked), into
+/// Versoes. One line per package on the output; on a terminal a bar redrawn in place while it
+/// comes. 0 only when every package arrived.
+int comandoBaixar(Interacao& interacao, Relogio& relogio,
+                  const std::optional<std::array<bool, kNumeroProgramas>>& nomeados, bool terminal,
+                  const Saida& saida);
 /// --criar-base: an empty updater database in the current directory, never over an existing
 /// file.
 int comandoCriarBase(Interacao& interacao, const Saida& saida);

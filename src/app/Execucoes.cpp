@@ -175,28 +175,23 @@ public:
 
 /// The package's digest, when Versoes holds one beside it, must match before anything runs.
 bool resumoConfere(const QString& pacote, QString& motivo) {
-    const QString arquivoResumo = QString::fromStdString(
-        plat::resolverNome((pacote + QStringLiteral(".sha256")).toStdString()));
-    QFile resumo(arquivoResumo);
-    if (!resumo.exists()) return true;
     const QString nome = pacote.section(QLatin1Char(plat::separador()), -1);
-    if (!resumo.open(QIODevice::ReadOnly)) {
-        motivo = QStringLiteral("Não foi possível ler o resumo SHA-256 do pacote %1.").arg(nome);
-        return false;
+    switch (fConferirResumo(pacote)) {
+        case Resumo::ausente:
+        case Resumo::confere:
+            return true;
+        case Resumo::ilegivel:
+            motivo =
+                QStringLiteral("Não foi possível ler o resumo SHA-256 do pacote %1.").arg(nome);
+            return false;
+        case Resumo::naoConfere:
+            break;
     }
-    const QByteArray esperado = resumo.read(4096).trimmed().split(' ').value(0).toLower();
-    QFile arquivo(QString::fromStdString(plat::resolverNome(pacote.toStdString())));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!arquivo.open(QIODevice::ReadOnly) || !hash.addData(&arquivo) ||
-        hash.result().toHex() != esperado) {
-        motivo =
-            QStringLiteral(
-                "O pacote %1 não confere com o seu resumo SHA-256 (%1.sha256). Nada foi iniciado: "
-                "baixe o pacote novamente.")
-                .arg(nome);
-        return false;
-    }
-    return true;
+    motivo = QStringLiteral(
+                 "O pacote %1 não confere com o seu resumo SHA-256 (%1.sha256). Nada foi "
+                 "iniciado: baixe o pacote novamente.")
+                 .arg(nome);
+    return false;
 }
 
 enum class Desfecho { ok, falhou, parar };
@@ -540,6 +535,21 @@ private:
 };
 
 }  // namespace
+
+Resumo fConferirResumo(const QString& pacote) {
+    const QString arquivoResumo = QString::fromStdString(
+        plat::resolverNome((pacote + QStringLiteral(".sha256")).toStdString()));
+    QFile resumo(arquivoResumo);
+    if (!resumo.exists()) return Resumo::ausente;
+    if (!resumo.open(QIODevice::ReadOnly)) return Resumo::ilegivel;
+    const QByteArray esperado = resumo.read(4096).trimmed().split(' ').value(0).toLower();
+    QFile arquivo(QString::fromStdString(plat::resolverNome(pacote.toStdString())));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!arquivo.open(QIODevice::ReadOnly) || !hash.addData(&arquivo) ||
+        hash.result().toHex() != esperado)
+        return Resumo::naoConfere;
+    return Resumo::confere;
+}
 
 bool pAtualizarProgramas(Aplicacao& app) {
     return Atualizacao(app).executar();

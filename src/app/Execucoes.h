@@ -1,9 +1,16 @@
 #pragma once
 // The update and restore runs: the program's main job.
 
+#include <QString>
+
 namespace vvz {
 
 class Aplicacao;
+
+/// What the digest that Versoes may hold beside a package (its name + ".sha256": a line of hex,
+/// perhaps followed by the name) says of the package's bytes.
+enum class Resumo { ausente, confere, ilegivel, naoConfere };
+Resumo fConferirResumo(const QString& pacote);
 
 /// Unpacks the newest package of every checked program and, location by location, backs up and
 /// replaces its executable and companion files, writing every step to the history. True when

@@ -44,4 +44,31 @@ void registrarLocal(const QString& pastaInicial, int programa, const QString& lo
     registrarLocais(pastaInicial, {{programa, local}});
 }
 
+void registrarEscolhas(const QString& pastaInicial, const std::map<int, bool>& escolhas) {
+    Erro erro;
+    auto banco = motor::abrirArquivo(arquivoDaBase(pastaInicial),
+                                     Configuracao::carregar(pastaInicial).senhaBanco(), erro);
+    if (!banco) throw std::runtime_error(erro.descricao.toStdString());
+    auto tabela = banco->abrirTabela(QStringLiteral("TABELA_DOWNLOADS"), erro);
+    if (!tabela || tabela->definirIndice(QStringLiteral("ID_DOWNLOAD")))
+        throw std::runtime_error("cannot open TABELA_DOWNLOADS");
+    for (const auto& [programa, baixado] : escolhas)
+        if (pGravarEscolhaDownload(*tabela, programa, baixado))
+            throw std::runtime_error("cannot record a download choice");
+}
+
+std::map<int, bool> escolhasDownload(const QString& pastaInicial) {
+    Erro erro;
+    auto banco = motor::abrirArquivo(arquivoDaBase(pastaInicial),
+                                     Configuracao::carregar(pastaInicial).senhaBanco(), erro);
+    if (!banco) throw std::runtime_error(erro.descricao.toStdString());
+    motor::Resultado r;
+    if (banco->consultar(QStringLiteral("SELECT DOW_PROGRAMA, DOW_BAIXADO FROM TABELA_DOWNLOADS"),
+                         {}, r))
+        throw std::runtime_error("cannot read TABELA_DOWNLOADS");
+    std::map<int, bool> escolhas;
+    for (const QVariantList& linha : r.linhas) escolhas[linha.at(0).toInt()] = linha.at(1).toBool();
+    return escolhas;
+}
+
 }  // namespace vvz::teste

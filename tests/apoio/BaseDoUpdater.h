@@ -2,6 +2,7 @@
 // The updater database of a start folder, made and filled as the location form would leave it.
 
 #include <QString>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -17,5 +18,10 @@ void criarBase(const QString& pastaInicial);
 void registrarLocais(const QString& pastaInicial,
                      const std::vector<std::pair<int, QString>>& locais);
 void registrarLocal(const QString& pastaInicial, int programa, const QString& local);
+
+/// The download choices of TABELA_DOWNLOADS (program number: ticked), written as the downloads
+/// run writes them, and read back.
+void registrarEscolhas(const QString& pastaInicial, const std::map<int, bool>& escolhas);
+std::map<int, bool> escolhasDownload(const QString& pastaInicial);
 
 }  // namespace vvz::teste

@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,19 @@ int SiteLocal::parar() {
 void usarSite(const QString& pastaInicial, const QString& endereco) {
     escrever(QDir(pastaInicial).filePath(QStringLiteral("Vuveruzarav.ini")),
              QStringLiteral("[Site]\nEndereco=%1\n").arg(endereco).toUtf8());
+}
+
+QByteArray linhaResumo(const QString& nome, const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  " +
+           nome.toUtf8() + '\n';
+}
+
+void publicar(const QString& pastaSite, const QString& nome, const QByteArray& bytes,
+              bool comResumo) {
+    escrever(QDir(pastaSite).filePath(nome), bytes);
+    if (comResumo)
+        escrever(QDir(pastaSite).filePath(nome + QStringLiteral(".sha256")),
+                 linhaResumo(nome, bytes));
 }
 
 }  // namespace vvz::teste

@@ -37,4 +37,11 @@ private:
 /// operator would (any other setting keeps its built-in value).
 void usarSite(const QString& pastaInicial, const QString& endereco);
 
+/// Puts a package in the site's folder, with its SHA-256 digest beside it ("<hex>  <name>") when
+/// asked.
+void publicar(const QString& pastaSite, const QString& nome, const QByteArray& bytes,
+              bool comResumo = false);
+/// The digest line the site publishes for those bytes.
+QByteArray linhaResumo(const QString& nome, const QByteArray& bytes);
+
 }  // namespace vvz::teste

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 
 using namespace vvz::teste;
 
@@ -298,6 +300,120 @@ TEST(Comandos, HelpVersionAndUnknownArguments) {
     EXPECT_EQ(errado.codigo, 2);
     EXPECT_TRUE(errado.err.contains(QStringLiteral("--nada")));
     EXPECT_TRUE(entradas(dir.path()).isEmpty());  // only --listar touches the folder
+}
+
+namespace {
+
+/// A start folder with Magnus and Talvo OF registered and a site whose folder the test fills.
+struct PastaDeDownload {
+    PastaDeDownload() {
+        raiz = QDir(dir.path()).canonicalPath();
+        criarBase(raiz);
+        registrarLocais(
+            raiz, {{0, raiz + QStringLiteral("/Matriz")}, {3, raiz + QStringLiteral("/Oficina")}});
+        QDir(raiz).mkpath(QStringLiteral("Versoes"));
+    }
+    void iniciarSite(const QStringList& chaves = {}) {
+        site = std::make_unique<SiteLocal>(
+            QStringList{QStringLiteral("--pasta"), pastaSite.path(), QStringLiteral("--versao"),
+                        QStringLiteral("11.01.0124"), QStringLiteral("--versao-of"),
+                        QStringLiteral("11.01.124")} +
+            chaves);
+        usarSite(raiz, site->endereco());
+    }
+    QString versoes(const QString& nome) const { return raiz + QStringLiteral("/Versoes/") + nome; }
+    Execucao baixar(const QStringList& valor = {}) const {
+        return executar(raiz, QStringList{QStringLiteral("--baixar")} + valor);
+    }
+
+    QTemporaryDir dir, pastaSite;
+    QString raiz;
+    std::unique_ptr<SiteLocal> site;
+};
+
+}  // namespace
+
+TEST(Baixar, NamedProgramsComeALineEachAndStayTickedForTheNextRun) {
+    PastaDeDownload p;
+    const QByteArray magnus(600 * 1024, 'm'), of(300 * 1024, 'o');
+    publicar(p.pastaSite.path(), QStringLiteral("MAG110124.EXE"), magnus, true);
+    publicar(p.pastaSite.path(), QStringLiteral("OF1101124.EXE"), of);
+    p.iniciarSite();
+
+    const Execucao s = p.baixar({QStringLiteral("MAG,OF")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    // Not a terminal: whole lines only, no bar redrawn in place.
+    EXPECT_FALSE(s.out.contains(QLatin1Char('\r')));
+    const QStringList linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << s.out.toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("MAG110124.EXE\tok\tMagnus, 100% de ")))
+        << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\tTalvo OF, 100% de ")))
+        << linhas[1].toStdString();
+    // (Qt's network layer may add a line of its own on stderr.)
+    EXPECT_TRUE(s.err.endsWith(QStringLiteral("informacao: Arquivos baixados com sucesso.\n")))
+        << s.err.toStdString();
+    EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
+    EXPECT_EQ(ler(p.versoes(QStringLiteral("OF1101124.EXE"))), of);
+    EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
+
+    // Alone, --baixar takes the ticked programs: Magnus only, once it is the only one recorded.
+    registrarEscolhas(p.raiz, {{3, false}});
+    const Execucao marcados = p.baixar();
+    EXPECT_EQ(marcados.codigo, 0) << marcados.err.toStdString();
+    EXPECT_EQ(marcados.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1);
+    EXPECT_TRUE(marcados.out.startsWith(QStringLiteral("MAG110124.EXE\tok\t")));
+}
+
+TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
+    PastaDeDownload p;
+    publicar(p.pastaSite.path(), QStringLiteral("OF1101124.EXE"), "novo");
+    p.iniciarSite();
+    escrever(p.versoes(QStringLiteral("MAG110124.EXE")), "velho");
+
+    const Execucao s = p.baixar({QStringLiteral("MAG,OF")});
+    EXPECT_EQ(s.codigo, 1);
+    const QStringList linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << s.out.toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("MAG110124.EXE\tfalhou\t")));
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\t")));
+    EXPECT_TRUE(s.err.contains(QStringLiteral(
+                    "\naviso: Nem todos os arquivos foram baixados:\nMAG110124.EXE: ")) ||
+                s.err.startsWith(QStringLiteral(
+                    "aviso: Nem todos os arquivos foram baixados:\nMAG110124.EXE: ")))
+        << s.err.toStdString();
+    EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
+    EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
+}
+
+TEST(Baixar, CommandLineMistakesAreUsageErrors) {
+    PastaDeDownload p;
+    p.iniciarSite();
+    struct Caso {
+        QStringList argumentos;
+        int codigo;
+        QString nomeado;
+    };
+    const Caso casos[] = {
+        {{QStringLiteral("--baixar"), QStringLiteral("MAG,XYZ")}, 2, QStringLiteral("XYZ")},
+        {{QStringLiteral("--baixar"), QStringLiteral("MAG"), QStringLiteral("OF")},
+         2,
+         QStringLiteral("OF")},
+        {{QStringLiteral("--baixar"), QStringLiteral("--listar")}, 2, QStringLiteral("--listar")},
+        // A program without a location is not offered for download.
+        {{QStringLiteral("--baixar"), QStringLiteral("TRM")}, 1, QStringLiteral("TRM")},
+        // Nothing ticked yet.
+        {{QStringLiteral("--baixar")}, 1, QStringLiteral("Nenhum programa")},
+    };
+    for (const Caso& c : casos) {
+        const Execucao s = executar(p.raiz, c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
+        EXPECT_TRUE(s.err.contains(c.nomeado)) << s.err.toStdString();
+        EXPECT_TRUE(s.out.isEmpty());
+    }
+    EXPECT_TRUE(
+        executar(p.raiz, {QStringLiteral("--help")}).out.contains(QStringLiteral("--baixar")));
+    EXPECT_TRUE(p.site->requisicoes().filter(QStringLiteral("/Download/")).isEmpty());
 }
 
 TEST(Comandos, ThemeFollowsTheResourcesOfTheStartFolderAndTouchesNothing) {

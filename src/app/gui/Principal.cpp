@@ -1,9 +1,11 @@
 #include "Principal.h"
 
 #include "Abertura.h"
+#include "Downloads.h"
 #include "Imagens.h"
 #include "app/Aplicacao.h"
 #include "app/PainelLocais.h"
+#include "app/PainelVersoes.h"
 #include "base/Nos.h"
 #include "base/Versoes.h"
 #include "platform/Plataforma.h"
@@ -106,7 +108,8 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     connect(botAtualizar_, &QPushButton::clicked, this, [this] { app_.atualizar(); });
     connect(botRestaurar_, &QPushButton::clicked, this, [this] { app_.restaurar(); });
     connect(&app_, &Aplicacao::mostrarHistoricoPedido, this, [this] { pMostrarHistorico(true); });
-    // The locations and download commands are wired as their windows arrive.
+    connect(botDownload_, &QPushButton::clicked, this, &Principal::abrirDownloads);
+    // The locations command is wired as its window arrives.
 
     txtHistorico_ = new QPlainTextEdit(this);
     txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
@@ -219,6 +222,16 @@ bool Principal::carregar() {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - frameGeometry().center() + pos());
     return true;
+}
+
+void Principal::abrirDownloads() {
+    if (app_.ocupado()) return;
+    {
+        Downloads janela(app_.ambiente(), this);
+        janela.exec();
+    }
+    // Whatever arrived shows in the versions pane; its fill sets the buttons by the rules.
+    pCarregarVersoes(app_);
 }
 
 void Principal::sincronizarBotoes() {

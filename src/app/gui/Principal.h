@@ -36,6 +36,8 @@ private:
     QTreeView* criarArvore(const char* nome, ModeloArvore& modelo);
     QPushButton* criarBotao(const char* nome, const QString& texto);
     void sincronizarBotoes();
+    /// The downloads window, modal; then the versions pane again.
+    void abrirDownloads();
 
     Aplicacao& app_;
     QLabel* ImgMain_;

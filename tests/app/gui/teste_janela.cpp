@@ -7,6 +7,7 @@
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Abertura.h"
+#include "app/gui/Downloads.h"
 #include "app/gui/Imagens.h"
 #include "app/gui/Principal.h"
 #include "base/Nos.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -484,6 +486,158 @@ TEST(Abertura, ShapedSplashWithItsTexts) {
     abertura.definirProcesso(QStringLiteral("Carregando os backups..."));
     EXPECT_EQ(texto("lblProcesso"), QStringLiteral("Carregando os backups..."));
     capturar(abertura, "abertura");
+}
+
+// The downloads window, opened by the main window's "&Download" against a site that has a
+// package of Magnus.
+class JanelaDeDownloads : public Janela {
+protected:
+    void preparar() override {
+        publicar(pastaSite.path(), QStringLiteral("MAG110124.EXE"), pacote, true);
+        site = std::make_unique<SiteLocal>(
+            QStringList{QStringLiteral("--pasta"), pastaSite.path(), QStringLiteral("--versao"),
+                        QStringLiteral("11.01.0124"), QStringLiteral("--versao-of"),
+                        QStringLiteral("11.01.124")} +
+            chavesDoSite());
+        usarSite(dir.path(), site->endereco());
+        criarBase(dir.path());
+        lojasMagnus();
+        registrarLocais(dir.path(), {{0, dir.filePath(QStringLiteral("Matriz"))},
+                                     {3, dir.filePath(QStringLiteral("Oficina"))}});
+        registrarEscolhas(dir.path(), {{0, true}, {3, false}});
+        QDir(dir.path()).mkpath(QStringLiteral("Versoes"));
+        escrever(dir.filePath(QStringLiteral("Versoes/MAG110124.EXE")), kVelho);
+    }
+    virtual QStringList chavesDoSite() const { return {}; }
+
+    /// Clicks "&Download" on the main window and, once the downloads window is up, hands it to
+    /// the operator's steps; true when the window came up.
+    bool abrirDownloads(const std::function<void(Downloads&)>& passos) {
+        bool abriu = false;
+        QTimer::singleShot(0, principal.get(), [&] {
+            auto* janela = qobject_cast<Downloads*>(QApplication::activeModalWidget());
+            if (!janela) return;
+            abriu = true;
+            passos(*janela);
+        });
+        QTest::mouseClick(controle<QPushButton>("botDownload"), Qt::LeftButton);
+        return abriu;
+    }
+    static Qt::CheckState marca(QTreeView* arvore, int linha) {
+        return arvore->model()->index(linha, 0).data(Qt::CheckStateRole).value<Qt::CheckState>();
+    }
+    QStringList textosMostrados() const {
+        QStringList r;
+        for (const auto& m : interacao.mensagens) r << m.texto;
+        return r;
+    }
+
+    const QByteArray kVelho = "pacote baixado antes";
+    const QByteArray pacote = QByteArray(2 * 1024 * 1024, 'n');
+    QTemporaryDir pastaSite;
+    std::unique_ptr<SiteLocal> site;
+};
+
+TEST_F(JanelaDeDownloads, OpensTickedFromTheDatabaseAndADownloadShowsInTheVersionsPane) {
+    ASSERT_TRUE(controle<QPushButton>("botDownload")->isEnabled());
+    interacao.mensagens.clear();
+    const bool abriu = abrirDownloads([this](Downloads& janela) {
+        EXPECT_EQ(janela.objectName(), QStringLiteral("Downloads"));
+        EXPECT_EQ(janela.windowTitle(), QStringLiteral("Download da última versão"));
+        EXPECT_EQ(janela.size(), QSize(tw(4110), tw(2820)));
+        EXPECT_FALSE(janela.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(janela.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(janela.windowIcon().isNull());
+        auto* arvore = janela.findChild<QTreeView*>(QStringLiteral("tvDownloads"));
+        auto* grupo = janela.findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+        auto* progresso = janela.findChild<QWidget*>(QStringLiteral("DownloadsWEB1"));
+        auto* botao = janela.findChild<QPushButton*>(QStringLiteral("botDownload"));
+        ASSERT_TRUE(arvore && grupo && progresso && botao);
+        EXPECT_EQ(botao->text(), QStringLiteral("&Download"));
+        // The programs with locations, ticked as the last run left them.
+        ASSERT_EQ(arvore->model()->rowCount(), 2);
+        EXPECT_EQ(arvore->model()->index(0, 0).data().toString(), QStringLiteral("Magnus"));
+        EXPECT_EQ(arvore->model()->index(1, 0).data().toString(), QStringLiteral("Talvo OF"));
+        EXPECT_EQ(marca(arvore, 0), Qt::Checked);
+        EXPECT_EQ(marca(arvore, 1), Qt::Unchecked);
+        EXPECT_EQ(arvore->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+                  imagemDaLista(1).toImage());
+        // The layout: the group box centred, the button as far from the right edge as the
+        // group box from the left one, centred in the band below the download control.
+        EXPECT_EQ(grupo->x(), (janela.width() - grupo->width()) / 2);
+        EXPECT_EQ(progresso->x(), grupo->x());
+        EXPECT_EQ(botao->x() + botao->width(), janela.width() - grupo->x());
+        const int faixa = janela.height() - (progresso->y() + progresso->height());
+        EXPECT_LE(std::abs((botao->y() - (progresso->y() + progresso->height())) -
+                           (faixa - botao->height()) / 2),
+                  1);
+        capturar(janela, "downloads");
+        // The button follows the ticks.
+        arvore->model()->setData(arvore->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        EXPECT_FALSE(botao->isEnabled());
+        arvore->model()->setData(arvore->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        EXPECT_TRUE(botao->isEnabled());
+        QTest::mouseClick(botao, Qt::LeftButton);
+        EXPECT_FALSE(janela.isVisible());  // closed after the success message
+    });
+    ASSERT_TRUE(abriu);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Arquivos baixados com sucesso.")});
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Versoes/MAG110124.EXE"))), pacote);
+    // The versions pane shows the package that came.
+    const QString chave = app.estado().PastaVersoes + QStringLiteral("MAG110124.EXE");
+    ASSERT_NE(app.tvVersoes().no(chave), nullptr)
+        << app.tvVersoes().listagem().join('\n').toStdString();
+    EXPECT_TRUE(controle<QPushButton>("botDownload")->isEnabled());
+    EXPECT_EQ(escolhasDownload(dir.path()), (std::map<int, bool>{{0, true}, {3, false}}));
+}
+
+TEST_F(JanelaDeDownloads, ASiteThatNoLongerAnswersIsSaidAndTheWindowCloses) {
+    interacao.mensagens.clear();
+    const bool abriu = abrirDownloads([this](Downloads& janela) {
+        site->parar();
+        QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("botDownload")),
+                          Qt::LeftButton);
+        EXPECT_FALSE(janela.isVisible());
+    });
+    ASSERT_TRUE(abriu);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].texto,
+              QStringLiteral("Não foi possível conectar-se ao site!"));
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Versoes/MAG110124.EXE"))), kVelho);
+    EXPECT_EQ(escolhasDownload(dir.path()), (std::map<int, bool>{{0, true}, {3, false}}));
+}
+
+class JanelaDeDownloadLento : public JanelaDeDownloads {
+protected:
+    QStringList chavesDoSite() const override {
+        return {QStringLiteral("--lento"), QStringLiteral("200000")};
+    }
+};
+
+TEST_F(JanelaDeDownloadLento, ClosingDuringARunCancelsItWithoutASuccessMessage) {
+    interacao.mensagens.clear();
+    const bool abriu = abrirDownloads([](Downloads& janela) {
+        // The operator closes the window once the package has started to come.
+        QObject::connect(&janela.execucao(), &ExecucaoDownloads::pacoteIniciado, &janela,
+                         [&janela] {
+                             QTimer::singleShot(300, &janela, [&janela] {
+                                 capturar(janela, "downloads-baixando");
+                                 janela.close();
+                             });
+                         });
+        QTest::mouseClick(janela.findChild<QPushButton*>(QStringLiteral("botDownload")),
+                          Qt::LeftButton);
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_TRUE(janela.execucao().Fechando());
+        EXPECT_TRUE(janela.findChild<QTreeView*>(QStringLiteral("tvDownloads"))->isEnabled());
+    });
+    ASSERT_TRUE(abriu);
+    EXPECT_TRUE(interacao.mensagens.empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(ler(dir.filePath(QStringLiteral("Versoes/MAG110124.EXE"))), kVelho);
+    EXPECT_EQ(entradas(dir.filePath(QStringLiteral("Versoes"))),
+              QStringList{QStringLiteral("MAG110124.EXE")});
+    EXPECT_FALSE(interacao.ocupado);
 }
 
 TEST(ListaDeImagens, ElevenImagesOfSixteenPixels) {

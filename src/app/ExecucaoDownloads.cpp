@@ -1,0 +1,398 @@
+#include "ExecucaoDownloads.h"
+
+#include "Execucoes.h"
+#include "base/Caminhos.h"
+#include "base/Nos.h"
+#include "net/DownloadsWEB.h"
+#include "platform/Plataforma.h"
+#include "registry/BancoUpdater.h"
+#include "update/Utilitarios.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+namespace vvz {
+
+namespace {
+
+namespace plat = plataforma;
+
+const QString kCaminhoDownloads = QStringLiteral("/Download/Talvo11/");
+const QString kExtensaoResumo = QStringLiteral(".sha256");
+const QString kTabela = QStringLiteral("TABELA_DOWNLOADS");
+const QString kIndice = QStringLiteral("ID_DOWNLOAD");
+// Packages arrive in this folder of Versoes and take their place there only once they are whole
+// and agree with their digest, so a bad download never replaces a good package.
+const QString kPastaChegada = QStringLiteral(".baixando");
+
+// Magnus's package is the large one; the others are assumed this size until the site tells.
+constexpr std::int64_t kTamanhoMagnus = 3000000;
+constexpr std::int64_t kTamanhoOutros = 1700000;
+// The least time between two yields to the message loop during a download, in milliseconds.
+constexpr qint64 kIntervaloPausa = 50;
+// A digest file holds a line of hex and perhaps the name: anything longer is not one.
+constexpr qint64 kMaiorResumo = 4096;
+
+/// The outcome of fetching a small file.
+enum class Busca { ok, ausente, falhou };
+
+/// Fetches a small file whole, within the site's time limit; a 404 says the site has none.
+Busca buscarPequeno(const QString& url, int tempoLimite, Interacao& interacao, QByteArray& corpo,
+                    QString& motivo) {
+    QNetworkAccessManager rede;
+    QNetworkRequest pedido{QUrl(url)};
+    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::ManualRedirectPolicy);
+    pedido.setRawHeader("Accept-Encoding", "identity");
+    QNetworkReply* resposta = rede.get(pedido);
+    bool grande = false;
+    QObject::connect(resposta, &QNetworkReply::readyRead, resposta, [&] {
+        corpo += resposta->read(kMaiorResumo + 1 - corpo.size());
+        if (corpo.size() <= kMaiorResumo) return;
+        grande = true;
+        resposta->abort();
+    });
+    bool esgotado = false;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
+        esgotado = true;
+        resposta->abort();
+    });
+    prazo.start(tempoLimite * 1000);
+    // The window keeps painting while the digest comes.
+    QTimer pintura;
+    QObject::connect(&pintura, &QTimer::timeout, [&interacao] { interacao.processarMensagens(); });
+    pintura.start(50);
+    QEventLoop laco;
+    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    if (!resposta->isFinished()) laco.exec();
+    resposta->deleteLater();
+
+    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (grande) {
+        motivo = QStringLiteral("o resumo SHA-256 do site é grande demais");
+        return Busca::falhou;
+    }
+    if (esgotado) {
+        motivo =
+            QStringLiteral("o site não enviou o resumo SHA-256 em %1 segundos").arg(tempoLimite);
+        return Busca::falhou;
+    }
+    if (status == 404) return Busca::ausente;
+    if (resposta->error() != QNetworkReply::NoError || status != 200) {
+        motivo = QStringLiteral("o resumo SHA-256 não pôde ser baixado (%1)")
+                     .arg(status ? QStringLiteral("HTTP %1").arg(status) : resposta->errorString());
+        return Busca::falhou;
+    }
+    corpo += resposta->readAll();
+    return Busca::ok;
+}
+
+}  // namespace
+
+QString fPacoteDoSite(const Estado& estado, const Programa& programa) {
+    const QString& versao = programa.familiaPrincipal ? estado.VersaoSite : estado.VersaoSiteOF;
+    return versao.isEmpty() ? QString() : nomePacote(programa, versao);
+}
+
+QString fEnderecoPacote(const Configuracao& config, const QString& pacote) {
+    return config.enderecoSite() + kCaminhoDownloads + pacote;
+}
+
+QString fTextoProgressoPrograma(const Programa& programa) {
+    return programa.nome + QStringLiteral(", ");
+}
+
+std::int64_t fTamanhoProvavel(const Programa& programa) {
+    return programa.numero == kProgramaMagnus ? kTamanhoMagnus : kTamanhoOutros;
+}
+
+std::optional<std::array<bool, kNumeroProgramas>> fProgramasDosCodigos(const QString& codigos,
+                                                                       QString& desconhecido) {
+    std::array<bool, kNumeroProgramas> marcados{};
+    for (const QString& parte : codigos.split(QLatin1Char(','))) {
+        const QString codigo = parte.trimmed();
+        bool achou = false;
+        for (const Programa& p : programas()) {
+            if (p.codigo.compare(codigo, Qt::CaseInsensitive) != 0) continue;
+            marcados[static_cast<std::size_t>(p.numero)] = true;
+            achou = true;
+        }
+        if (!achou) {
+            desconhecido = codigo;
+            return std::nullopt;
+        }
+    }
+    return marcados;
+}
+
+ExecucaoDownloads::ExecucaoDownloads(Ambiente& amb, DownloadsWEB& controle, QObject* pai)
+    : QObject(pai),
+      amb_(amb),
+      controle_(controle),
+      tvDownloads_(QStringLiteral("tvDownloads"), true) {
+    connect(&tvDownloads_, &ModeloArvore::marcadoPeloOperador, this,
+            [this](ModeloArvore::No*) { pHabilitarDownload(); });
+    // The control's wait already runs the message loop; a yield at every notice would only
+    // cost throughput, so the window gets one at most every few frames.
+    connect(&controle_, &DownloadsWEB::WEBProgresso, this, [this] {
+        if (desdeUltimaPausa_.isValid() && desdeUltimaPausa_.elapsed() < kIntervaloPausa) return;
+        desdeUltimaPausa_.start();
+        amb_.interacao.processarMensagens();
+    });
+    connect(&controle_, &DownloadsWEB::WEBErro, this, [this](int erro, const QString& texto) {
+        if (!erroControle_) erroControle_.emplace(erro, texto);
+    });
+}
+
+void ExecucaoDownloads::habilitar(bool habilitado) {
+    // The busy pointer is put on and taken off once, however many ways lead to the end.
+    if (habilitados_ != habilitado) amb_.interacao.ponteiroOcupado(!habilitado);
+    habilitados_ = habilitado;
+    Q_EMIT estadoAlterado();
+}
+
+void ExecucaoDownloads::mostrarErroBanco(const Erro& erro) {
+    habilitar(true);
+    amb_.interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+}
+
+bool ExecucaoDownloads::carregar() {
+    tvDownloads_.limpar();
+    const Estado& e = amb_.estado;
+    for (const Programa& p : programas())
+        if (e.ProgramaComLocal[static_cast<std::size_t>(p.numero)])
+            tvDownloads_.adicionar({}, chavePrograma(p.numero), p.nome, imagemDoPrograma(p.numero));
+    for (const Programa& p : programas())
+        if (ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero)))
+            tvDownloads_.definirTag(no, p.codigo);
+    fechando_ = false;
+
+    Erro erro;
+    auto banco =
+        abrirBancoUpdater(amb_.config, erro, [this] { amb_.interacao.processarMensagens(); });
+    std::unique_ptr<motor::Registros> tabela;
+    if (banco) tabela = banco->abrirTabela(kTabela, erro);
+    if (tabela) erro = tabela->definirIndice(kIndice);
+    if (erro) {
+        mostrarErroBanco(erro);
+        return false;
+    }
+    for (const Programa& p : programas()) {
+        ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
+        if (!no) continue;
+        if (const std::optional<bool> baixado = fEscolhaDownload(*tabela, p.numero))
+            tvDownloads_.definirMarcado(no, *baixado);
+    }
+    return true;
+}
+
+void ExecucaoDownloads::pHabilitarDownload() {
+    botDownload_ = false;
+    for (const Programa& p : programas()) {
+        if (!amb_.estado.ProgramaComLocal[static_cast<std::size_t>(p.numero)]) continue;
+        const ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
+        if (no && no->marcado) {
+            botDownload_ = true;
+            break;
+        }
+    }
+    Q_EMIT estadoAlterado();
+}
+
+void ExecucaoDownloads::marcar(int programa, bool marcado) {
+    if (ModeloArvore::No* no = tvDownloads_.no(chavePrograma(programa)))
+        tvDownloads_.definirMarcado(no, marcado);
+}
+
+void ExecucaoDownloads::fechar() {
+    fechando_ = true;
+    controle_.CancelarDownload();
+    habilitar(true);
+}
+
+ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
+    if (executando_) return Desfecho::interrompido;
+    executando_ = true;
+    falhas_.clear();
+    habilitar(false);
+    bool algum = false;
+    // Whichever way the run ends, the window is usable again.
+    auto terminar = [&](Desfecho d) {
+        QDir().rmdir(pastaChegada());
+        executando_ = false;
+        habilitar(true);
+        return d;
+    };
+
+    Erro erro;
+    auto banco =
+        abrirBancoUpdater(amb_.config, erro, [this] { amb_.interacao.processarMensagens(); });
+    std::unique_ptr<motor::Registros> tabela;
+    if (banco) tabela = banco->abrirTabela(kTabela, erro);
+    if (tabela) erro = tabela->definirIndice(kIndice);
+    if (erro) {
+        mostrarErroBanco(erro);
+        return terminar(Desfecho::interrompido);
+    }
+
+    for (const Programa& p : programas()) {
+        if (!amb_.estado.ProgramaComLocal[static_cast<std::size_t>(p.numero)]) continue;
+        // Closed while the database was awaited: nothing more is written.
+        if (fechando_) return terminar(Desfecho::interrompido);
+        const ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
+        const bool marcado = no && no->marcado;
+        if (marcado) {
+            const QString pacote = fPacoteDoSite(amb_.estado, p);
+            if (pacote.isEmpty()) {
+                falhas_.push_back(
+                    {p.nome, QStringLiteral("a versão atual no site não é conhecida")});
+                Q_EMIT pacoteTerminado(p.nome, false, falhas_.back().motivo);
+            } else {
+                if (fechando_) return terminar(Desfecho::interrompido);
+                amb_.interacao.processarMensagens();
+                if (baixarPrograma(p, pacote) == Resultado::parar || fechando_)
+                    return terminar(Desfecho::interrompido);
+            }
+            algum = true;
+        }
+        if ((erro = pGravarEscolhaDownload(*tabela, p.numero, marcado))) {
+            mostrarErroBanco(erro);
+            return terminar(Desfecho::interrompido);
+        }
+    }
+    tabela.reset();
+    banco.reset();
+    terminar(Desfecho::nada);
+    if (!algum) return Desfecho::nada;
+    if (falhas_.empty()) {
+        amb_.interacao.mensagem(QStringLiteral("Arquivos baixados com sucesso."), Icone::informacao,
+                                Botoes::ok);
+        return Desfecho::sucesso;
+    }
+    QString texto = QStringLiteral("Nem todos os arquivos foram baixados:");
+    for (const Falha& f : falhas_) texto += QStringLiteral("\r\n%1: %2").arg(f.pacote, f.motivo);
+    amb_.interacao.mensagem(texto, Icone::aviso, Botoes::ok);
+    return Desfecho::comFalhas;
+}
+
+ExecucaoDownloads::Resultado ExecucaoDownloads::baixarPrograma(const Programa& p,
+                                                               const QString& pacote) {
+    Q_EMIT pacoteIniciado(pacote);
+    const QString chegada = pastaChegada();
+    auto falhou = [&](const QString& motivo) {
+        descartar(chegada, pacote);
+        falhas_.push_back({pacote, motivo});
+        Q_EMIT pacoteTerminado(pacote, false, motivo);
+        return Resultado::falhou;
+    };
+    if (!fExistePasta(chegada))
+        if (const Erro e = pCriarPasta(chegada)) return falhou(e.descricao);
+    descartar(chegada, pacote);
+
+    controle_.setEnderecoSite(amb_.config.enderecoSite());
+    controle_.setArquivoRemoto(fEnderecoPacote(amb_.config, pacote));
+    controle_.setArquivoLocal(chegada);
+    controle_.setMostrarTextoProgresso(fTextoProgressoPrograma(p));
+    controle_.setTamanhoProvavelArquivo(fTamanhoProvavel(p));
+    controle_.setTempoLimite(amb_.config.tempoLimiteSite() * 1000);
+    erroControle_.reset();
+    bool aguardar = true;
+    const bool gravou = controle_.fIniciarDownload(aguardar);
+    if (fechando_) {
+        descartar(chegada, pacote);
+        return Resultado::parar;
+    }
+    if (erroControle_ && erroControle_->first == 0) {
+        // The site cannot be reached: nothing further can come, and the window closes.
+        descartar(chegada, pacote);
+        habilitar(true);
+        amb_.interacao.mensagem(erroControle_->second, Icone::aviso, Botoes::ok);
+        fechando_ = true;
+        Q_EMIT pacoteTerminado(pacote, false, erroControle_->second);
+        Q_EMIT fechamentoPedido();
+        return Resultado::parar;
+    }
+    if (erroControle_) return falhou(erroControle_->second);
+    if (!gravou || !QFile::exists(chegada + pacote))
+        return falhou(QStringLiteral("nada foi gravado"));
+
+    QString motivo;
+    const Resultado r = conferirEGuardar(chegada, pacote, motivo);
+    if (r == Resultado::parar) {
+        descartar(chegada, pacote);
+        return r;
+    }
+    if (r == Resultado::falhou) return falhou(motivo);
+    Q_EMIT pacoteTerminado(pacote, true, {});
+    return Resultado::ok;
+}
+
+QString ExecucaoDownloads::pastaChegada() const {
+    return amb_.estado.PastaVersoes + kPastaChegada + separadorCaminho();
+}
+
+void ExecucaoDownloads::descartar(const QString& chegada, const QString& pacote) {
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo})
+        if (QFile::exists(chegada + nome)) plat::excluir((chegada + nome).toStdString());
+}
+
+ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& chegada,
+                                                                 const QString& pacote,
+                                                                 QString& motivo) {
+    QByteArray corpo;
+    const Busca b = buscarPequeno(fEnderecoPacote(amb_.config, pacote + kExtensaoResumo),
+                                  amb_.config.tempoLimiteSite(), amb_.interacao, corpo, motivo);
+    if (fechando_) return Resultado::parar;
+    if (b == Busca::falhou) return Resultado::falhou;
+    if (b == Busca::ok) {
+        if (const std::error_code c = plat::gravar(
+                (chegada + pacote + kExtensaoResumo).toStdString(), corpo.toStdString())) {
+            motivo = QStringLiteral("o resumo SHA-256 não pôde ser gravado (%1)")
+                         .arg(QString::fromLocal8Bit(c.message().c_str()));
+            return Resultado::falhou;
+        }
+        // Checked before it takes the place of the package already in Versoes.
+        if (fConferirResumo(chegada + pacote) != Resumo::confere) {
+            motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
+                         .arg(pacote, kExtensaoResumo);
+            return Resultado::falhou;
+        }
+    }
+    // The package first: a digest left over beside a new package makes the update refuse it,
+    // never run it.
+    const QString versoes = amb_.estado.PastaVersoes;
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo}) {
+        const std::string destino = plat::resolverNome((versoes + nome).toStdString());
+        if (!QFile::exists(chegada + nome)) {
+            // The site gives no digest: one of an earlier download no longer speaks for it.
+            if (QFile::exists(QString::fromStdString(destino)) && !plat::excluir(destino)) {
+                motivo = QStringLiteral("o resumo SHA-256 anterior (%1) não pôde ser removido")
+                             .arg(nome);
+                return Resultado::falhou;
+            }
+            continue;
+        }
+        std::error_code c;
+        std::filesystem::rename(std::filesystem::path((chegada + nome).toStdString()),
+                                std::filesystem::path(destino), c);
+        if (c) {
+            motivo = QStringLiteral("%1 não pôde ser posto na pasta Versoes (%2)")
+                         .arg(nome, QString::fromLocal8Bit(c.message().c_str()));
+            return Resultado::falhou;
+        }
+    }
+    return Resultado::ok;
+}
+
+}  // namespace vvz
