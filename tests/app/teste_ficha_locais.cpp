@@ -473,3 +473,39 @@ TEST_F(FichaDeLocais, PositionsGoPastSixteenBits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FichaComTresLinhas, ARowAnotherUserDeletedIsReportedAndLeavesTheSet) {
+    auto apagarPorFora = [this](int codigo) {
+        Erro erro;
+        auto banco = abrirBancoUpdater(amb.config, erro);
+        ASSERT_TRUE(banco);
+        ASSERT_FALSE(banco->executar(QStringLiteral("DELETE FROM TABELA_LOCAIS WHERE LOC_COD = ?"),
+                                     {codigo}));
+    };
+    const QString texto = QStringLiteral("Ocorreu o erro 3167 e a operação será cancelada!");
+
+    // Delete: the message once, then the rows that are left.
+    ASSERT_TRUE(ficha.mudarPosicao(1));
+    apagarPorFora(2);
+    interacao.responder(Resposta::sim);
+    EXPECT_FALSE(ficha.pDeletarRegistro());
+    EXPECT_EQ(textos(), (QStringList{kDeletar, texto}));
+    EXPECT_EQ(ficha.mostrador(), QStringLiteral(" Registro 1/2"));
+    EXPECT_EQ(ficha.codigo(), QStringLiteral("1"));
+
+    // Save over a row that is gone: the message, and nothing is written anywhere.
+    interacao.mensagens.clear();
+    apagarPorFora(1);
+    const QString outra = pasta(QStringLiteral("outra"), QStringLiteral("TRM.EXE"));
+    ficha.definirLocal(outra);
+    EXPECT_FALSE(ficha.pGravarRegistro());
+    EXPECT_EQ(textos(), QStringList{texto});
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("3 1 ") + locais[2]});
+    EXPECT_EQ(ficha.mostrador(), QStringLiteral(" Registro 1/1"));
+    EXPECT_EQ(ficha.codigo(), QStringLiteral("3"));
+    EXPECT_FALSE(ficha.alterado());
+}
+
+}  // namespace
