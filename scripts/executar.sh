@@ -21,14 +21,12 @@ if [ ! -e Vuveruzarav.mdb ]; then
   cp "$exe" lojas/Filial/TALVO.EXE
   cp "$exe" lojas/Matriz/TRM.EXE
   cp "$exe" lojas/Matriz/BLC.EXE
-  aqui=${PWD//\'/\'\'}  # as an SQL text literal
-  sqlite3 Vuveruzarav.mdb <<SQL
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Filial/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
-SQL
+  cp "$exe" lojas/Oficina/TALVOOF.EXE
+  # Registered as the location form registers them, with its checks.
+  for local in Magnus:Matriz Magnus:Filial TRM:Matriz BLC:Matriz Oficina:Oficina; do
+    "$executavel" --registrar-local "${local%%:*}" "$PWD/lojas/${local#*:}"
+  done
+  # A backup, so that the backups pane has something to show.
   mkdir -p Versoes Backups/1101100 site novos
   perl -pe 's/1\x001\x00\.\x000\x001\x00\.\x000\x001\x002\x003/1\x001\x00.\x000\x001\x00.\x000\x001\x002\x004/g' \
     "$exe" > novos/novo.exe
