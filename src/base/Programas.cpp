@@ -8,13 +8,16 @@ const std::array<Programa, kNumeroProgramas>& programas() {
     static const std::array<Programa, kNumeroProgramas> tabela{{
         {kProgramaMagnus, QStringLiteral("Magnus"), QStringLiteral("MAG"),
          QStringLiteral("TALVO.EXE"), QStringLiteral("Talvo.exe"), true,
-         QStringLiteral("VERSAOTALVOMAG"), true},
+         QStringLiteral("VERSAOTALVOMAG"), true, QStringLiteral("Magnus")},
         {kProgramaTRM, QStringLiteral("TRM"), QStringLiteral("TRM"), QStringLiteral("TRM.EXE"),
-         QStringLiteral("Trm.exe"), true, QStringLiteral("VERSAOTALVOTRM"), false},
+         QStringLiteral("Trm.exe"), true, QStringLiteral("VERSAOTALVOTRM"), false,
+         QStringLiteral("TRM")},
         {kProgramaBLC, QStringLiteral("BLC"), QStringLiteral("BLC"), QStringLiteral("BLC.EXE"),
-         QStringLiteral("Blc.exe"), true, QStringLiteral("VERSAOTALVOBLC"), false},
+         QStringLiteral("Blc.exe"), true, QStringLiteral("VERSAOTALVOBLC"), false,
+         QStringLiteral("BLC")},
         {kProgramaOF, QStringLiteral("Talvo OF"), QStringLiteral("OF"),
-         QStringLiteral("TALVOOF.EXE"), QStringLiteral("TalvoOF.exe"), false, QString(), true},
+         QStringLiteral("TALVOOF.EXE"), QStringLiteral("TalvoOF.exe"), false, QString(), true,
+         QStringLiteral("Oficina")},
     }};
     return tabela;
 }

@@ -24,6 +24,7 @@ struct Programa {
     bool familiaPrincipal;    ///< shares the Magnus/TRM/BLC version line
     QString cookie;           ///< version cookie key; "" for none
     bool temPreparo;          ///< the configuration program PREPARO.EXE lives beside it
+    QString nomeNaFicha;      ///< its item in the location form's program list
 };
 
 const std::array<Programa, kNumeroProgramas>& programas();
