@@ -1,9 +1,12 @@
 #include "Principal.h"
 
 #include "Abertura.h"
+#include "Ficha_Locais.h"
 #include "Imagens.h"
 #include "app/Aplicacao.h"
+#include "app/PainelBackups.h"
 #include "app/PainelLocais.h"
+#include "app/PainelVersoes.h"
 #include "base/Nos.h"
 #include "base/Versoes.h"
 #include "platform/Plataforma.h"
@@ -106,7 +109,8 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     connect(botAtualizar_, &QPushButton::clicked, this, [this] { app_.atualizar(); });
     connect(botRestaurar_, &QPushButton::clicked, this, [this] { app_.restaurar(); });
     connect(&app_, &Aplicacao::mostrarHistoricoPedido, this, [this] { pMostrarHistorico(true); });
-    // The locations and download commands are wired as their windows arrive.
+    connect(botLocais_, &QPushButton::clicked, this, &Principal::abrirComputadores);
+    // The download command is wired as its window arrives.
 
     txtHistorico_ = new QPlainTextEdit(this);
     txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
@@ -219,6 +223,22 @@ bool Principal::carregar() {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - frameGeometry().center() + pos());
     return true;
+}
+
+void Principal::abrirComputadores() {
+    Estado& e = app_.estado();
+    e.LocaisAlterados = false;
+    {
+        Ficha_Locais ficha(app_.ambiente(), this);
+        if (ficha.carregar()) ficha.exec();
+    }
+    if (!e.LocaisAlterados) return;
+    // What the form changed shows in every pane that depends on the locations; the commands
+    // follow the panes once the last fill ends.
+    const Aplicacao::Ocupacao ocupacao(app_);
+    pCarregarLocais(app_);
+    pCarregarBackups(app_);
+    pCarregarVersoes(app_);
 }
 
 void Principal::sincronizarBotoes() {

@@ -36,6 +36,8 @@ private:
     QTreeView* criarArvore(const char* nome, ModeloArvore& modelo);
     QPushButton* criarBotao(const char* nome, const QString& texto);
     void sincronizarBotoes();
+    /// "&Computadores": the location form, then the panes refilled when it changed anything.
+    void abrirComputadores();
 
     Aplicacao& app_;
     QLabel* ImgMain_;

@@ -170,6 +170,8 @@ QColor fCorQt(Cor cor) {
             return p.color(QPalette::HighlightedText);
         case 16:
             return p.color(QPalette::Dark);
+        case 17:
+            return p.color(QPalette::Disabled, QPalette::Text);
         case 18:
             return p.color(QPalette::ButtonText);
         case 20:

@@ -36,6 +36,9 @@ public:
     BotaoControle(ControleBarra* controle, QWidget* pai) : QToolButton(pai), controle_(controle) {
         setObjectName(QStringLiteral("botBarra_%1").arg(controle->Id()));
         setAutoRaise(true);
+        // The bars' buttons answer the mouse and their mnemonics, never taking the focus from
+        // the field being edited.
+        setFocusPolicy(Qt::NoFocus);
         if (auto* barra = qobject_cast<QToolBar*>(pai)) {
             setToolButtonStyle(barra->toolButtonStyle());
             setIconSize(barra->iconSize());
