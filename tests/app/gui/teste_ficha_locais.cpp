@@ -8,6 +8,7 @@
 #include "app/gui/Ficha_Locais.h"
 #include "app/gui/Principal.h"
 #include "base/Caminhos.h"
+#include "registry/BancoUpdater.h"
 #include "ui/gui/AplicarTema.h"
 #include "ui/gui/BarraCadastro.h"
 
@@ -274,6 +275,16 @@ TEST_F(Ficha, KeyboardEnterAsTabMnemonicsAndTheFolderIcon) {
     interacao.responder(Resposta::sim);
     QTest::keyClick(local(), Qt::Key_D, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Inclusão"); }));
+}
+
+TEST_F(Ficha, ADatabaseThatCannotBeOpenedIsToldAndTheFormIsNotShown) {
+    escrever(dir.filePath(nomeArquivoBanco()), QByteArray(4096, '\x7f'));
+    Ficha_Locais ficha(amb);
+    EXPECT_FALSE(ficha.carregar());
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o erro ")));
+    EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
+    EXPECT_FALSE(ficha.isVisible());
 }
 
 /// With and without the white theme's resource in the start folder.
