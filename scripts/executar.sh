@@ -21,14 +21,11 @@ if [ ! -e Vuveruzarav.mdb ]; then
   cp "$exe" lojas/Filial/TALVO.EXE
   cp "$exe" lojas/Matriz/TRM.EXE
   cp "$exe" lojas/Matriz/BLC.EXE
-  aqui=${PWD//\'/\'\'}  # as an SQL text literal
-  sqlite3 Vuveruzarav.mdb <<SQL
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (0, '$aqui/lojas/Filial/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (1, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (2, '$aqui/lojas/Matriz/');
-INSERT INTO TABELA_LOCAIS (LOC_PROGRAMA, LOC_LOCAL) VALUES (3, '$aqui/lojas/Oficina/');
-SQL
+  cp "$exe" lojas/Oficina/TALVOOF.EXE
+  # Registered as the location form registers them, with its checks.
+  for local in Magnus:Matriz Magnus:Filial TRM:Matriz BLC:Matriz Oficina:Oficina; do
+    "$executavel" --registrar-local "${local%%:*}" "$PWD/lojas/${local#*:}"
+  done
   # Downloaded packages (small self-extracting scripts that unpack version 11.01.0124 of the
   # programs) and a backup, so that every pane has something to show and a run can be tried.
   mkdir -p Versoes Backups/1101100 site novos

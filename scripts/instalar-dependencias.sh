@@ -11,9 +11,8 @@ pacotes=(
   libsqlite3-dev libpugixml-dev libcpp-httplib-dev
   # Tests.
   libgtest-dev
-  # The run script fills the demo database with the sqlite3 shell; the window falls back to
-  # Liberation Sans, a face with Arial's metrics.
-  sqlite3 fonts-liberation2
+  # The window falls back to Liberation Sans, a face with Arial's metrics.
+  fonts-liberation2
   # The fuzz preset: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for
   # readable sanitizer reports.
   clang libclang-rt-dev llvm

@@ -32,6 +32,12 @@ const char* const kUso =
     "  --versao-arquivo ARQUIVO\n"
     "               mostra o recurso de versão de um executável\n"
     "  --tema       mostra o tema que a janela principal usaria (número e nome)\n"
+    "  --locais     lista os locais cadastrados (local, código, programa, pasta)\n"
+    "  --registrar-local PROGRAMA PASTA\n"
+    "               cadastra a pasta de um programa (número 0 a 3 ou nome: Magnus, TRM,\n"
+    "               BLC, Oficina), com as mesmas críticas da ficha Computadores\n"
+    "  --remover-local CODIGO\n"
+    "               remove o local desse código (pergunta antes: confirme com --sim)\n"
     "  --help       mostra esta ajuda\n"
     "  --version    mostra a versão do programa\n"
     "\n"
@@ -41,12 +47,17 @@ const char* const kUso =
 
 // The commands, of which at most one is given; those with a value take the next argument.
 const char* const kComandos[] = {"listar",         "atualizar", "restaurar", "criar-base",
-                                 "versao-arquivo", "tema",      "help",      "version"};
-const char* const kComandosComValor[] = {"restaurar", "versao-arquivo"};
+                                 "versao-arquivo", "tema",      "locais",    "registrar-local",
+                                 "remover-local",  "help",      "version"};
+const char* const kComandosComValor[] = {"restaurar", "versao-arquivo", "registrar-local",
+                                         "remover-local"};
+// The command whose value is followed by a second one, the folder.
+const char* const kComandoComDoisValores = "registrar-local";
 
 struct Linha {
     QString comando;  ///< "" for the window
     QString valor;
+    std::optional<QString> segundoValor;
     vvz::Resposta resposta = vvz::Resposta::nao;
 };
 
@@ -62,8 +73,24 @@ bool comValor(const QString& nome) {
     return false;
 }
 
+/// Takes out of the arguments the second value of the command that has two: the argument right
+/// after its first value, whatever it looks like (a folder may start with a dash).
+std::optional<QString> tirarSegundoValor(QStringList& argumentos) {
+    const QString nome = QStringLiteral("--") + QLatin1String(kComandoComDoisValores);
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        const qsizetype segundo = argumentos[i] == nome                               ? i + 2
+                                  : argumentos[i].startsWith(nome + QLatin1Char('=')) ? i + 1
+                                                                                      : -1;
+        if (segundo < 0) continue;
+        if (segundo >= argumentos.size()) return std::nullopt;
+        return argumentos.takeAt(segundo);
+    }
+    return std::nullopt;
+}
+
 /// Reads the command line; the argument to complain about when it is not understood.
-std::optional<QString> ler(const QStringList& argumentos, Linha& linha) {
+std::optional<QString> ler(QStringList argumentos, Linha& linha) {
+    linha.segundoValor = tirarSegundoValor(argumentos);
     QCommandLineParser parser;
     // "-listar" is not "--listar": single-dash words stay unknown, as they always were.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -98,6 +125,9 @@ std::optional<QString> ler(const QStringList& argumentos, Linha& linha) {
             if (comValor(nome)) linha.valor = parser.value(nome);
         }
     }
+    // The command with two values lacks its second one.
+    if (linha.comando == QLatin1String(kComandoComDoisValores) && !linha.segundoValor)
+        return argumentos.last();
     return std::nullopt;
 }
 
@@ -149,6 +179,13 @@ int main(int argc, char** argv) {
         return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("tema"))
         return vvz::comandoTema(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("locais"))
+        return vvz::comandoLocais(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("registrar-local"))
+        return vvz::comandoRegistrarLocal(interacao, relogio, linha.valor, *linha.segundoValor,
+                                          paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("remover-local"))
+        return vvz::comandoRemoverLocal(interacao, relogio, linha.valor, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("criar-base"))
         return vvz::comandoCriarBase(interacao, paraSaidaPadrao);
     return vvz::comandoVersaoArquivo(interacao, linha.valor, paraSaidaPadrao);

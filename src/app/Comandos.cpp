@@ -1,6 +1,7 @@
 #include "Comandos.h"
 
 #include "Aplicacao.h"
+#include "FichaLocais.h"
 #include "Regras.h"
 #include "base/Ambiente.h"
 #include "base/Caminhos.h"
@@ -10,6 +11,7 @@
 #include "ui/Temas.h"
 #include "update/DadosArquivos.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vvz {
@@ -57,7 +59,86 @@ public:
     Aplicacao app_;
 };
 
+/// The line of one location, as --locais prints it.
+QString linhaDoLocal(qint64 codigo, int programa, const QString& local) {
+    return QStringLiteral("local\t%1\t%2\t%3\n").arg(codigo).arg(programa).arg(local);
+}
+
+/// The list position of a program given by its number or by its name in the form's list (case
+/// ignored); -1, which the form refuses, for anything else.
+int posicaoDoPrograma(const QString& programa) {
+    bool numero = false;
+    const int n = programa.trimmed().toInt(&numero);
+    const QStringList itens = FichaLocais::itensPrograma();
+    if (numero) return n >= 0 && n < itens.size() ? n : -1;
+    for (int i = 0; i < itens.size(); ++i)
+        if (itens[i].compare(programa.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+/// The environment of the location commands: the operator, the clock and the settings of the
+/// start directory.
+struct AmbienteDeLocais {
+    AmbienteDeLocais(Interacao& interacao, Relogio& relogio) : amb(interacao, relogio) {
+        definirPastas(amb.estado, pastaAtual());
+        amb.config = Configuracao::carregar(pastaAtual());
+    }
+    Ambiente amb;
+};
+
 }  // namespace
+
+int comandoLocais(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+    AmbienteDeLocais a(interacao, relogio);
+    Erro erro;
+    auto banco = abrirBancoUpdater(a.amb.config, erro);
+    std::unique_ptr<motor::Registros> rs;
+    if (banco) rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
+    if (!rs) {
+        interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+        return 1;
+    }
+    for (; !rs->Eof(); rs->MoveNext())
+        saida(linhaDoLocal(rs->campo(QStringLiteral("LOC_COD")).toLongLong(),
+                           rs->campo(QStringLiteral("LOC_PROGRAMA")).toInt(),
+                           rs->campo(QStringLiteral("LOC_LOCAL")).toString()));
+    return 0;
+}
+
+int comandoRegistrarLocal(Interacao& interacao, Relogio& relogio, const QString& programa,
+                          const QString& pasta, const Saida& saida) {
+    AmbienteDeLocais a(interacao, relogio);
+    FichaLocais ficha(a.amb);
+    if (!ficha.pSetarBanco()) return 1;
+    // As the operator would: New, choose the program, type the folder, Save.
+    ficha.executarComando(kComandoNovo);
+    ficha.definirPrograma(posicaoDoPrograma(programa));
+    // A folder given relative to the start directory is registered by its full path, which
+    // stays right whatever the current directory is when the location is used.
+    const bool relativa = !pasta.trimmed().isEmpty() && QDir::isRelativePath(pasta);
+    ficha.definirLocal(relativa ? QDir::toNativeSeparators(QDir::current().absoluteFilePath(pasta))
+                                : pasta);
+    if (!ficha.pGravarRegistro() || !ficha.ultimoGravado()) return 1;
+    const RegistroLocal r = *ficha.ultimoGravado();
+    saida(linhaDoLocal(r.codigo, r.programa, r.local));
+    return 0;
+}
+
+int comandoRemoverLocal(Interacao& interacao, Relogio& relogio, const QString& codigo,
+                        const Saida& saida) {
+    Q_UNUSED(saida);
+    AmbienteDeLocais a(interacao, relogio);
+    FichaLocais ficha(a.amb);
+    if (!ficha.pSetarBanco()) return 1;
+    bool numero = false;
+    const qint64 n = codigo.trimmed().toLongLong(&numero);
+    if (!numero || !ficha.fIrParaCodigo(n)) {
+        interacao.mensagem(QStringLiteral("Não há local cadastrado com o código %1.").arg(codigo),
+                           Icone::erro, Botoes::ok);
+        return 1;
+    }
+    return ficha.pDeletarRegistro() ? 0 : 1;
+}
 
 int comandoListar(Interacao& interacao, Relogio& relogio, const Saida& saida) {
     Sessao s(interacao, relogio);

@@ -32,6 +32,19 @@ int comandoCriarBase(Interacao& interacao, const Saida& saida);
 /// --versao-arquivo FILE: Available and the five version strings, "name<TAB>value" a line.
 int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Saida& saida);
 
+/// --locais: one line per registered location, in the locations pane's order,
+/// "local<TAB>code<TAB>program number<TAB>folder". 1 when the database cannot be read.
+int comandoLocais(Interacao& interacao, Relogio& relogio, const Saida& saida);
+/// --registrar-local PROGRAMA PASTA: the location typed into the location form and saved there,
+/// the program given by its number or by its name in the form's list. Prints the row as stored,
+/// as --locais does, and gives 0; 1, with the form's messages, when nothing was saved.
+int comandoRegistrarLocal(Interacao& interacao, Relogio& relogio, const QString& programa,
+                          const QString& pasta, const Saida& saida);
+/// --remover-local CODIGO: the location of that code deleted through the form, after its
+/// question. 0 when it was removed.
+int comandoRemoverLocal(Interacao& interacao, Relogio& relogio, const QString& codigo,
+                        const Saida& saida);
+
 /// --tema: the theme the main window would take in the current directory, chosen by the theme
 /// resources present there, as "tema<TAB>number<TAB>name". Always 0.
 int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida);

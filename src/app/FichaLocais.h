@@ -65,7 +65,8 @@ public:
     QString codigo() const;
     QString local() const;
     /// The operator's input: a program clicked in the list, the folder text changed. Each sets
-    /// the changed flag.
+    /// the changed flag. Only the operator's edits come here: values the logic puts into the
+    /// fields (fichaAtualizada) are shown without being fed back.
     void definirPrograma(int indice);
     void definirLocal(const QString& texto);
     /// Whether there is input not yet saved.

@@ -1,9 +1,11 @@
 // The executable's headless commands, run as a real process in a real folder.
 
+#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Executavel.h"
 #include "SiteLocal.h"
+#include "app/FichaLocais.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -317,4 +319,201 @@ TEST(Comandos, ThemeFollowsTheResourcesOfTheStartFolderAndTouchesNothing) {
 
     const Execucao ajuda = executar(dir.path(), {QStringLiteral("--help")});
     EXPECT_TRUE(ajuda.out.contains(QStringLiteral("--tema"))) << ajuda.out.toStdString();
+}
+
+namespace {
+
+/// A start folder for the location commands: an empty database and three program folders.
+QString prepararLocais(const QString& raiz) {
+    criarBase(raiz);
+    QDir(raiz).mkpath(QStringLiteral("Matriz"));
+    QDir(raiz).mkpath(QStringLiteral("d'Ávila"));
+    QDir(raiz).mkpath(QStringLiteral("Vazia"));
+    escrever(raiz + QStringLiteral("/Matriz/Talvo.exe"), "MZ");
+    escrever(raiz + QStringLiteral("/d'Ávila/TRM.EXE"), "MZ");
+    return raiz;
+}
+
+/// What one location command answered, with the start folder written as "<raiz>".
+struct Resposta {
+    int codigo = -1;
+    QString out, err;
+    bool operator==(const Resposta&) const = default;
+};
+
+void PrintTo(const Resposta& r, std::ostream* os) {
+    *os << r.codigo << " out=[" << r.out.toStdString() << "] err=[" << r.err.toStdString() << "]";
+}
+
+QString semRaiz(QString texto, const QString& raiz) {
+    return texto.replace(raiz, QStringLiteral("<raiz>"));
+}
+
+/// The record logic driven in process as the form's operator would, its messages written as
+/// the console writes them.
+class FichaEmProcesso : public vvz::teste::AmbienteDeTeste {
+public:
+    FichaEmProcesso() { prepararLocais(dir.path()); }
+
+    Resposta registrar(int programa, const QString& pasta) {
+        return executar([&](vvz::FichaLocais& f, QString& out) {
+            f.executarComando(vvz::kComandoNovo);
+            f.definirPrograma(programa);
+            f.definirLocal(pasta);
+            if (!f.pGravarRegistro()) return 1;
+            const vvz::RegistroLocal r = *f.ultimoGravado();
+            out = QStringLiteral("local\t%1\t%2\t%3\n").arg(r.codigo).arg(r.programa).arg(r.local);
+            return 0;
+        });
+    }
+    Resposta remover(qint64 codigo, vvz::Resposta resposta) {
+        resposta_ = resposta;
+        interacao.responder(resposta);
+        return executar([&](vvz::FichaLocais& f, QString&) {
+            if (!f.fIrParaCodigo(codigo)) return 1;
+            return f.pDeletarRegistro() ? 0 : 1;
+        });
+    }
+
+private:
+    vvz::Resposta resposta_ = vvz::Resposta::nao;
+
+    template <typename F>
+    Resposta executar(F passo) {
+        vvz::teste::PastaAtual atual(dir.path());
+        interacao.mensagens.clear();
+        vvz::FichaLocais ficha(amb);
+        Resposta r;
+        r.codigo = ficha.pSetarBanco() ? passo(ficha, r.out) : 1;
+        for (const auto& m : interacao.mensagens) {
+            r.err += vvz::nomeDoIcone(m.icone) + QStringLiteral(": ") + m.texto;
+            // The console prints the answer it gave after a question.
+            if (m.botoes == vvz::Botoes::simNao)
+                r.err += resposta_ == vvz::Resposta::sim ? QStringLiteral(" [Sim]")
+                                                         : QStringLiteral(" [Não]");
+            r.err += QLatin1Char('\n');
+        }
+        r.out = semRaiz(r.out, dir.path());
+        r.err = semRaiz(r.err, dir.path());
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(Comandos, LocationCommandsAnswerAsTheFormDoes) {
+    FichaEmProcesso ficha;
+    QTemporaryDir dir;
+    const QString raiz = prepararLocais(QDir(dir.path()).canonicalPath());
+    auto rodar = [&](const QStringList& argumentos) {
+        const Execucao e = executar(raiz, argumentos);
+        return Resposta{e.codigo, semRaiz(e.out, raiz), semRaiz(e.err, raiz)};
+    };
+    const QString sep = QDir::separator();
+    const QString naoExiste =
+        QStringLiteral("erro: Não existe este programa no local informado!\n");
+    const QString duplicado =
+        QStringLiteral("erro: Este local já foi informado para este programa!\n");
+
+    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Resposta{0, {}, {}}));
+
+    struct Caso {
+        QString programa;  ///< as given to the command
+        int indice;        ///< as chosen in the form's list
+        QString pasta;     ///< under the start folder; "" for an empty box
+        Resposta esperada;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("0"), 0, QStringLiteral("Vazia"), {1, {}, naoExiste}},
+        {QStringLiteral("0"),
+         0,
+         QStringLiteral("Matriz"),
+         {0, QStringLiteral("local\t1\t0\t<raiz>/Matriz") + sep + QLatin1Char('\n'), {}}},
+        {QStringLiteral("Magnus"), 0, QStringLiteral("MATRIZ/"), {1, {}, duplicado}},
+        {QStringLiteral("trm"),
+         1,
+         QStringLiteral("d'Ávila"),
+         {0, QStringLiteral("local\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n'), {}}},
+        {QStringLiteral("1"), 1, QStringLiteral("D'ÁVILA"), {1, {}, duplicado}},
+        {QStringLiteral("Oficina"), 3, QStringLiteral("Matriz"), {1, {}, naoExiste}},
+        {QStringLiteral("9"),
+         -1,
+         QStringLiteral("Matriz"),
+         {1, {}, QStringLiteral("erro: Informe qual o programa usado!\n") + naoExiste}},
+        {QStringLiteral("BLC"),
+         2,
+         QString(),
+         {1, {}, QStringLiteral("erro: O campo Local não pode estar vazio!\n") + naoExiste}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.programa.toStdString() + " " + c.pasta.toStdString());
+        const QString pasta = c.pasta.isEmpty() ? QString() : raiz + QLatin1Char('/') + c.pasta;
+        const QString pastaFicha =
+            c.pasta.isEmpty() ? QString() : ficha.dir.path() + QLatin1Char('/') + c.pasta;
+        EXPECT_EQ(rodar({QStringLiteral("--registrar-local"), c.programa, pasta}), c.esperada);
+        EXPECT_EQ(ficha.registrar(c.indice, pastaFicha), c.esperada);
+    }
+
+    // Listed in the locations pane's order: by program, then folder.
+    const QString lista = QStringLiteral("local\t1\t0\t<raiz>/Matriz") + sep +
+                          QStringLiteral("\nlocal\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n');
+    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Resposta{0, lista, {}}));
+    // A folder relative to the start folder is registered by its full path.
+    EXPECT_EQ(rodar({QStringLiteral("--registrar-local=0"), QStringLiteral("Matriz")}),
+              (Resposta{1, {}, duplicado}));
+
+    // Removal asks first: only Yes removes.
+    const QString pergunta = QStringLiteral("pergunta: Deseja deletar o registro selecionado ?");
+    const Resposta recusada{1, {}, pergunta + QStringLiteral(" [Não]\n")};
+    EXPECT_EQ(rodar({QStringLiteral("--remover-local"), QStringLiteral("1")}), recusada);
+    EXPECT_EQ(ficha.remover(1, vvz::Resposta::nao), recusada);
+    const Resposta removida{0, {}, pergunta + QStringLiteral(" [Sim]\n")};
+    EXPECT_EQ(
+        rodar({QStringLiteral("--remover-local"), QStringLiteral("1"), QStringLiteral("--sim")}),
+        removida);
+    EXPECT_EQ(ficha.remover(1, vvz::Resposta::sim), removida);
+    const Resposta inexistente{
+        1, {}, QStringLiteral("erro: Não há local cadastrado com o código 1.\n")};
+    EXPECT_EQ(
+        rodar({QStringLiteral("--remover-local"), QStringLiteral("1"), QStringLiteral("--sim")}),
+        inexistente);
+    EXPECT_EQ(
+        rodar({QStringLiteral("--locais")}),
+        (Resposta{0, QStringLiteral("local\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n'), {}}));
+}
+
+TEST(Comandos, LocationCommandsWithoutDatabaseOrWithMissingValues) {
+    QTemporaryDir dir;
+    for (const QStringList& argumentos :
+         {QStringList{QStringLiteral("--locais")},
+          QStringList{QStringLiteral("--registrar-local"), QStringLiteral("0"), dir.path()},
+          QStringList{QStringLiteral("--remover-local"), QStringLiteral("1"),
+                      QStringLiteral("--sim")}}) {
+        SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+        const Execucao e = executar(dir.path(), argumentos);
+        EXPECT_EQ(e.codigo, 1);
+        EXPECT_TRUE(e.err.startsWith(QStringLiteral("aviso: Ocorreu o erro 3024 - ")))
+            << e.err.toStdString();
+        EXPECT_TRUE(e.out.isEmpty());
+    }
+    EXPECT_TRUE(entradas(dir.path()).isEmpty());
+
+    // The folder comes right after the program, whatever it looks like; without it the command
+    // line is not understood.
+    for (const QStringList& argumentos :
+         {QStringList{QStringLiteral("--registrar-local"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--registrar-local")},
+          QStringList{QStringLiteral("--remover-local")},
+          QStringList{QStringLiteral("--locais"), QStringLiteral("x")},
+          QStringList{QStringLiteral("--registrar-local"), QStringLiteral("0"), QStringLiteral("a"),
+                      QStringLiteral("b")}}) {
+        SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(executar(dir.path(), argumentos).codigo, 2);
+    }
+    const Execucao traco = executar(dir.path(), {QStringLiteral("--registrar-local"),
+                                                 QStringLiteral("0"), QStringLiteral("--pasta")});
+    EXPECT_EQ(traco.codigo, 1);  // a folder named like an option is still the folder
+    const Execucao ajuda = executar(dir.path(), {QStringLiteral("--help")});
+    for (const char* c : {"--locais", "--registrar-local PROGRAMA PASTA", "--remover-local CODIGO"})
+        EXPECT_TRUE(ajuda.out.contains(QString::fromUtf8(c))) << c;
 }
