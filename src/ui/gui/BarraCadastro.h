@@ -3,6 +3,8 @@
 // window's command-bar component, its bars and their controls, the shared icon store and the
 // builders that add controls. The form acts on the id of the control the operator executed.
 
+#include "ui/ComandosCadastro.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
@@ -17,13 +19,6 @@ class QVBoxLayout;
 
 namespace vvz::ui {
 
-/// Command ids of the record toolbar; the same ids pick the icons of the shared store.
-enum ComandoCadastro : int {
-    kComandoNovo = 1,
-    kComandoCancelar = 2,
-    kComandoGravar = 3,
-    kComandoDeletar = 4,
-};
 /// The id of the legend popup of a toolbar.
 constexpr int kIdLegenda = 250;
 
