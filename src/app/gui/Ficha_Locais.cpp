@@ -1,5 +1,6 @@
 #include "Ficha_Locais.h"
 
+#include "InteracaoJanela.h"
 #include "Principal.h"
 #include "ui/gui/AplicarTema.h"
 #include "ui/gui/BarraCadastro.h"
@@ -147,8 +148,13 @@ void pAjustarFicha(QWidget* vForm, int vLarguraMinima, int vAlturaMinima) {
 
 // ---- Ficha_Locais ----------------------------------------------------------------------------
 
-Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), ficha_(amb) {
+Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb), ficha_(amb) {
     setObjectName(QStringLiteral("Ficha_Locais"));
+    // While the form is open its questions and the folder picker belong to it, over it.
+    if (auto* janela = dynamic_cast<InteracaoJanela*>(&amb.interacao)) {
+        donoAnterior_ = janela->janela();
+        janela->definirJanela(this);
+    }
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -230,7 +236,10 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), ficha_(a
     });
 }
 
-Ficha_Locais::~Ficha_Locais() = default;
+Ficha_Locais::~Ficha_Locais() {
+    if (auto* janela = dynamic_cast<InteracaoJanela*>(&amb_.interacao))
+        janela->definirJanela(donoAnterior_);
+}
 
 bool Ficha_Locais::carregar() {
     objetos_ = new ui::Objetos_Inicializar(this);

@@ -77,6 +77,7 @@ private:
     void barraAlterada(int valor);
     void focar(const QString& controle);
 
+    Ambiente& amb_;
     FichaLocais ficha_;
     ui::Objetos_Inicializar* objetos_;
     ui::CommandBars* CommandBars_;
@@ -88,6 +89,8 @@ private:
     QLabel* Mostrador_;
     QScrollBar* Barra_;
     ui::Change* Change1_;
+    /// The window that owned the operator's boxes before this form took them.
+    QWidget* donoAnterior_ = nullptr;
 };
 
 /// Keeps the form at least that large (twips) and lays out its controls named SSTab1,

@@ -11,6 +11,7 @@ class InteracaoJanela : public Interacao {
 public:
     explicit InteracaoJanela(QWidget* janela = nullptr) : janela_(janela) {}
     void definirJanela(QWidget* janela) { janela_ = janela; }
+    QWidget* janela() const { return janela_; }
 
     Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
     void mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) override;

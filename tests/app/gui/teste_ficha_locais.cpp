@@ -6,6 +6,7 @@
 #include "BaseDoUpdater.h"
 #include "SiteLocal.h"
 #include "app/gui/Ficha_Locais.h"
+#include "app/gui/InteracaoJanela.h"
 #include "app/gui/Principal.h"
 #include "base/Caminhos.h"
 #include "registry/BancoUpdater.h"
@@ -285,6 +286,18 @@ TEST_F(Ficha, ADatabaseThatCannotBeOpenedIsToldAndTheFormIsNotShown) {
     EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o erro ")));
     EXPECT_EQ(interacao.mensagens[0].icone, Icone::aviso);
     EXPECT_FALSE(ficha.isVisible());
+}
+
+TEST(FichaJanela, TheOperatorsBoxesBelongToTheFormWhileItIsOpen) {
+    QWidget principal;
+    InteracaoJanela interacao(&principal);
+    RelogioTeste relogio;
+    Ambiente amb(interacao, relogio);
+    {
+        Ficha_Locais ficha(amb, &principal);
+        EXPECT_EQ(interacao.janela(), &ficha);
+    }
+    EXPECT_EQ(interacao.janela(), &principal);
 }
 
 /// With and without the white theme's resource in the start folder.
