@@ -7,6 +7,7 @@
 
 #include "base/Ambiente.h"
 #include "engine/Banco.h"
+#include "ui/ComandosCadastro.h"
 
 #include <QObject>
 #include <QString>
@@ -18,12 +19,7 @@
 namespace vvz {
 
 /// The record toolbar's command ids, as the toolbar passes them to the form.
-enum ComandoFicha : int {
-    kComandoNovo = 1,
-    kComandoCancelar = 2,
-    kComandoGravar = 3,
-    kComandoDeletar = 4,
-};
+using enum ui::ComandoCadastro;
 
 /// One row of TABELA_LOCAIS as stored.
 struct RegistroLocal {

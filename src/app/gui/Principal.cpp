@@ -2,8 +2,10 @@
 
 #include "Abertura.h"
 #include "Downloads.h"
+#include "Ficha_Locais.h"
 #include "Imagens.h"
 #include "app/Aplicacao.h"
+#include "app/PainelBackups.h"
 #include "app/PainelLocais.h"
 #include "app/PainelVersoes.h"
 #include "base/Nos.h"
@@ -109,7 +111,7 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     connect(botRestaurar_, &QPushButton::clicked, this, [this] { app_.restaurar(); });
     connect(&app_, &Aplicacao::mostrarHistoricoPedido, this, [this] { pMostrarHistorico(true); });
     connect(botDownload_, &QPushButton::clicked, this, &Principal::abrirDownloads);
-    // The locations command is wired as its window arrives.
+    connect(botLocais_, &QPushButton::clicked, this, &Principal::abrirComputadores);
 
     txtHistorico_ = new QPlainTextEdit(this);
     txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
@@ -231,6 +233,22 @@ void Principal::abrirDownloads() {
         janela.exec();
     }
     // Whatever arrived shows in the versions pane; its fill sets the buttons by the rules.
+    pCarregarVersoes(app_);
+}
+
+void Principal::abrirComputadores() {
+    Estado& e = app_.estado();
+    e.LocaisAlterados = false;
+    {
+        Ficha_Locais ficha(app_.ambiente(), this);
+        if (ficha.carregar()) ficha.exec();
+    }
+    if (!e.LocaisAlterados) return;
+    // What the form changed shows in every pane that depends on the locations; the commands
+    // follow the panes once the last fill ends.
+    const Aplicacao::Ocupacao ocupacao(app_);
+    pCarregarLocais(app_);
+    pCarregarBackups(app_);
     pCarregarVersoes(app_);
 }
 

@@ -38,6 +38,8 @@ private:
     void sincronizarBotoes();
     /// The downloads window, modal; then the versions pane again.
     void abrirDownloads();
+    /// "&Computadores": the location form, then the panes refilled when it changed anything.
+    void abrirComputadores();
 
     Aplicacao& app_;
     QLabel* ImgMain_;

@@ -105,6 +105,19 @@ QString quebrarLinhas(const QString& texto, const QFont& fonte, int largura) {
     return linhas.join(QLatin1Char('\n'));
 }
 
+/// A property of the widget or of its nearest ancestor that has it.
+QVariant propriedadeHerdada(const QWidget* w, const char* nome) {
+    for (; w; w = w->parentWidget())
+        if (QVariant v = w->property(nome); v.isValid()) return v;
+    return {};
+}
+
+/// The width a widget's tooltips may take: its bars' own, else the program's.
+int larguraDaDica(const QWidget* w) {
+    const QVariant v = propriedadeHerdada(w, kPropriedadeLarguraDica);
+    return v.isValid() ? v.toInt() : kLarguraMaximaDica;
+}
+
 /// Plain tooltips are broken into lines within the maximum width instead of being cut there:
 /// Qt's tooltips keep a plain text on one line.
 class DicasDoTema : public QObject {
@@ -119,9 +132,16 @@ protected:
         const QString dica = w->toolTip();
         if (dica.isEmpty() || Qt::mightBeRichText(dica)) return false;
         const auto* ajuda = static_cast<QHelpEvent*>(evento);
-        const int largura = kLarguraMaximaDica - 2 * (kMargemDica + kBordaDica) - kFolgaTextoDica;
-        QToolTip::showText(ajuda->globalPos(), quebrarLinhas(dica, QToolTip::font(), largura), w,
-                           {}, w->toolTipDuration());
+        const int largura = larguraDaDica(w) - 2 * (kMargemDica + kBordaDica) - kFolgaTextoDica;
+        QString texto = quebrarLinhas(dica, QToolTip::font(), largura);
+        const QString titulo = w->property(kPropriedadeTituloDica).toString();
+        if (!titulo.isEmpty() && propriedadeHerdada(w, kPropriedadeTituloEDescricao).toBool()) {
+            texto =
+                QStringLiteral("<b>%1</b><br>%2")
+                    .arg(titulo.toHtmlEscaped(),
+                         texto.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        }
+        QToolTip::showText(ajuda->globalPos(), texto, w, {}, w->toolTipDuration());
         return true;
     }
 };
@@ -150,6 +170,8 @@ QColor fCorQt(Cor cor) {
             return p.color(QPalette::HighlightedText);
         case 16:
             return p.color(QPalette::Dark);
+        case 17:
+            return p.color(QPalette::Disabled, QPalette::Text);
         case 18:
             return p.color(QPalette::ButtonText);
         case 20:
@@ -174,6 +196,7 @@ QString fFolhaEstiloQt(const QString& folhaEstilo) {
 void pAplicarTema(Ambiente& amb, std::int32_t& vTema, QWidget* vBarras) {
     const TemaEscolhido escolhido = fEscolherTema(amb, vTema);
     janelaDasBarras() = vBarras;
+    if (vBarras) vBarras->setProperty(kPropriedadeTemaVisual, escolhido.temaKit);
 
     // The themes are drawn over one style that follows palettes on every platform; the system's
     // colours are taken before any theme so that "button face" stays the system's.

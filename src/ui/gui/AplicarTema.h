@@ -33,4 +33,14 @@ QWidget* fJanelaDasBarras();
 constexpr int kLarguraMaximaDica = 180;
 constexpr int kMargemDica = 2;
 
+/// The kit theme of a window's command bars, kept on the window pAplicarTema is given so that
+/// other windows' bars can copy it.
+inline constexpr const char* kPropriedadeTemaVisual = "VisualTheme";
+/// A widget (or an ancestor) with this property gives its own tooltips this maximum width.
+inline constexpr const char* kPropriedadeLarguraDica = "LarguraMaximaDica";
+/// On an ancestor: tooltips show the control's title above its description.
+inline constexpr const char* kPropriedadeTituloEDescricao = "DicaTituloEDescricao";
+/// The title a control's tooltip shows above its description.
+inline constexpr const char* kPropriedadeTituloDica = "TituloDica";
+
 }  // namespace vvz::ui
