@@ -31,7 +31,7 @@ constexpr qint64 kBufferLeitura = 1024 * 1024;
 constexpr qint64 kBlocoLeitura = kBufferLeitura;
 // Written data is handed to the disk in pieces this large while the transfer goes on, so the
 // sync before the rename finds little left to write.
-constexpr std::int64_t kPassoGravacao = 8 * 1024 * 1024;
+constexpr std::int64_t kPassoGravacao = 2 * 1024 * 1024;
 // The least time between two progress notices: a notice costs texts, signals and a repaint.
 constexpr qint64 kIntervaloProgresso = 30;
 
