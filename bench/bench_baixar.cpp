@@ -1,14 +1,20 @@
 // The download of one package from the stand-in site on loopback: "vuveruzarav --baixar MAG"
 // against "curl -o" of the same address, measured in the same run, at 10 MB and 300 MB (or the
-// sizes given, in MB). For each: the whole process's wall time, the throughput it gives and its
-// peak resident memory (from wait4). --baixar's time includes its start-up (settings, the site's
-// version page, the database, the panes), shown apart by a --listar of the same folder.
+// sizes given, in MB). Two figures for each:
+//  - the whole command: each process's wall time and peak resident memory (from wait4);
+//    --baixar's includes its start-up (settings, the site's version page, the database, the
+//    panes), shown apart by a --listar of the same folder;
+//  - the transfer: from the request to the package in place, synced and renamed, as the download
+//    control alone does it (this program again, in a fresh process, driving DownloadsWEB without
+//    the updater's start-up), against curl's own %{time_total} for the same address.
 // Usage: bench_baixar [MB ...]
 
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Executavel.h"
+#include "InteracaoTeste.h"
 #include "SiteLocal.h"
+#include "net/DownloadsWEB.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,9 +24,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace vvz;
@@ -29,13 +39,18 @@ namespace {
 
 constexpr int kRepeticoes = 3;
 
+// The hidden mode in which this program is the download control alone.
+constexpr const char* kModoControle = "--controle";
+
 struct Medida {
     double segundos = 0;
     long picoKb = 0;
     int codigo = -1;
+    double transferencia = 0;  // what the process itself printed as its transfer time
 };
 
-/// Runs the program in the folder, its output thrown away, and waits with wait4 for its times.
+/// Runs the program in the folder and waits with wait4 for its times. Its stderr is thrown
+/// away; its stdout too, but for a number it prints (its own measure of the transfer).
 Medida rodar(const QString& pasta, const QStringList& argumentos) {
     std::vector<QByteArray> guardados;
     for (const QString& a : argumentos) guardados.push_back(QFile::encodeName(a));
@@ -46,22 +61,37 @@ Medida rodar(const QString& pasta, const QStringList& argumentos) {
 
     // The child would write our buffered lines a second time.
     std::fflush(stdout);
+    int tubo[2];
+    if (pipe(tubo) != 0) std::exit(1);
     QElapsedTimer t;
     t.start();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.constData()) != 0) _exit(127);
         // Only the figures go to our output; the programs' own lines are not measured.
-        FILE* nulo = std::freopen("/dev/null", "w", stdout);
-        nulo = std::freopen("/dev/null", "w", stderr);
+        dup2(tubo[1], STDOUT_FILENO);
+        close(tubo[0]);
+        close(tubo[1]);
+        FILE* nulo = std::freopen("/dev/null", "w", stderr);
         (void)nulo;
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    close(tubo[1]);
+    // Read as it comes, so that a talkative child never blocks on a full pipe.
+    std::string saida;
+    char pedaco[4096];
+    for (ssize_t n; (n = read(tubo[0], pedaco, sizeof pedaco)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        saida.append(pedaco, static_cast<std::size_t>(n));
+    }
+    close(tubo[0]);
     Medida m;
     int estado = 0;
     rusage uso{};
     if (pid < 0 || wait4(pid, &estado, 0, &uso) != pid) return m;
+    m.transferencia = std::atof(saida.c_str());
     m.segundos = static_cast<double>(t.nsecsElapsed()) / 1e9;
     m.picoKb = uso.ru_maxrss;
     m.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
@@ -73,6 +103,10 @@ Medida mediana(std::vector<Medida> v) {
     std::sort(v.begin(), v.end(),
               [](const Medida& a, const Medida& b) { return a.segundos < b.segundos; });
     Medida m = v[v.size() / 2];
+    std::vector<double> transferencias;
+    for (const Medida& x : v) transferencias.push_back(x.transferencia);
+    std::sort(transferencias.begin(), transferencias.end());
+    m.transferencia = transferencias[transferencias.size() / 2];
     for (const Medida& x : v) {
         m.picoKb = std::max(m.picoKb, x.picoKb);
         if (x.codigo != 0) m.codigo = x.codigo;
@@ -112,7 +146,11 @@ void medir(qint64 megas) {
     const QString endereco = site.endereco() + QStringLiteral("/Download/Talvo11/") + pacote;
     const QString executavel = teste::caminhoDoExecutavel();
 
-    std::vector<Medida> nosso, curl, inicio;
+    const QString pastaControle = raiz + QStringLiteral("/controle");
+    QDir().mkpath(pastaControle);
+    const QString programa = QCoreApplication::applicationFilePath();
+
+    std::vector<Medida> nosso, curl, inicio, controle, curlTransf;
     for (int i = 0; i < kRepeticoes; ++i) {
         QFile::remove(baixado);
         nosso.push_back(
@@ -121,26 +159,64 @@ void medir(qint64 megas) {
         curl.push_back(rodar(raiz, {QStringLiteral("curl"), QStringLiteral("-s"),
                                     QStringLiteral("-o"), copia, endereco}));
         inicio.push_back(rodar(loja, {executavel, QStringLiteral("--listar")}));
+        QFile::remove(pastaControle + QLatin1Char('/') + pacote);
+        controle.push_back(
+            rodar(raiz, {programa, QString::fromLatin1(kModoControle), endereco, pastaControle}));
+        QFile::remove(copia);
+        curlTransf.push_back(
+            rodar(raiz, {QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-w"),
+                         QStringLiteral("%{time_total}"), QStringLiteral("-o"), copia, endereco}));
     }
     const Medida n = mediana(nosso), c = mediana(curl), l = mediana(inicio);
-    const double bytes = static_cast<double>(megas) * 1024 * 1024;
-    const bool iguais =
-        QFile(baixado).size() == QFile(copia).size() && teste::ler(baixado) == teste::ler(copia);
+    const Medida tc = mediana(controle), tk = mediana(curlTransf);
+    const double megasD = static_cast<double>(megas);
+    const bool iguais = QFile(baixado).size() == QFile(copia).size() &&
+                        teste::ler(baixado) == teste::ler(copia) &&
+                        teste::ler(pastaControle + QLatin1Char('/') + pacote) == teste::ler(copia);
+    const auto vazao = [&](double s) { return s > 0 ? megasD / s : 0.0; };
     std::printf("%lld MB (mediana de %d)\n", static_cast<long long>(megas), kRepeticoes);
-    std::printf("  --baixar MAG : %7.3f s  %8.1f MB/s  pico %6.1f MB  (saída %d)\n", n.segundos,
-                bytes / n.segundos / 1048576, n.picoKb / 1024.0, n.codigo);
-    std::printf("  curl -o      : %7.3f s  %8.1f MB/s  pico %6.1f MB  (saída %d)\n", c.segundos,
-                bytes / c.segundos / 1048576, c.picoKb / 1024.0, c.codigo);
-    std::printf("  --listar     : %7.3f s  (a partida que --baixar inclui)\n", l.segundos);
-    std::printf("  razão de vazão --baixar/curl: %.3f   (sem a partida: %.3f)\n",
-                c.segundos / n.segundos, c.segundos / std::max(1e-9, n.segundos - l.segundos));
+    std::printf("  %-34s %9s %10s %10s %6s\n", "", "tempo s", "MB/s", "pico MB", "saída");
+    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "comando: vuveruzarav --baixar MAG",
+                n.segundos, vazao(n.segundos), n.picoKb / 1024.0, n.codigo);
+    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "comando: curl -o", c.segundos,
+                vazao(c.segundos), c.picoKb / 1024.0, c.codigo);
+    std::printf("  %-34s %9.3f %10s %10.1f %6d\n", "comando: vuveruzarav --listar", l.segundos,
+                "(partida)", l.picoKb / 1024.0, l.codigo);
+    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "transferência: DownloadsWEB",
+                tc.transferencia, vazao(tc.transferencia), tc.picoKb / 1024.0, tc.codigo);
+    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "transferência: curl %{time_total}",
+                tk.transferencia, vazao(tk.transferencia), tk.picoKb / 1024.0, tk.codigo);
+    std::printf("  razão de vazão, comando inteiro --baixar/curl: %.3f\n", c.segundos / n.segundos);
+    std::printf("  razão de vazão, transferência DownloadsWEB/curl: %.3f (meta: 0,9)\n",
+                tc.transferencia > 0 ? tk.transferencia / tc.transferencia : 0.0);
     std::printf("  bytes iguais aos do curl: %s\n", iguais ? "sim" : "NÃO");
+}
+
+/// The download control alone, in this fresh process: one download of the address into the
+/// folder, waited for; prints the seconds from the request to the package in place.
+int transferir(const QString& endereco, const QString& pasta) {
+    InteracaoTeste interacao;
+    DownloadsWEB controle(interacao);
+    const QUrl url(endereco);
+    controle.setEnderecoSite(url.adjusted(QUrl::RemovePath).toString());
+    controle.setArquivoRemoto(endereco);
+    controle.setArquivoLocal(pasta + QLatin1Char('/'));
+    controle.setMostrarTamanhoProgresso(true);
+    bool aguardar = true;
+    QElapsedTimer t;
+    t.start();
+    const bool ok = controle.fIniciarDownload(aguardar);
+    const double segundos = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    std::printf("%.6f\n", segundos);
+    return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kModoControle) == 0)
+        return transferir(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     std::vector<qint64> tamanhos;
     for (int i = 1; i < argc; ++i) tamanhos.push_back(std::atoll(argv[i]));
     if (tamanhos.empty()) tamanhos = {10, 300};

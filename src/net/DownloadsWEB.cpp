@@ -5,6 +5,7 @@
 #include "net/LerASP.h"
 #include "platform/Plataforma.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
@@ -26,8 +27,13 @@ namespace {
 
 // Qt stops reading the socket while this much waits unread, so memory stays flat for any size.
 constexpr qint64 kBufferLeitura = 1024 * 1024;
-// What one pass of the reader takes from the reply before writing it out.
-constexpr qint64 kBlocoLeitura = 256 * 1024;
+// The reader's buffer: one pass can take all that Qt holds and write it out in one call.
+constexpr qint64 kBlocoLeitura = kBufferLeitura;
+// Written data is handed to the disk in pieces this large while the transfer goes on, so the
+// sync before the rename finds little left to write.
+constexpr std::int64_t kPassoGravacao = 2 * 1024 * 1024;
+// The least time between two progress notices: a notice costs texts, signals and a repaint.
+constexpr qint64 kIntervaloProgresso = 30;
 
 // Redirects followed in one download before it counts as failed.
 constexpr int kMaximoRedirecionamentos = 10;
@@ -65,6 +71,15 @@ bool nomeLocalValido(const QString& nome) {
             c.unicode() < 0x20)
             return false;
     return true;
+}
+
+/// Gives up a reply that is still running. It is deleted, never aborted: Qt's network thread
+/// may already have queued an error of its own for it (an HTTP error status, a closed
+/// connection), and an abort before it arrives makes Qt report a second error on stderr.
+/// Deleting the reply stops its transfer and drops whatever it still had queued.
+void largar(QNetworkReply* r, QObject* dono) {
+    r->disconnect(dono);
+    r->deleteLater();
 }
 
 bool enderecoHttp(const QUrl& url) {
@@ -134,6 +149,10 @@ struct DownloadsWEB::Privado {
     bool conectou = false;
     bool iniciou = false;
     int redirecionamentos = 0;
+    std::vector<char> bloco;             // the reader's buffer, kept from pass to pass
+    std::int64_t gravacaoIniciada = 0;   // bytes already handed to the disk
+    std::int64_t bytesNotificados = -1;  // the count of the last progress notice
+    QElapsedTimer desdeNotificacao;      // since that notice
     quint64 geracao = 0;  // tells a handler whether the download it served is still the one
     QTimer silencio;
     std::vector<QEventLoop*> esperas;
@@ -405,6 +424,9 @@ void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
     ++d->geracao;
     d->anunciado = -1;
     d->iniciou = false;
+    d->gravacaoIniciada = 0;
+    d->bytesNotificados = -1;
+    d->desdeNotificacao.invalidate();
     d->redirecionamentos = 0;
     d->nomeFinal = d->nomeArquivoRemoto;
     pPedir(url);
@@ -491,9 +513,7 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
     }
     // The redirect's own answer is done with; the new address is asked for afresh.
     d->resposta = nullptr;
-    r->disconnect(this);
-    if (!r->isFinished()) r->abort();
-    r->deleteLater();
+    largar(r, this);
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
     Q_EMIT WEBRedirecionado(endereco);
@@ -560,26 +580,49 @@ void DownloadsWEB::pDados(QNetworkReply* r) {
     if (!d->iniciou) pCabecalhos(r);
     if (!atual(r) || !d->iniciou) return;
     pVigiarSilencio();
-    const quint64 geracao = d->geracao;
-    QPointer<DownloadsWEB> vivo(this);
+    if (d->bloco.empty()) d->bloco.resize(static_cast<std::size_t>(kBlocoLeitura));
     while (r->bytesAvailable() > 0) {
-        const QByteArray bloco = r->read(kBlocoLeitura);
-        if (bloco.isEmpty()) break;
-        if (d->arquivo->write(bloco) != bloco.size()) {
-            const QString motivo = d->arquivo->errorString();
-            pSoltarTransferencia();
-            pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+        const qint64 lidos = r->read(d->bloco.data(), kBlocoLeitura);
+        if (lidos <= 0) break;
+        if (d->arquivo->write(d->bloco.data(), lidos) != lidos) {
+            pFalhaGravacao();
             return;
         }
-        d->bytesLidos += bloco.size();
+        d->bytesLidos += lidos;
     }
+    if (d->bytesLidos - d->gravacaoIniciada >= kPassoGravacao) {
+        // Only what reached the file itself can be handed to the disk.
+        if (!d->arquivo->flush()) {
+            pFalhaGravacao();
+            return;
+        }
+        plataforma::iniciarGravacao(d->arquivo->handle(), d->gravacaoIniciada,
+                                    d->bytesLidos - d->gravacaoIniciada);
+        d->gravacaoIniciada = d->bytesLidos;
+    }
+    if (d->desdeNotificacao.isValid() && d->desdeNotificacao.elapsed() < kIntervaloProgresso)
+        return;
+    pNotificarProgresso(r);
+}
+
+void DownloadsWEB::pNotificarProgresso(QNetworkReply* r) {
+    d->desdeNotificacao.start();
+    d->bytesNotificados = d->bytesLidos;
     d->fracao = d->tamanhoTotal > 0 ? static_cast<float>(static_cast<double>(d->bytesLidos) /
                                                          static_cast<double>(d->tamanhoTotal))
                                     : 0.0f;
+    const quint64 geracao = d->geracao;
+    QPointer<DownloadsWEB> vivo(this);
     const QString total = fTextoTamanho(d->tamanhoTotal);
     Q_EMIT WEBProgresso(d->fracao, d->bytesLidos, total);
     if (!vivo || d->geracao != geracao || !atual(r)) return;
     pMostrarProgresso(total);
+}
+
+void DownloadsWEB::pFalhaGravacao() {
+    const QString motivo = d->arquivo->errorString();
+    pSoltarTransferencia();
+    pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
 }
 
 void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
@@ -602,6 +645,11 @@ void DownloadsWEB::pFim(QNetworkReply* r) {
     // the count must say how far the transfer came.
     if (d->iniciou && r->bytesAvailable() > 0) {
         pDados(r);
+        if (!vivo || d->geracao != geracao || !atual(r)) return;
+    }
+    // Notices are spaced out in time; the last one always says how far the data came.
+    if (d->iniciou && d->bytesLidos > 0 && d->bytesNotificados != d->bytesLidos) {
+        pNotificarProgresso(r);
         if (!vivo || d->geracao != geracao || !atual(r)) return;
     }
     d->silencio.stop();
@@ -628,11 +676,9 @@ void DownloadsWEB::pFim(QNetworkReply* r) {
         pFinalizarComErro(3, QStringLiteral("Zero bytes recebidos"));
         return;
     }
-    // fsync and rename: the package's name holds either the old file or the whole new one.
+    // Sync and rename: the package's name holds either the old file or the whole new one.
     if (!d->arquivo->commit()) {
-        const QString motivo = d->arquivo->errorString();
-        pSoltarTransferencia();
-        pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+        pFalhaGravacao();
         return;
     }
     d->arquivo.reset();
@@ -659,9 +705,7 @@ void DownloadsWEB::pSoltarTransferencia() {
     d->silencio.stop();
     if (QNetworkReply* r = d->resposta.data()) {
         d->resposta = nullptr;
-        r->disconnect(this);
-        r->abort();
-        r->deleteLater();
+        largar(r, this);
     }
     // Dropping the unfinished file removes its temporary copy; the package stays as it was.
     if (d->arquivo) {

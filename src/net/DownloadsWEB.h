@@ -117,6 +117,8 @@ private:
     void pRedirecionado(QNetworkReply* r, const QUrl& destino);
     void pCabecalhos(QNetworkReply* r);
     void pDados(QNetworkReply* r);
+    void pNotificarProgresso(QNetworkReply* r);
+    void pFalhaGravacao();
     void pMostrarProgresso(const QString& tamanho);
     void pFim(QNetworkReply* r);
     void pEsgotado();

@@ -90,6 +90,11 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo);
 /// Makes the folder's entries (a rename into it) reach the disk; false when that failed.
 bool sincronizarPasta(const std::string& pasta);
 
+/// Starts, without waiting, the writing to disk of that range of an open file written so far,
+/// so that a later sync of a large file has little left to do. A hint: where the system has no
+/// such call, or it fails, nothing happens.
+void iniciarGravacao(int descritor, std::int64_t inicio, std::int64_t tamanho);
+
 /// Creates one folder (its parent must exist). An existing folder is an error.
 std::error_code criarPasta(const std::string& caminho);
 

@@ -521,6 +521,17 @@ bool sincronizarPasta(const std::string& pasta) {
     return d.valido() && ::fsync(d.get()) == 0;
 }
 
+void iniciarGravacao(int descritor, std::int64_t inicio, std::int64_t tamanho) {
+#ifdef __linux__
+    if (descritor >= 0 && tamanho > 0)
+        (void)::sync_file_range(descritor, inicio, tamanho, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)descritor;
+    (void)inicio;
+    (void)tamanho;
+#endif
+}
+
 std::error_code gravar(const std::string& caminho, const std::string& conteudo) {
     const std::string real = resolverNome(caminho);
     struct stat st {};

@@ -352,9 +352,7 @@ TEST(Baixar, NamedProgramsComeALineEachAndStayTickedForTheNextRun) {
         << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\tTalvo OF, 100% de ")))
         << linhas[1].toStdString();
-    // (Qt's network layer may add a line of its own on stderr.)
-    EXPECT_TRUE(s.err.endsWith(QStringLiteral("informacao: Arquivos baixados com sucesso.\n")))
-        << s.err.toStdString();
+    EXPECT_EQ(s.err, QStringLiteral("informacao: Arquivos baixados com sucesso.\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
     EXPECT_EQ(ler(p.versoes(QStringLiteral("OF1101124.EXE"))), of);
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
@@ -379,11 +377,9 @@ TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
     ASSERT_EQ(linhas.size(), 2) << s.out.toStdString();
     EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("MAG110124.EXE\tfalhou\t")));
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\t")));
-    EXPECT_TRUE(s.err.contains(QStringLiteral(
-                    "\naviso: Nem todos os arquivos foram baixados:\nMAG110124.EXE: ")) ||
-                s.err.startsWith(QStringLiteral(
-                    "aviso: Nem todos os arquivos foram baixados:\nMAG110124.EXE: ")))
-        << s.err.toStdString();
+    // Only the warning: the refused package leaves no line of Qt's own behind.
+    EXPECT_EQ(s.err, QStringLiteral("aviso: Nem todos os arquivos foram baixados:\n"
+                                    "MAG110124.EXE: Erro HTTP 404 (Not Found)\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
 }

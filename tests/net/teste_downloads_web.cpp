@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -276,6 +277,30 @@ TEST_F(Download, MemoryStaysFlatWhateverTheSize) {
     EXPECT_LT(pico - antes, 32 * 1024) << "kB more at the peak than before the download";
 }
 
+TEST_F(Download, ProgressNoticesAreSpacedOutAndTheLastCarriesEveryByte) {
+    // Pieces arrive far more often than a window can repaint: some are told, never the first
+    // without the last, which always says how far the data came.
+    const QByteArray grande = bytesDe(24 * 1024 * 1024, 9);
+    escrever(pacotes.filePath(kPacote), grande);
+    abrir();
+    controle->setMostrarTamanhoProgresso(true);
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(baixar());
+    const qint64 ms = relogio.elapsed();
+    const auto& p = gravador->progressos;
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back().bytes, grande.size());
+    EXPECT_FLOAT_EQ(p.back().fracao, 1.0f);
+    EXPECT_EQ(controle->textoProgresso(), QStringLiteral("100% de 24M"));
+    EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+              (QStringList{QStringLiteral("WEBProgresso"),
+                           QStringLiteral("WEBCompleto(%1)").arg(grande.size())}));
+    // One notice per 30 ms at most, besides the first and the last.
+    EXPECT_LE(static_cast<qint64>(p.size()), ms / 30 + 2) << p.size() << " notices in " << ms;
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
+}
+
 TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
     abrir({QStringLiteral("--sem-tamanho")});
     const struct {
@@ -426,6 +451,43 @@ TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
         EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
         esperarPacoteAntigoIntacto();
         EXPECT_TRUE(interacao.mensagens.empty());
+    }
+}
+
+/// The warnings Qt reports while it lives.
+struct AvisosDoQt {
+    AvisosDoQt() {
+        capturados().clear();
+        anterior = qInstallMessageHandler(
+            [](QtMsgType tipo, const QMessageLogContext&, const QString& texto) {
+                if (tipo != QtDebugMsg && tipo != QtInfoMsg) capturados() << texto;
+            });
+    }
+    ~AvisosDoQt() { qInstallMessageHandler(anterior); }
+    static QStringList& capturados() {
+        static QStringList lista;
+        return lista;
+    }
+    QtMessageHandler anterior;
+};
+
+TEST_F(Download, AnErrorStatusLeavesNoWarningOfQtBehind) {
+    // Qt's network thread reports an error status as an error of its own; an abort of the
+    // reply that came first made Qt complain on stderr, now and then, that a second error came.
+    for (const char* status : {"404", "500"}) {
+        abrir({QStringLiteral("--download-erro-http"), QString::fromLatin1(status)});
+        AvisosDoQt avisos;
+        for (int i = 0; i < 15; ++i) {
+            EXPECT_FALSE(baixar());
+            // What the abandoned reply still had queued arrives before the next download.
+            QCoreApplication::processEvents();
+        }
+        // And what comes later still.
+        QEventLoop espera;
+        QTimer::singleShot(200, &espera, &QEventLoop::quit);
+        espera.exec();
+        EXPECT_EQ(AvisosDoQt::capturados(), QStringList{}) << status;
+        EXPECT_EQ(gravador->erros.size(), 15) << status;
     }
 }
 
