@@ -4,18 +4,13 @@
 #include "base/Caminhos.h"
 #include "base/Nos.h"
 #include "net/DownloadsWEB.h"
+#include "net/LerASP.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
 #include "update/Utilitarios.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
 #include <filesystem>
 
 namespace vvz {
@@ -46,55 +41,24 @@ enum class Busca { ok, ausente, falhou };
 /// Fetches a small file whole, within the site's time limit; a 404 says the site has none.
 Busca buscarPequeno(const QString& url, int tempoLimite, Interacao& interacao, QByteArray& corpo,
                     QString& motivo) {
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido{QUrl(url)};
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::ManualRedirectPolicy);
-    pedido.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* resposta = rede.get(pedido);
-    bool grande = false;
-    QObject::connect(resposta, &QNetworkReply::readyRead, resposta, [&] {
-        corpo += resposta->read(kMaiorResumo + 1 - corpo.size());
-        if (corpo.size() <= kMaiorResumo) return;
-        grande = true;
-        resposta->abort();
-    });
-    bool esgotado = false;
-    QTimer prazo;
-    prazo.setSingleShot(true);
-    QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
-        esgotado = true;
-        resposta->abort();
-    });
-    prazo.start(tempoLimite * 1000);
     // The window keeps painting while the digest comes.
-    QTimer pintura;
-    QObject::connect(&pintura, &QTimer::timeout, [&interacao] { interacao.processarMensagens(); });
-    pintura.start(50);
-    QEventLoop laco;
-    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    if (!resposta->isFinished()) laco.exec();
-    resposta->deleteLater();
-
-    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (grande) {
+    const BuscaLimitada r = fBuscarLimitado(url, kMaiorResumo, tempoLimite, false, corpo,
+                                            [&interacao] { interacao.processarMensagens(); });
+    if (r.grandeDemais) {
         motivo = QStringLiteral("o resumo SHA-256 do site é grande demais");
         return Busca::falhou;
     }
-    if (esgotado) {
+    if (r.esgotado) {
         motivo =
             QStringLiteral("o site não enviou o resumo SHA-256 em %1 segundos").arg(tempoLimite);
         return Busca::falhou;
     }
-    if (status == 404) return Busca::ausente;
-    if (resposta->error() != QNetworkReply::NoError || status != 200) {
+    if (r.status == 404) return Busca::ausente;
+    if (r.erro != 0 || r.status != 200) {
         motivo = QStringLiteral("o resumo SHA-256 não pôde ser baixado (%1)")
-                     .arg(status ? QStringLiteral("HTTP %1").arg(status) : resposta->errorString());
+                     .arg(r.status ? QStringLiteral("HTTP %1").arg(r.status) : r.textoErro);
         return Busca::falhou;
     }
-    corpo += resposta->readAll();
     return Busca::ok;
 }
 

@@ -82,7 +82,9 @@ bool fSiteAlcancavel(const QString& endereco) {
     return conectado;
 }
 
-std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
+BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
+                              bool seguirRedirecionamentos, QByteArray& corpo,
+                              const std::function<void()>& aguardando) {
     usarProxyDoSistema();
     QNetworkAccessManager rede;
     QNetworkRequest pedido{QUrl(url)};
@@ -91,51 +93,67 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     pedido.setRawHeader("Cache-Control", "no-cache");
     pedido.setRawHeader("Pragma", "no-cache");
+    if (!seguirRedirecionamentos)
+        pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                            QNetworkRequest::ManualRedirectPolicy);
     // Uncompressed, so the size limit counts what arrives and a small answer cannot unpack
     // into a huge one.
     pedido.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* resposta = rede.get(pedido);
     resposta->setReadBufferSize(kBufferLeitura);
-    // The body is taken as it arrives, so an answer that never ends is cut at the reader's
-    // limit instead of filling the memory.
-    bool grandeDemais = false;
+    BuscaLimitada r;
+    // The body is taken as it arrives, so an answer that never ends is cut at the limit instead
+    // of filling the memory.
     QObject::connect(resposta, &QNetworkReply::readyRead, resposta, [&] {
-        corpo += resposta->read(kTamanhoMaximoRowset + 1 - corpo.size());
-        if (corpo.size() <= kTamanhoMaximoRowset) return;
-        grandeDemais = true;
+        corpo += resposta->read(limite + 1 - corpo.size());
+        if (corpo.size() <= limite) return;
+        r.grandeDemais = true;
         resposta->abort();
     });
     // The limit is for the whole request: a site that trickles a byte now and then must not
     // keep the operator waiting past it.
-    bool esgotado = false;
     QTimer prazo;
     prazo.setSingleShot(true);
     QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
-        esgotado = true;
+        r.esgotado = true;
         resposta->abort();
     });
-    prazo.start(amb_.config.tempoLimiteSite() * 1000);
+    prazo.start(segundos * 1000);
+    QTimer pintura;
+    if (aguardando) {
+        QObject::connect(&pintura, &QTimer::timeout, [&aguardando] { aguardando(); });
+        pintura.start(50);
+    }
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
     if (!resposta->isFinished()) laco.exec();
     prazo.stop();
+    pintura.stop();
     resposta->deleteLater();
 
-    if (grandeDemais) return respostaGrandeDemais();
-    const auto erro = resposta->error();
-    if (esgotado || erro == QNetworkReply::OperationCanceledError ||
+    r.erro = resposta->error();
+    r.textoErro = resposta->errorString();
+    r.status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!r.grandeDemais) corpo += resposta->read(limite + 1 - corpo.size());
+    if (corpo.size() > limite) r.grandeDemais = true;
+    return r;
+}
+
+std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
+    const BuscaLimitada r =
+        fBuscarLimitado(url, kTamanhoMaximoRowset, amb_.config.tempoLimiteSite(), true, corpo);
+    if (r.grandeDemais) return respostaGrandeDemais();
+    const auto erro = static_cast<QNetworkReply::NetworkError>(r.erro);
+    if (r.esgotado || erro == QNetworkReply::OperationCanceledError ||
         erro == QNetworkReply::TimeoutError)
         return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
                                            .arg(amb_.config.tempoLimiteSite())};
     if (erro != QNetworkReply::NoError && erro < QNetworkReply::ContentAccessDenied &&
         erro != QNetworkReply::ProtocolUnknownError)
-        return Erro{erros::kConexaoInutilizavel, resposta->errorString()};
-    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (erro != QNetworkReply::NoError || status >= 400)
+        return Erro{erros::kConexaoInutilizavel, r.textoErro};
+    if (erro != QNetworkReply::NoError || r.status >= 400)
         return Erro{erros::kErroGeral,
-                    QStringLiteral("Erro HTTP %1 (%2)").arg(status).arg(resposta->errorString())};
-    corpo += resposta->readAll();
-    if (corpo.size() > kTamanhoMaximoRowset) return respostaGrandeDemais();
+                    QStringLiteral("Erro HTTP %1 (%2)").arg(r.status).arg(r.textoErro)};
     return std::nullopt;
 }
 

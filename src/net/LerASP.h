@@ -7,7 +7,9 @@
 #include "base/Erro.h"
 #include "net/RowsetAdo.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace vvz {
@@ -20,6 +22,23 @@ QString urlDaRequisicao(const QString& base, const QString& chave, const QString
 /// The site at that address answers a connection (through the system's proxy when there is one,
 /// which must then answer); any error gives false.
 bool fSiteAlcancavel(const QString& endereco);
+
+/// How a bounded GET ended.
+struct BuscaLimitada {
+    bool grandeDemais = false;  ///< more than the limit arrived; the rest was not read
+    bool esgotado = false;      ///< the time limit ended the request
+    int erro = 0;               ///< the network error (QNetworkReply::NetworkError), 0 for none
+    QString textoErro;          ///< the network's text for it
+    int status = 0;             ///< the HTTP status, 0 when no answer came
+};
+
+/// One GET that reaches the server, never a cache, and asks for an uncompressed body, which is
+/// read as it arrives and abandoned past `limite` bytes; `segundos` bounds the whole request.
+/// `seguirRedirecionamentos` false leaves a redirect as the answer; `aguardando`, when given,
+/// runs now and then during the wait (a window keeps painting).
+BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
+                              bool seguirRedirecionamentos, QByteArray& corpo,
+                              const std::function<void()>& aguardando = {});
 
 class LerASP {
 public:
