@@ -62,6 +62,20 @@ Busca buscarPequeno(const QString& url, int tempoLimite, Interacao& interacao, Q
     return Busca::ok;
 }
 
+/// TABELA_DOWNLOADS opened as a table on its index; the database lives as long as the table.
+struct TabelaDownloads {
+    std::unique_ptr<motor::Banco> banco;
+    std::unique_ptr<motor::Registros> tabela;
+};
+
+TabelaDownloads abrirTabelaDownloads(Ambiente& amb, Erro& erro) {
+    TabelaDownloads t;
+    t.banco = abrirBancoUpdater(amb.config, erro, [&amb] { amb.interacao.processarMensagens(); });
+    if (t.banco) t.tabela = t.banco->abrirTabela(kTabela, erro);
+    if (t.tabela) erro = t.tabela->definirIndice(kIndice);
+    return t;
+}
+
 }  // namespace
 
 QString fPacoteDoSite(const Estado& estado, const Programa& programa) {
@@ -143,11 +157,7 @@ bool ExecucaoDownloads::carregar() {
     fechando_ = false;
 
     Erro erro;
-    auto banco =
-        abrirBancoUpdater(amb_.config, erro, [this] { amb_.interacao.processarMensagens(); });
-    std::unique_ptr<motor::Registros> tabela;
-    if (banco) tabela = banco->abrirTabela(kTabela, erro);
-    if (tabela) erro = tabela->definirIndice(kIndice);
+    TabelaDownloads escolhas = abrirTabelaDownloads(amb_, erro);
     if (erro) {
         mostrarErroBanco(erro);
         return false;
@@ -155,7 +165,7 @@ bool ExecucaoDownloads::carregar() {
     for (const Programa& p : programas()) {
         ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
         if (!no) continue;
-        if (const std::optional<bool> baixado = fEscolhaDownload(*tabela, p.numero))
+        if (const std::optional<bool> baixado = fEscolhaDownload(*escolhas.tabela, p.numero))
             tvDownloads_.definirMarcado(no, *baixado);
     }
     return true;
@@ -200,11 +210,7 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
     };
 
     Erro erro;
-    auto banco =
-        abrirBancoUpdater(amb_.config, erro, [this] { amb_.interacao.processarMensagens(); });
-    std::unique_ptr<motor::Registros> tabela;
-    if (banco) tabela = banco->abrirTabela(kTabela, erro);
-    if (tabela) erro = tabela->definirIndice(kIndice);
+    TabelaDownloads escolhas = abrirTabelaDownloads(amb_, erro);
     if (erro) {
         mostrarErroBanco(erro);
         return terminar(Desfecho::interrompido);
@@ -230,13 +236,12 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
             }
             algum = true;
         }
-        if ((erro = pGravarEscolhaDownload(*tabela, p.numero, marcado))) {
+        if ((erro = pGravarEscolhaDownload(*escolhas.tabela, p.numero, marcado))) {
             mostrarErroBanco(erro);
             return terminar(Desfecho::interrompido);
         }
     }
-    tabela.reset();
-    banco.reset();
+    escolhas = {};
     terminar(Desfecho::nada);
     if (!algum) return Desfecho::nada;
     if (falhas_.empty()) {
