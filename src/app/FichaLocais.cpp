@@ -252,12 +252,7 @@ bool FichaLocais::pGravarRegistro() {
         if (!inclusao_ && RSCadastro_->AbsolutePosition() < 0) {
             // Another user deleted the row meanwhile: it has left the set.
             alterado_ = false;
-            if (total() == 0) {
-                pEntrarInclusao();
-            } else {
-                ultimaPosicao_ = -1;
-                fMostrarLinha(0);
-            }
+            pMostrarPrimeiraOuIncluir();
         }
         Q_EMIT fichaAtualizada();
         return false;
@@ -293,24 +288,23 @@ bool FichaLocais::pDeletarRegistro() {
         // A row another user deleted has left the set: show what is there now.
         if (RSCadastro_->AbsolutePosition() < 0) {
             alterado_ = false;
-            if (total() == 0) {
-                pEntrarInclusao();
-            } else {
-                ultimaPosicao_ = -1;
-                fMostrarLinha(0);
-            }
+            pMostrarPrimeiraOuIncluir();
         }
         return false;
     }
     alterado_ = false;
     amb_.estado.LocaisAlterados = true;
+    pMostrarPrimeiraOuIncluir();
+    return true;
+}
+
+void FichaLocais::pMostrarPrimeiraOuIncluir() {
     if (total() == 0) {
         pEntrarInclusao();
-    } else {
-        ultimaPosicao_ = -1;
-        fMostrarLinha(0);
+        return;
     }
-    return true;
+    ultimaPosicao_ = -1;
+    fMostrarLinha(0);
 }
 
 void FichaLocais::pCancelarOperacao() {

@@ -134,6 +134,8 @@ private:
     bool fLocalJaInformado(bool& duplicado);
     void pMostrarPosicao();
     void pEntrarInclusao();
+    /// The first row, or insert mode when the set is empty.
+    void pMostrarPrimeiraOuIncluir();
     bool fMostrarLinha(int posicao);
     void pFechar();
     void pErroDeOperacao(const Erro& erro);
