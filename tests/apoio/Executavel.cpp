@@ -16,10 +16,15 @@ QString caminhoDoExecutavel() {
 
 Execucao executar(const QString& pasta, const QStringList& argumentos,
                   const QProcessEnvironment& ambiente) {
+    return executarPrograma(caminhoDoExecutavel(), pasta, argumentos, ambiente);
+}
+
+Execucao executarPrograma(const QString& programa, const QString& pasta,
+                          const QStringList& argumentos, const QProcessEnvironment& ambiente) {
     QProcess p;
     p.setWorkingDirectory(pasta);
     p.setProcessEnvironment(ambiente);
-    p.start(caminhoDoExecutavel(), argumentos);
+    p.start(programa, argumentos);
     if (!p.waitForStarted() || !p.waitForFinished(kTempoMaximo)) {
         p.kill();
         p.waitForFinished();

@@ -22,5 +22,9 @@ QString caminhoDoExecutavel();
 /// that takes longer than three minutes is killed and counts as not ended.
 Execucao executar(const QString& pasta, const QStringList& argumentos,
                   const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+/// Any program run the same way (the executable through runuser, say).
+Execucao executarPrograma(
+    const QString& programa, const QString& pasta, const QStringList& argumentos,
+    const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
 
 }  // namespace vvz::teste

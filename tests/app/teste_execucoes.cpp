@@ -140,19 +140,9 @@ Execucao rodarComoNinguem(const PastaDeExecucao& c,
                {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), c.raiz()});
     if (!dono.waitForFinished() || dono.exitCode() != 0) return {};
     preparar(c);
-    QProcess p;
-    p.setWorkingDirectory(c.raiz());
-    p.start(QStringLiteral("runuser"),
-            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-             caminhoDoExecutavel(), QStringLiteral("--atualizar")});
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return executarPrograma(QStringLiteral("runuser"), c.raiz(),
+                            {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                             caminhoDoExecutavel(), QStringLiteral("--atualizar")});
 }
 
 /// The file's SHA-256, so that a mismatch names the two digests instead of printing the bytes.

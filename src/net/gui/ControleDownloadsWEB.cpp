@@ -1,5 +1,7 @@
 #include "ControleDownloadsWEB.h"
 
+#include "ui/gui/AplicarTema.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,35 +22,6 @@ const QString kCorBorda = QStringLiteral("CorBorda");
 const QString kEnabled = QStringLiteral("Enabled");
 const QString kFont = QStringLiteral("Font");
 const QString kBorderStyle = QStringLiteral("BorderStyle");
-
-constexpr std::uint32_t kCorDoSistema = 0x80000000u;
-
-QPalette::ColorRole papelDoSistema(std::uint32_t indice) {
-    switch (indice) {
-        case 0x05:
-            return QPalette::Base;
-        case 0x08:
-            return QPalette::Text;
-        case 0x0D:
-            return QPalette::Highlight;
-        case 0x0E:
-            return QPalette::HighlightedText;
-        case 0x0F:
-            return QPalette::Button;
-        case 0x10:
-            return QPalette::Dark;
-        case 0x12:
-            return QPalette::ButtonText;
-        case 0x14:
-            return QPalette::Light;
-        case 0x17:
-            return QPalette::ToolTipText;
-        case 0x18:
-            return QPalette::ToolTipBase;
-        default:
-            return QPalette::Window;
-    }
-}
 
 short botaoVb(Qt::MouseButtons botoes) {
     short b = 0;
@@ -90,9 +63,8 @@ ControleDownloadsWEB::ControleDownloadsWEB(Interacao& interacao, QWidget* pai)
 }
 
 QColor ControleDownloadsWEB::cor(std::uint32_t valor) const {
-    if (valor & kCorDoSistema) return palette().color(papelDoSistema(valor & 0xFFu));
-    return QColor(static_cast<int>(valor & 0xFFu), static_cast<int>((valor >> 8) & 0xFFu),
-                  static_cast<int>((valor >> 16) & 0xFFu));
+    // The colours are kept as the suite keeps them: one reading of them for every window.
+    return ui::fCorQt(static_cast<ui::Cor>(valor));
 }
 
 void ControleDownloadsWEB::setBackColor(std::uint32_t v) {

@@ -4,6 +4,7 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
+#include "Capturas.h"
 #include "SiteLocal.h"
 #include "app/gui/Ficha_Locais.h"
 #include "app/gui/InteracaoJanela.h"
@@ -31,12 +32,6 @@ using namespace vvz;
 using namespace vvz::teste;
 
 namespace {
-
-void capturar(QWidget& w, const char* nome) {
-    const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
-    if (pasta.isEmpty()) return;
-    w.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
-}
 
 class Ficha : public ::testing::Test, protected AplicacaoDeTeste {
 protected:

@@ -3,6 +3,7 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
+#include "Capturas.h"
 #include "Pacote.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
@@ -37,20 +38,6 @@ using namespace vvz;
 using namespace vvz::teste;
 
 namespace {
-
-/// Saves a picture of the widget when VVZ_CAPTURAS names a folder, for a person to look at.
-void capturar(QWidget& w, const char* nome) {
-    const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
-    if (pasta.isEmpty()) return;
-    // Only what the window's region lets through, as the screen shows a shaped window.
-    QImage imagem(w.size(), QImage::Format_ARGB32);
-    imagem.fill(Qt::transparent);
-    QPainter pintor(&imagem);
-    if (!w.mask().isEmpty()) pintor.setClipRegion(w.mask());
-    pintor.drawPixmap(0, 0, w.grab());
-    pintor.end();
-    imagem.save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
-}
 
 class Janela : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
