@@ -13,6 +13,9 @@ const char* const kEnderecoPadrao = "http://www.vantrixzerazediroz.com.br";
 const char* const kChavePadrao = "VZR7T4L";
 constexpr int kTempoLimitePadrao = 60;
 const char* const kSenhaPadrao = "Vz9#Talvo11";
+const char* const kSenhaSuitePadrao = "Tv9#Suite";
+const char* const kSenhaSuiteAntiga1Padrao = "Tv7#Suite";
+const char* const kSenhaSuiteAntiga2Padrao = "Tv6#Suite";
 
 }  // namespace
 
@@ -58,6 +61,21 @@ QString Configuracao::senhaBanco() const {
 
 QString Configuracao::pastaCache() const {
     return valor(QStringLiteral("Cache"), QStringLiteral("Pasta"), QString());
+}
+
+QString Configuracao::senhaSuite() const {
+    return valor(QStringLiteral("Suite"), QStringLiteral("Senha"),
+                 QString::fromLatin1(kSenhaSuitePadrao));
+}
+
+QString Configuracao::senhaSuiteAntiga1() const {
+    return valor(QStringLiteral("Suite"), QStringLiteral("SenhaAntiga1"),
+                 QString::fromLatin1(kSenhaSuiteAntiga1Padrao));
+}
+
+QString Configuracao::senhaSuiteAntiga2() const {
+    return valor(QStringLiteral("Suite"), QStringLiteral("SenhaAntiga2"),
+                 QString::fromLatin1(kSenhaSuiteAntiga2Padrao));
 }
 
 }  // namespace vvz

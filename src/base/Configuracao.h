@@ -22,6 +22,13 @@ public:
     QString senhaBanco() const;
     /// [Cache] Pasta: the folder that stands for the Internet cache ("" for none).
     QString pastaCache() const;
+    /// [Suite] Senha: the password of the suite's database files, which their callers pass to
+    /// the data-access layer.
+    QString senhaSuite() const;
+    /// [Suite] SenhaAntiga1 and SenhaAntiga2: the two passwords of older suite files, which the
+    /// layer replaces by the current one.
+    QString senhaSuiteAntiga1() const;
+    QString senhaSuiteAntiga2() const;
 
 private:
     /// The value of [secao] chave, or the built-in value when the file does not set it.

@@ -30,6 +30,10 @@ Resposta InteracaoConsole::mensagem(const QString& texto, Icone icone, Botoes bo
     } else if (botoes == Botoes::okCancelar) {
         resposta = respostaPerguntas_ == Resposta::sim ? Resposta::ok : Resposta::cancelar;
         linha += resposta == Resposta::ok ? QStringLiteral(" [OK]") : QStringLiteral(" [Cancelar]");
+    } else if (botoes == Botoes::repetirCancelar) {
+        resposta = respostaPerguntas_ == Resposta::sim ? Resposta::repetir : Resposta::cancelar;
+        linha += resposta == Resposta::repetir ? QStringLiteral(" [Repetir]")
+                                               : QStringLiteral(" [Cancelar]");
     }
     // Texts carry CR LF between their lines; the console wants plain line feeds.
     linha.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

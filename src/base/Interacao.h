@@ -8,8 +8,8 @@
 namespace vvz {
 
 enum class Icone { nenhum, aviso, erro, informacao, pergunta };
-enum class Botoes { ok, simNao, okCancelar };
-enum class Resposta { ok, cancelar, sim, nao };
+enum class Botoes { ok, simNao, okCancelar, repetirCancelar };
+enum class Resposta { ok, cancelar, sim, nao, repetir };
 
 class Interacao {
 public:

@@ -151,6 +151,10 @@ std::error_code iniciarElevado(const std::string& programa,
 std::vector<std::string> comandoElevado(const std::string& programa,
                                         const std::vector<std::string>& argumentos,
                                         const std::string& pasta, bool direto);
+/// Starts a program as this process's user in the given folder, without waiting: checked first
+/// (conferirInicio, directly), its arguments going as a list, never through a shell.
+std::error_code iniciar(const std::string& programa, const std::vector<std::string>& argumentos,
+                        const std::string& pasta, int& pid);
 /// The started process has ended (it is reaped here); true as well for a pid that is not ours.
 bool processoTerminou(int pid);
 

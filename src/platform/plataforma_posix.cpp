@@ -748,6 +748,27 @@ std::error_code iniciarElevado(const std::string& programa,
     return {};
 }
 
+std::error_code iniciar(const std::string& programa, const std::vector<std::string>& argumentos,
+                        const std::string& pasta, int& pid) {
+    pid = -1;
+    if (std::error_code c = conferirInicio(programa, true)) return c;
+    std::vector<std::string> comando{resolverNome(programa)};
+    comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+    std::vector<char*> argv;
+    for (std::string& a : comando) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
+    pid_t filho = -1;
+    const int r = ::posix_spawn(&filho, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (r != 0) return {r, std::system_category()};
+    pid = filho;
+    return {};
+}
+
 bool processoTerminou(int pid) {
     if (pid <= 0) return true;
     int estado = 0;

@@ -13,6 +13,7 @@ Resposta InteracaoTeste::mensagem(const QString& texto, Icone icone, Botoes boto
         case Botoes::simNao:
             return Resposta::nao;
         case Botoes::okCancelar:
+        case Botoes::repetirCancelar:
             return Resposta::cancelar;
         case Botoes::ok:
             break;

@@ -45,6 +45,7 @@ Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Ico
     caixa.setObjectName(QStringLiteral("caixaMensagem"));
     QPushButton* sim = nullptr;
     QPushButton* ok = nullptr;
+    QPushButton* repetir = nullptr;
     switch (botoes) {
         case Botoes::simNao:
             sim = caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
@@ -54,6 +55,12 @@ Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Ico
         case Botoes::okCancelar:
             ok = caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             caixa.setDefaultButton(ok);
+            caixa.setEscapeButton(
+                caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+            break;
+        case Botoes::repetirCancelar:
+            repetir = caixa.addButton(QStringLiteral("&Repetir"), QMessageBox::AcceptRole);
+            caixa.setDefaultButton(repetir);
             caixa.setEscapeButton(
                 caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
             break;
@@ -68,6 +75,8 @@ Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Ico
         return caixa.clickedButton() == sim ? Resposta::sim : Resposta::nao;
     if (botoes == Botoes::okCancelar)
         return caixa.clickedButton() == ok ? Resposta::ok : Resposta::cancelar;
+    if (botoes == Botoes::repetirCancelar)
+        return caixa.clickedButton() == repetir ? Resposta::repetir : Resposta::cancelar;
     return Resposta::ok;
 }
 

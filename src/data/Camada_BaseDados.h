@@ -1,0 +1,183 @@
+#pragma once
+// The suite's data-access layer: one object that opens the suite's database and hides whether
+// the data lies in the opened file (kind 0) or on a database server that the file's tables are
+// linked to (kind 1, the file being a small front-end that every user works on a private copy
+// of). It keeps the last error, treats failures the same way for every caller and writes the
+// error log (TratamentoErro). Ending the program is never done here: it is a result that the
+// executable acts on.
+
+#include "base/Ambiente.h"
+#include "base/Erro.h"
+#include "engine/Banco.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vvz {
+
+/// One item of the layer's queues: a pending schema operation, or a field/value pair of the
+/// next insert or update.
+struct Camada_BaseDados_Estrutura {
+    qint32 TipoOperacao = 0;
+    QString Tabela;
+    QString Campo;
+    QString Indice;
+    QString TabelaDestino, CampoDestino, IndiceDestino;
+    QString ValorPadrao;
+    bool CampoTexto = false;
+    bool Criado = false;
+    bool Unico = false, Primario = false;
+    QString CamposSeparadosPorVirgula;
+    bool IgnorarErro = false;
+    QString comCampo, comValor;
+};
+
+/// What a routine that may end the program came to.
+struct Desfecho {
+    /// The failure, handed back unchanged when the caller handles its own failures.
+    Erro erro;
+    /// The operator has been told; the program must end now (the caller exits non-zero).
+    bool encerrarPrograma = false;
+
+    bool ok() const { return !erro && !encerrarPrograma; }
+};
+
+/// The answer of the error treatment.
+enum RespostaErro : short {
+    kRespostaNenhuma = 0,   ///< no decision (an engine kind the layer does not know)
+    kRespostaCancelar = 2,  ///< reported (or silently accepted): the operation is abandoned
+    kRespostaRepetir = 4,   ///< worth repeating
+};
+
+struct Tratamento {
+    short resposta = kRespostaNenhuma;
+    /// The server connection is lost: the operator has been told and the program must end.
+    bool encerrarPrograma = false;
+};
+
+/// The engine kind of the opened database.
+enum TipoBanco : qint32 { kTipoArquivo = 0, kTipoServidor = 1 };
+
+class Camada_BaseDados {
+public:
+    explicit Camada_BaseDados(Ambiente& amb);
+    ~Camada_BaseDados();
+    Camada_BaseDados(const Camada_BaseDados&) = delete;
+    Camada_BaseDados& operator=(const Camada_BaseDados&) = delete;
+
+    // The public state, in the order the suite's modules know it.
+    std::unique_ptr<motor::Banco> BancoDados;
+    QString BancoDados_Local;
+    QString BancoDados_Senha;
+    qint32 RegistrosAfetados = 0;
+    qint32 ErroNumero = 0;
+    QString ErroDescricao;
+    qint32 TipoBancoDados = kTipoArquivo;
+    QString SQL_Servidor, SQL_User, SQL_Base, SQL_Password;
+    QString cConsultaExecutar, cConsultaPadrao;
+    std::vector<Camada_BaseDados_Estrutura> EstruturaTabela, EstruturaCampo, EstruturaIndice;
+    std::vector<Camada_BaseDados_Estrutura> EditarCampoValor;
+    QString CodigoFluxoTemp, CodigoMovTemp, CodigoMovBancariaTemp, CodigoChequeTemp,
+        CodigoCreditoTemp, CodigoSenhaTemp, CodigoCupomTemp;
+    qint32 MinhaUN = 1;
+    QString MinhaMaquina;
+    QString VersaoBase;
+    QString VersaoCompletaBase;
+    bool EmTransacao = false;
+    QString vBancoOriginal_Conexao;
+
+    /// Opens the database at vLocal with the connect fragment vSenha (";pwd=" + password) and
+    /// sets the state. With vForcarUtilizacaoSQLServerLocal, vLocal becomes the local copy's
+    /// path. When the caller does not handle failures, they are reported and the result asks
+    /// for the program's end.
+    Desfecho BASE_Definir(QString& vLocal, const QString& vSenha,
+                          bool vRotinaQueChamaTemTratamentoErro = false,
+                          bool vCopiarSQLParaTemp = true, bool vTenhoDadosBancoOriginal = false,
+                          bool vTrocarSenha = false, bool vSQLServerNaoExcluirTemporario = false,
+                          bool vForcarUtilizacaoSQLServerLocal = false);
+    /// Defines the database again (after its links changed), keeping the shared file's path
+    /// and connection when they are known.
+    Desfecho BASE_Refresh();
+    /// Closes the database and empties the schema queues.
+    void BASE_Liberar();
+
+    qint32 Outros_Buscar_Dados_CFG();
+    QString Outros_BuscarNumeroMaquinas() const;
+    static QString Outros_Arquivos_RetornaBanco(const QString& vLocalBanco);
+    static bool Outros_Arquivos_ExisteDiretorio(QString vDiretorio);
+    bool Outros_Arquivos_ExisteArquivo(const QString& vPath);
+    void pExcluirArquivoLocal(const QString& vArquivo);
+    /// Hands the database over to the external 6-to-7 converter; the program must then end
+    /// (a failure to start it is shown and returns without that).
+    Desfecho Atualizar_6x7(const QString& vBase);
+
+    void Erro_Limpar();
+    /// Loads the failure into ErroNumero and ErroDescricao (the server's own number and text
+    /// when the failure is an ODBC call on a server) and clears the pending field/value pairs.
+    void Erro_Carregar(const Erro& vErro);
+    Tratamento Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
+                           const QString& vDetalhe = {}, bool vAtualizacao = false,
+                           bool vLinkDuplicado = false, bool vMsgMovimentacao = true,
+                           const QString& sSql = {});
+    /// Runs the operation; when it fails, loads and treats the failure, and runs it again while
+    /// the answer is "repeat" (a deadlock, a lock the operator chose to retry), at most a few
+    /// times in all, so that no command is dropped silently: when the repeats run out the last
+    /// failure is reported. True when the operation succeeded.
+    bool fExecutarRepetindo(const std::function<Erro()>& vOperacao, Tratamento& vTratamento,
+                            bool vMostrarErro, const QString& vRotinaErro,
+                            const QString& vDetalhe = {}, bool vAtualizacao = false);
+    /// The engine's error list of the shared instance, on a server only: CR LF and
+    /// "(number-description)" for each entry; "" otherwise.
+    static QString Func_Get_Error_DAO();
+
+    /// The passwords this layer knows (file fragment and bare password, server password), so
+    /// that texts shown and logged can be cleaned of them.
+    QStringList fSenhasConhecidas() const;
+
+    // The shared file and its local copy, kept by the definition; read-only for callers.
+    const QString& BancoOriginalLocal() const { return vBancoOriginal_Local; }
+    const QString& BancoCopiaConexao() const { return vBancoCopia_Conexao; }
+    const QString& BancoCopiaLocal() const { return vBancoCopia_Local; }
+
+    Ambiente& ambiente() { return amb_; }
+
+private:
+    struct Passo;
+    Desfecho definir(QString& vLocal, const QString& vSenha, bool vRotinaQueChamaTemTratamentoErro,
+                     bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal, bool vTrocarSenha,
+                     bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal,
+                     int& passo);
+    Desfecho falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
+    Desfecho pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
+    Erro copiarParaLocal(const QString& origem, const QString& destino, int& passo);
+    void fecharBanco();
+    /// The engine's error list of the failure being loaded: the server's own entries.
+    std::vector<Erro> errosDoMotor(const Erro& erro) const;
+
+    Ambiente& amb_;
+    QString vBancoOriginal_Local;
+    QString vBancoCopia_Conexao;
+    QString vBancoCopia_Local;
+    std::vector<Erro> errosMotor_;  // the engine's error list of the last failure loaded
+};
+
+/// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.
+QString fPastaPerfil();
+/// The folder of the per-user local copy of the front-end, chosen by the running program's
+/// title and executable name, below the profile folder.
+QString fPastaCopiaLocal(const QString& perfil, const QString& titulo, const QString& executavel);
+/// The path lies in the folder or below it, compared by whole path components, case ignored.
+bool fDentroDaPasta(const QString& caminho, const QString& pasta);
+/// The database's major version from its version text: the whole number before the first "."
+/// ("10.2" gives 10); 0 when it does not start with a digit, as the old engine read numbers.
+int fVersaoMaior(const QString& versao);
+
+/// The application's shared instance; none until the application sets one.
+Camada_BaseDados* fCamadaCompartilhada();
+void pDefinirCamadaCompartilhada(std::unique_ptr<Camada_BaseDados> camada);
+/// Releases the shared instance, closing its database.
+void pLiberarCamadaCompartilhada();
+
+}  // namespace vvz

@@ -1,0 +1,128 @@
+#include "TratamentoErro.h"
+
+#include "Camada_BaseDados.h"
+#include "Conexao.h"
+#include "base/Caminhos.h"
+#include "platform/Plataforma.h"
+#include "update/Utilitarios.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vvz {
+
+namespace {
+
+const QString kFormatoDataHora = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+constexpr double kBytesPorMB = 1048576.0;
+
+QString agora(Ambiente& amb) {
+    return amb.relogio.agora().toString(kFormatoDataHora);
+}
+
+// Every password the program knows: the shared layer's (file and server) and the suite's
+// settings, current and old.
+QStringList senhasConhecidas(Ambiente& amb) {
+    QStringList senhas;
+    if (Camada_BaseDados* c = fCamadaCompartilhada()) senhas << c->fSenhasConhecidas();
+    for (const QString& s :
+         {amb.config.senhaSuite(), amb.config.senhaSuiteAntiga1(), amb.config.senhaSuiteAntiga2()})
+        if (!s.isEmpty()) senhas << QStringLiteral(";pwd=") + s << s;
+    return senhas;
+}
+
+// The file is examined once per run: at the limit it is deleted (retrying while another
+// program still holds it) so that the log never grows without end.
+void conferirTamanho(Ambiente& amb, const QString& arquivo) {
+    ModuloTratamentoErro& m = mod_TratamentoErro();
+    if (m.LogConferido) return;
+    m.LogConferido = true;
+    const double megas =
+        qRound64(static_cast<double>(QFileInfo(arquivo).size()) / kBytesPorMB * 100.0) / 100.0;
+    if (megas >= kTamanhoMaximoLogMB) pExcluirArquivo(amb, arquivo);
+}
+
+}  // namespace
+
+ModuloTratamentoErro& mod_TratamentoErro() {
+    static ModuloTratamentoErro modulo;
+    return modulo;
+}
+
+QString fNomeExecutavel() {
+    if (!QCoreApplication::instance()) return {};
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString fPastaSistema() {
+    ModuloTratamentoErro& m = mod_TratamentoErro();
+    if (m.PastaSistema.trimmed().isEmpty())
+        m.PastaSistema = QString::fromStdString(plataforma::pastaAtual());
+    return m.PastaSistema;
+}
+
+QString fPastaLog() {
+    return juntarCaminho(fPastaSistema(), QStringLiteral("LOGs")) + separadorCaminho();
+}
+
+void Sub_MsgErr_GravaLog(Ambiente& amb, const QString& vMensagem, const QString& vRotina) {
+    ModuloTratamentoErro& m = mod_TratamentoErro();
+    m.DataHoraLog = agora(amb);
+    const QString mensagem = vMensagem + Camada_BaseDados::Func_Get_Error_DAO();
+    amb.interacao.mensagem(
+        fSemSenhas(mensagem + QStringLiteral("!\r\n(") + vRotina + QLatin1Char(')'),
+                   senhasConhecidas(amb)),
+        Icone::erro);
+    sub_Grava_Log(amb, QString::fromLatin1(kLogErro),
+                  mensagem + QStringLiteral("! (") + fNomeExecutavel() + QLatin1Char(':') +
+                      vRotina + QLatin1Char(')'),
+                  true, false);
+    m.DataHoraLog.clear();
+}
+
+void sub_Grava_Log(Ambiente& amb, const QString& vTipo, const QString& vTexto, bool vComDataHora,
+                   bool vNovaDataHora) {
+    ModuloTratamentoErro& m = mod_TratamentoErro();
+    const QString pasta = fPastaLog();
+    if (!fExistePasta(pasta)) {
+        if (const Erro e = pCriarPasta(pasta)) {
+            amb.interacao.mensagem(
+                QStringLiteral("Ocorreu o erro %1 - %2! (mod_TratamentoErro.sub_Grava_Log)")
+                    .arg(e.numero)
+                    .arg(e.descricao),
+                Icone::erro);
+            return;
+        }
+    }
+    const QString arquivo = pasta + QStringLiteral("Log_") + vTipo + QStringLiteral(".txt");
+    const QString real = QString::fromStdString(plataforma::resolverNome(arquivo.toStdString()));
+    if (QFileInfo(real).isFile()) conferirTamanho(amb, real);
+
+    if (vNovaDataHora || m.DataHoraLog.isEmpty()) m.DataHoraLog = agora(amb);
+    QString entrada = QStringLiteral("\r\n");
+    if (vComDataHora) entrada += m.DataHoraLog + QLatin1Char(' ');
+    entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + QStringLiteral("\r\n");
+
+    QFile f(real);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entrada.toUtf8()) < 0) {
+        amb.interacao.mensagem(
+            QStringLiteral("Ocorreu o erro %1 - %2! (mod_TratamentoErro.sub_Grava_Log)")
+                .arg(erros::kAcessoAoCaminho)
+                .arg(fSemSenhas(f.errorString(), senhasConhecidas(amb))),
+            Icone::erro);
+    }
+}
+
+bool sub_Envia_Erro(Ambiente& amb, const QString& vTexto) {
+    // The sender is looked for and started at one path, the application folder's.
+    const QString enviador = juntarCaminho(fPastaSistema(), QString::fromLatin1(kEnviadorErro));
+    if (!plataforma::abreParaLeitura(enviador.toStdString())) return false;
+    const QString argumento = mod_TratamentoErro().DataHoraLog + QLatin1Char(';') +
+                              fSemSenhas(vTexto, senhasConhecidas(amb)) + QLatin1Char(';');
+    int pid = -1;
+    return !plataforma::iniciar(enviador.toStdString(), {argumento.toStdString()},
+                                fPastaSistema().toStdString(), pid);
+}
+
+}  // namespace vvz
