@@ -9,6 +9,9 @@ pacotes=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev
   libsqlite3-dev libpugixml-dev libcpp-httplib-dev
+  # ODBC: the driver manager's headers; the servers' drivers (PostgreSQL, and SQLite3 as a
+  # serverless one) and PostgreSQL itself for the tests of the ODBC engine.
+  unixodbc-dev odbc-postgresql libsqliteodbc postgresql-15
   # Tests.
   libgtest-dev
   # The window falls back to Liberation Sans, a face with Arial's metrics.

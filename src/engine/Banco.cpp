@@ -1,5 +1,7 @@
 #include "Banco.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vvz::motor {
@@ -327,6 +329,67 @@ Erro Registros::Seek(const QVariantList& chave) {
         }
     }
     return {};
+}
+
+}  // namespace vvz::motor
+
+namespace vvz::motor {
+
+namespace {
+
+Erro naoSuportada() {
+    return Erro{kOperacaoNaoSuportada,
+                QStringLiteral("A operação não é suportada para este tipo de objeto.")};
+}
+
+}  // namespace
+
+QString arquivoDeBloqueio(const QString& arquivo) {
+    const QFileInfo info(arquivo);
+    QString nome = info.fileName().toUpper();
+    if (nome.endsWith(QStringLiteral(".MDB"))) nome.chop(4);
+    nome += QStringLiteral(".LDB");
+    return info.dir().filePath(nome);
+}
+
+std::vector<DefinicaoTabela> Banco::tabelas() {
+    return {};
+}
+std::optional<DefinicaoTabela> Banco::tabela(const QString&) {
+    return std::nullopt;
+}
+Erro Banco::campos(const QString&, std::vector<Campo>&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::vincularTabela(const DefinicaoTabela&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::excluirTabela(const QString&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::atualizarVinculo(const QString&, const QString&) {
+    return falhar(naoSuportada());
+}
+std::vector<DefinicaoConsulta> Banco::consultas() {
+    return {};
+}
+std::optional<DefinicaoConsulta> Banco::consulta(const QString&) {
+    return std::nullopt;
+}
+Erro Banco::criarConsulta(const DefinicaoConsulta&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::alterarConsulta(const DefinicaoConsulta&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::excluirConsulta(const QString&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::executarConsulta(const QString&, std::vector<Resultado>&) {
+    return falhar(naoSuportada());
+}
+Erro Banco::trocarSenha(const QString&, const QString&) {
+    return falhar(naoSuportada());
 }
 
 }  // namespace vvz::motor

@@ -40,14 +40,111 @@ enum Codigo : long {
     kIndiceNaoEncontrado = 3800,
     kFormatoNaoReconhecido = 3343,
     kFalhaOdbc = 3146,
+    kObjetoJaExiste = 3012,
+    kArquivoEmUso = 3045,
+    kConexaoOdbcFalhou = 3151,
+    kTempoEsgotadoOdbc = 3234,
+    kOperacaoNaoSuportada = 3251,
+    kAbertoExclusivamente = 3356,
+    kSenhaEmBancoCompartilhado = 3621,
 };
+
+/// The numbers of the engine error list's entries for an ODBC failure: the server's own numbers,
+/// in SQL Server's numbering whatever the server, so the layer tells its classes apart the same
+/// way on every driver. Besides these, an entry keeps the server's number when it is SQL Server
+/// and is kFalhaOdbc when the failure fits no class.
+namespace servidor {
+inline constexpr long kChaveDuplicadaIndice = 2601;  ///< duplicate key in a unique index
+inline constexpr long kChavePrimariaDuplicada = 2627;
+inline constexpr long kVitimaDeImpasse = 1205;  ///< chosen as deadlock victim
+inline constexpr long kConexaoPerdida = 10054;  ///< the server dropped an open connection
+inline constexpr long kConexaoFalhou = kConexaoOdbcFalhou;  ///< no connection could be made
+inline constexpr long kTempoEsgotado = kTempoEsgotadoOdbc;  ///< the query time-out expired
+inline constexpr long kObjetoInvalido = 208;                ///< no such table or view
+inline constexpr long kColunaInvalida = 207;
+inline constexpr long kValorNuloProibido = 515;
+inline constexpr long kViolaRestricao = 547;  ///< foreign key or check constraint
+inline constexpr long kTextoTruncado = 8152;
+inline constexpr long kSintaxe = 102;
+inline constexpr long kAcessoNegado = 18456;  ///< the login failed
+inline constexpr long kBaseCheia = 1105;
+}  // namespace servidor
 
 Erro erroTabelaNaoEncontrada(const QString& tabela);
 
-/// Rows as the engine returns them: column names and values.
+/// Rows as the engine returns them: column names and values. A statement that returns no rows
+/// gives a result without columns whose count says how many rows it changed (-1: not known).
 struct Resultado {
     QStringList colunas;
     std::vector<QVariantList> linhas;
+    qint64 linhasAfetadas = -1;
+};
+
+/// One entry of the engine's error list: the number and text the layer reports, and where they
+/// came from (the ODBC state and the driver's own number; empty and 0 for the file engine).
+struct ErroDoMotor {
+    long numero = 0;
+    QString descricao;
+    QString estado;
+    long nativo = 0;
+};
+
+/// Field types, in the old engine's numbering (the layer maps them to its value kinds).
+enum TipoCampo : int {
+    kTipoBooleano = 1,
+    kTipoByte = 2,
+    kTipoInteiro = 3,
+    kTipoLongo = 4,
+    kTipoMoeda = 5,
+    kTipoSimples = 6,
+    kTipoDuplo = 7,
+    kTipoData = 8,
+    kTipoBinario = 9,
+    kTipoTexto = 10,
+    kTipoBinarioLongo = 11,
+    kTipoMemorando = 12,
+    kTipoGuid = 15,
+    kTipoInteiroGrande = 16,
+    kTipoDecimal = 20,
+    kTipoHora = 22,
+    kTipoDataHora = 23,
+};
+
+/// A field of a table definition. The size is the declared length of a text, else the bytes of
+/// the type; the default is the text of the default-value expression, empty when none.
+struct Campo {
+    QString nome;
+    long tamanho = 0;
+    int tipo = kTipoTexto;
+    QString padrao;
+};
+
+/// Table-definition attributes, in the old engine's numbering.
+namespace atributos {
+inline constexpr long kVinculadaOdbc = 536870912;  ///< a table linked to an ODBC source
+/// The link keeps the password of its connect string; without it "PWD=" is left out of what the
+/// front-end file stores, and the password lives only as long as the open database.
+inline constexpr long kSalvarSenha = 131072;
+}  // namespace atributos
+
+/// A table definition: a local table (blank connect string) or a linked one (its ODBC connect
+/// string, "ODBC;" in front, and the table's name on the server).
+struct DefinicaoTabela {
+    QString nome;
+    QString conexao;
+    QString tabelaOrigem;
+    long atributos = 0;
+};
+
+/// A stored query definition. With a connect string it is a pass-through query: its SQL goes to
+/// that server as written, under the ODBC time-out (seconds, 0: none); without one it runs on
+/// the file itself.
+struct DefinicaoConsulta {
+    QString nome;
+    QString sql;
+    QString conexao;
+    bool retornaRegistros = true;
+    int tempoLimiteOdbc = 60;
 };
 
 class Registros;
@@ -56,6 +153,12 @@ class Registros;
 class Banco {
 public:
     virtual ~Banco() = default;
+
+    /// The engine's error list of the last operation that failed, first entry first; each
+    /// operation clears it when it starts.
+    const std::vector<ErroDoMotor>& errosDoMotor() const { return errosDoMotor_; }
+    /// Rows changed by the last executar (0 after one that failed).
+    qint64 registrosAfetados() const { return registrosAfetados_; }
 
     /// Runs a statement that returns rows.
     virtual Erro consultar(const QString& sql, const QVariantList& parametros,
@@ -75,6 +178,56 @@ public:
                                              Erro& erro);
     /// The table opened directly (table-type access), in identity order until an index is set.
     std::unique_ptr<Registros> abrirTabela(const QString& tabela, Erro& erro);
+
+    // Table definitions. Engines without a catalogue of their own fail with 3251.
+
+    /// Every table definition: the local tables, then the linked ones, by name.
+    virtual std::vector<DefinicaoTabela> tabelas();
+    /// One table definition by name (case ignored); none when there is no such table.
+    virtual std::optional<DefinicaoTabela> tabela(const QString& nome);
+    /// The fields of a table, local or linked, in table order; 3078 for an unknown table.
+    virtual Erro campos(const QString& tabela, std::vector<Campo>& campos);
+    /// Creates and appends a linked table: the source must exist on the server (its exact name
+    /// is kept); 3012 when the name is taken.
+    virtual Erro vincularTabela(const DefinicaoTabela& definicao);
+    /// Deletes a table definition: the link only, or the local table with its data.
+    virtual Erro excluirTabela(const QString& nome);
+    /// Reads a link's fields from the server again, under a new connect string when one is
+    /// given.
+    virtual Erro atualizarVinculo(const QString& nome, const QString& novaConexao = {});
+
+    // Stored query definitions (same failures as above).
+
+    virtual std::vector<DefinicaoConsulta> consultas();
+    virtual std::optional<DefinicaoConsulta> consulta(const QString& nome);
+    /// Stores a new query definition; 3012 when the name is taken.
+    virtual Erro criarConsulta(const DefinicaoConsulta& definicao);
+    /// Rewrites the SQL, connect string, returns-records flag and time-out of a stored query;
+    /// 3265 when there is none of that name.
+    virtual Erro alterarConsulta(const DefinicaoConsulta& definicao);
+    virtual Erro excluirConsulta(const QString& nome);
+    /// Runs a stored query: every result of its statements, in order. A query that returns no
+    /// records gives results that only count the rows changed (also in registrosAfetados).
+    virtual Erro executarConsulta(const QString& nome, std::vector<Resultado>& resultados);
+
+    /// Changes the password of a file opened exclusively: 3031 when the old one is wrong, 3621
+    /// when the file is open shared.
+    virtual Erro trocarSenha(const QString& antiga, const QString& nova);
+
+protected:
+    /// Starts an operation: its error list and row count are those of this operation only.
+    void iniciarOperacao() {
+        errosDoMotor_.clear();
+        registrosAfetados_ = 0;
+    }
+    /// Records a failure as the error list's single entry and returns it.
+    Erro falhar(const Erro& erro) {
+        errosDoMotor_.assign(1, ErroDoMotor{erro.numero, erro.descricao, {}, 0});
+        return erro;
+    }
+
+    std::vector<ErroDoMotor> errosDoMotor_;
+    qint64 registrosAfetados_ = 0;
 };
 
 /// How an embedded database file is opened.
@@ -86,10 +239,19 @@ struct OpcoesAbertura {
     int esperaBloqueioMs = 5000;
     /// Opens the file for reading only: every write fails with 3027.
     bool somenteLeitura = false;
+    /// Opens the file for this connection alone: fails with 3356 while anyone else has it open,
+    /// and every other opening fails with 3045 until it is closed.
+    bool exclusivo = false;
 };
 
+/// The lock file that tells that a database file is open: the file's name in upper case with
+/// ".MDB" replaced by ".LDB" (".LDB" added to any other name), in the same folder. It exists
+/// while anyone has the file open.
+QString arquivoDeBloqueio(const QString& arquivo);
+
 /// Opens an embedded database file, shared and read-write. A missing file fails with 3024, a
-/// wrong password with 3031; the file is never created here.
+/// wrong password with 3031; the file is never created here. The file may be a front-end whose
+/// linked tables are on ODBC servers: statements on them run on their server.
 std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha, Erro& erro,
                                     const OpcoesAbertura& opcoes = {});
 

@@ -1,16 +1,23 @@
-// The embedded engine: SQLite files.
+// The embedded engine: SQLite files, which may also be front-ends whose linked tables and
+// pass-through queries live on ODBC servers (a catalogue in reserved tables of the file).
 
 #include "Banco.h"
+#include "LexicoSql.h"
+#include "Odbc.h"
+#include "platform/Bloqueio.h"
 #include "platform/Plataforma.h"
 
 #include <sqlite3.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace vvz::motor {
@@ -23,6 +30,25 @@ constexpr int kIteracoes = 20000;
 // A lock is retried this often while waiting, so the window repaints several times a second.
 constexpr int kPassoEsperaMs = 50;
 const char* const kTabelaSenha = "_vvz_senha";
+// The front-end's catalogue: linked tables with their fields, and stored queries.
+const char* const kPrefixoReservado = "_vvz_";
+const QStringList& definicoesDoCatalogo() {
+    static const QStringList d{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS _vvz_vinculos (nome TEXT PRIMARY KEY COLLATE "
+                       "NOCASE, conexao TEXT NOT NULL, origem TEXT NOT NULL, atributos INTEGER "
+                       "NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS _vvz_campos_vinculados (tabela TEXT NOT NULL "
+                       "COLLATE NOCASE, posicao INTEGER NOT NULL, nome TEXT NOT NULL, tamanho "
+                       "INTEGER NOT NULL, tipo INTEGER NOT NULL, padrao TEXT NOT NULL, PRIMARY KEY "
+                       "(tabela, posicao))"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS _vvz_consultas (nome TEXT PRIMARY KEY COLLATE "
+                       "NOCASE, sql TEXT NOT NULL, conexao TEXT NOT NULL, retorna INTEGER NOT "
+                       "NULL, tempo INTEGER NOT NULL)"),
+    };
+    return d;
+}
+// Statements on linked tables wait this long by default, as the old engine's did.
+constexpr int kTempoLimitePadrao = 60;
 
 struct FecharBanco {
     void operator()(sqlite3* b) const { sqlite3_close_v2(b); }
@@ -171,8 +197,7 @@ public:
         return {};
     }
 
-    Erro consultar(const QString& sql, const QVariantList& parametros,
-                   Resultado& resultado) override {
+    Erro consultarLocal(const QString& sql, const QVariantList& parametros, Resultado& resultado) {
         Comando c;
         if (Erro e = preparar(sql, parametros, c, Acesso::leitura)) return e;
         resultado = {};
@@ -211,8 +236,8 @@ public:
         return {};
     }
 
-    Erro executar(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
-                  qint64* alteradas = nullptr) override {
+    Erro executarLocal(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
+                       qint64* alteradas = nullptr) {
         Comando c;
         if (Erro e = preparar(sql, parametros, c, Acesso::escrita)) return e;
         const int r = sqlite3_step(c.get());
@@ -226,42 +251,334 @@ public:
 
     QStringList colunasDoIndice(const QString& tabela, const QString& indice) override {
         Resultado r;
-        if (consultar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND "
-                                     "name=? COLLATE NOCASE"),
-                      {indice}, r) ||
+        if (consultarLocal(
+                QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND "
+                               "name=? COLLATE NOCASE"),
+                {indice}, r) ||
             r.linhas.empty() ||
             r.linhas.front().value(0).toString().compare(tabela, Qt::CaseInsensitive) != 0)
             return {};
         Resultado cols;
-        if (consultar(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                      {indice}, cols))
+        if (consultarLocal(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                           {indice}, cols))
             return {};
         QStringList nomes;
         for (const auto& l : cols.linhas) nomes << l.value(0).toString();
         return nomes;
     }
 
-    bool existeTabela(const QString& tabela) override {
+    bool existeTabelaLocal(const QString& tabela) {
         Resultado r;
-        return !consultar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN "
-                                         "('table','view') AND name=? COLLATE NOCASE"),
-                          {tabela}, r) &&
+        return !consultarLocal(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN "
+                                              "('table','view') AND name=? COLLATE NOCASE"),
+                               {tabela}, r) &&
                !r.linhas.empty();
+    }
+
+    bool existeTabela(const QString& tabela) override {
+        return vinculoDe(tabela) != nullptr || existeTabelaLocal(tabela);
     }
 
     QString colunaIdentidade() const override { return QStringLiteral("rowid"); }
 
+    Erro consultar(const QString& sql, const QVariantList& parametros,
+                   Resultado& resultado) override {
+        iniciarOperacao();
+        BancoOdbc* servidor = nullptr;
+        QString texto;
+        if (Erro e = rotear(sql, servidor, texto)) return e;
+        if (!servidor) {
+            if (Erro e = consultarLocal(sql, parametros, resultado)) return falhar(e);
+            return {};
+        }
+        return doServidor(*servidor, servidor->consultar(texto, parametros, resultado));
+    }
+
+    Erro executar(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
+                  qint64* alteradas = nullptr) override {
+        iniciarOperacao();
+        if (alteradas) *alteradas = 0;
+        BancoOdbc* servidor = nullptr;
+        QString texto;
+        if (Erro e = rotear(sql, servidor, texto)) return e;
+        qint64 linhas = 0;
+        if (!servidor) {
+            if (Erro e = executarLocal(sql, parametros, novoId, &linhas)) return falhar(e);
+        } else if (Erro e = doServidor(*servidor,
+                                       servidor->executar(texto, parametros, novoId, &linhas))) {
+            return e;
+        }
+        registrosAfetados_ = linhas;
+        if (alteradas) *alteradas = linhas;
+        return {};
+    }
+
+    // Table definitions.
+
+    std::vector<DefinicaoTabela> tabelas() override {
+        iniciarOperacao();
+        std::vector<DefinicaoTabela> lista;
+        Resultado r;
+        if (consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                          "name NOT LIKE 'sqlite%' ORDER BY name COLLATE NOCASE"),
+                           {}, r))
+            return lista;
+        for (const auto& l : r.linhas) {
+            const QString nome = l.value(0).toString();
+            if (!reservada(nome)) lista.push_back({nome, {}, {}, 0});
+        }
+        for (const auto& [chave, v] : vinculos_) lista.push_back(v.definicao);
+        return lista;
+    }
+
+    std::optional<DefinicaoTabela> tabela(const QString& nome) override {
+        iniciarOperacao();
+        if (const Vinculo* v = vinculoDe(nome)) return v->definicao;
+        if (reservada(nome)) return std::nullopt;
+        Resultado r;
+        if (consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                          "name=? COLLATE NOCASE"),
+                           {nome}, r) ||
+            r.linhas.empty())
+            return std::nullopt;
+        return DefinicaoTabela{r.linhas.front().value(0).toString(), {}, {}, 0};
+    }
+
+    Erro campos(const QString& tabela, std::vector<Campo>& lista) override {
+        iniciarOperacao();
+        lista.clear();
+        if (const Vinculo* v = vinculoDe(tabela)) {
+            lista = v->campos;
+            return {};
+        }
+        if (reservada(tabela) || !existeTabelaLocal(tabela))
+            return falhar(erroTabelaNaoEncontrada(tabela));
+        Resultado r;
+        if (Erro e = consultarLocal(
+                QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"), {tabela},
+                r))
+            return falhar(e);
+        for (const auto& l : r.linhas) lista.push_back(campoLocal(l));
+        return {};
+    }
+
+    Erro vincularTabela(const DefinicaoTabela& definicao) override {
+        iniciarOperacao();
+        if (definicao.nome.trimmed().isEmpty() || definicao.conexao.trimmed().isEmpty() ||
+            definicao.tabelaOrigem.trimmed().isEmpty())
+            return falhar(Erro{kArgumentoInvalido, QStringLiteral("Argumento inválido.")});
+        if (Erro e = nomeLivre(definicao.nome)) return falhar(e);
+        Vinculo v;
+        v.definicao = definicao;
+        v.definicao.atributos |= atributos::kVinculadaOdbc;
+        if (Erro e = lerVinculo(v, comPrefixo(definicao.conexao))) return e;
+        return gravarVinculo(v, false);
+    }
+
+    Erro excluirTabela(const QString& nome) override {
+        iniciarOperacao();
+        if (const Vinculo* v = vinculoDe(nome)) {
+            const QString exato = v->definicao.nome;
+            Erro e = emTransacao([&] {
+                Erro f = executarLocal(
+                    QStringLiteral("DELETE FROM _vvz_campos_vinculados WHERE tabela=?"), {exato});
+                if (!f)
+                    f = executarLocal(QStringLiteral("DELETE FROM _vvz_vinculos WHERE nome=?"),
+                                      {exato});
+                return f;
+            });
+            if (e) return falhar(e);
+            vinculos_.erase(exato.toUpper());
+            senhas_.remove(exato.toUpper());
+            return {};
+        }
+        if (reservada(nome) || !existeTabelaLocal(nome)) return falhar(erroItemNaoEncontrado());
+        if (Erro e = executarLocal(QStringLiteral("DROP TABLE %1").arg(citarLocal(nome)), {}))
+            return falhar(e);
+        return {};
+    }
+
+    Erro atualizarVinculo(const QString& nome, const QString& novaConexao) override {
+        iniciarOperacao();
+        const Vinculo* atual = vinculoDe(nome);
+        if (!atual) {
+            if (existeTabelaLocal(nome) && !reservada(nome)) return falhar(erroNaoSuportada());
+            return falhar(erroItemNaoEncontrado());
+        }
+        Vinculo v = *atual;
+        const QString conexao = !novaConexao.trimmed().isEmpty()
+                                    ? comPrefixo(novaConexao)
+                                    : senhas_.value(nome.toUpper(), v.definicao.conexao);
+        if (Erro e = lerVinculo(v, conexao)) return e;
+        return gravarVinculo(v, true);
+    }
+
+    // Stored query definitions.
+
+    std::vector<DefinicaoConsulta> consultas() override {
+        iniciarOperacao();
+        std::vector<DefinicaoConsulta> lista;
+        Resultado r;
+        if (!existeTabelaLocal(QStringLiteral("_vvz_consultas")) ||
+            consultarLocal(QStringLiteral("SELECT nome, sql, conexao, retorna, tempo FROM "
+                                          "_vvz_consultas ORDER BY nome COLLATE NOCASE"),
+                           {}, r))
+            return lista;
+        for (const auto& l : r.linhas)
+            lista.push_back({l.value(0).toString(), l.value(1).toString(), l.value(2).toString(),
+                             l.value(3).toBool(), l.value(4).toInt()});
+        return lista;
+    }
+
+    std::optional<DefinicaoConsulta> consulta(const QString& nome) override {
+        for (DefinicaoConsulta& d : consultas())
+            if (d.nome.compare(nome, Qt::CaseInsensitive) == 0) return std::move(d);
+        return std::nullopt;
+    }
+
+    Erro criarConsulta(const DefinicaoConsulta& definicao) override {
+        iniciarOperacao();
+        if (definicao.nome.trimmed().isEmpty())
+            return falhar(Erro{kArgumentoInvalido, QStringLiteral("Argumento inválido.")});
+        if (Erro e = nomeLivre(definicao.nome)) return falhar(e);
+        if (Erro e = criarCatalogo()) return falhar(e);
+        if (Erro e = executarLocal(QStringLiteral("INSERT INTO _vvz_consultas VALUES (?,?,?,?,?)"),
+                                   valoresDaConsulta(definicao)))
+            return falhar(e);
+        return {};
+    }
+
+    Erro alterarConsulta(const DefinicaoConsulta& definicao) override {
+        iniciarOperacao();
+        if (!consulta(definicao.nome)) return falhar(erroItemNaoEncontrado());
+        QVariantList valores = valoresDaConsulta(definicao);
+        valores << valores.takeFirst();
+        if (Erro e = executarLocal(QStringLiteral("UPDATE _vvz_consultas SET sql=?, conexao=?, "
+                                                  "retorna=?, tempo=? WHERE nome=?"),
+                                   valores))
+            return falhar(e);
+        return {};
+    }
+
+    Erro excluirConsulta(const QString& nome) override {
+        iniciarOperacao();
+        if (!consulta(nome)) return falhar(erroItemNaoEncontrado());
+        if (Erro e =
+                executarLocal(QStringLiteral("DELETE FROM _vvz_consultas WHERE nome=?"), {nome}))
+            return falhar(e);
+        return {};
+    }
+
+    Erro executarConsulta(const QString& nome, std::vector<Resultado>& resultados) override {
+        resultados.clear();
+        const auto definicao = consulta(nome);
+        iniciarOperacao();
+        if (!definicao) return falhar(erroItemNaoEncontrado());
+        if (definicao->conexao.trimmed().isEmpty()) {
+            // A query of the file itself.
+            Resultado r;
+            if (definicao->retornaRegistros) {
+                if (Erro e = consultar(definicao->sql, {}, r)) return e;
+            } else {
+                if (Erro e = executar(definicao->sql, {})) return e;
+                r.linhasAfetadas = registrosAfetados_;
+            }
+            resultados.push_back(std::move(r));
+            return {};
+        }
+        BancoOdbc* servidor = nullptr;
+        if (Erro e = servidorPara(definicao->conexao, servidor)) return e;
+        servidor->definirTempoLimite(definicao->tempoLimiteOdbc);
+        // Pass-through: the server's own SQL, sent as written.
+        Erro e = servidor->consultarResultados(definicao->sql, {}, resultados);
+        servidor->definirTempoLimite(kTempoLimitePadrao);
+        if (e) return doServidor(*servidor, e);
+        qint64 linhas = 0;
+        std::vector<Resultado> mantidos;
+        for (Resultado& r : resultados) {
+            if (r.colunas.isEmpty() && r.linhasAfetadas > 0) linhas += r.linhasAfetadas;
+            if (definicao->retornaRegistros || r.colunas.isEmpty())
+                mantidos.push_back(std::move(r));
+        }
+        resultados = std::move(mantidos);
+        registrosAfetados_ = linhas;
+        return {};
+    }
+
+    Erro trocarSenha(const QString& antiga, const QString& nova) override {
+        iniciarOperacao();
+        if (!opcoes_.exclusivo)
+            return falhar(Erro{kSenhaEmBancoCompartilhado,
+                               QStringLiteral("Não é possível alterar a senha de um banco de "
+                                              "dados aberto em modo compartilhado.")});
+        if (Erro e = verificarSenha(antiga)) return falhar(e);
+        if (Erro e = emTransacao([&] { return gravarSenha(nova); })) return falhar(e);
+        return {};
+    }
+
+    /// The password's table, made or rewritten: a new salt and the new password's hash.
+    Erro gravarSenha(const QString& senha) {
+        const QString tabela = QString::fromLatin1(kTabelaSenha);
+        QByteArray sal(16, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(sal.data()),
+                                              sal.size() / 4);
+        Erro e = executarLocal(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (sal BLOB NOT NULL, "
+                                              "derivada BLOB NOT NULL, iteracoes INTEGER NOT "
+                                              "NULL)")
+                                   .arg(tabela),
+                               {});
+        if (!e) e = executarLocal(QStringLiteral("DELETE FROM %1").arg(tabela), {});
+        if (!e)
+            e = executarLocal(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(tabela),
+                              {sal, derivar(senha, sal, kIteracoes), kIteracoes});
+        return e;
+    }
+
+    /// Reads the catalogue of linked tables into memory (once, at opening).
+    Erro carregarCatalogo() {
+        vinculos_.clear();
+        if (!existeTabelaLocal(QStringLiteral("_vvz_vinculos"))) return {};
+        Resultado r, c;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT nome, conexao, origem, atributos FROM "
+                                                   "_vvz_vinculos"),
+                                    {}, r))
+            return e;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT tabela, nome, tamanho, tipo, padrao "
+                                                   "FROM _vvz_campos_vinculados ORDER BY tabela, "
+                                                   "posicao"),
+                                    {}, c))
+            return e;
+        for (const auto& l : r.linhas) {
+            Vinculo v;
+            v.definicao = {l.value(0).toString(), l.value(1).toString(), l.value(2).toString(),
+                           static_cast<long>(l.value(3).toLongLong())};
+            vinculos_[v.definicao.nome.toUpper()] = std::move(v);
+        }
+        for (const auto& l : c.linhas) {
+            auto it = vinculos_.find(l.value(0).toString().toUpper());
+            if (it == vinculos_.end()) continue;
+            it->second.campos.push_back({l.value(1).toString(),
+                                         static_cast<long>(l.value(2).toLongLong()),
+                                         l.value(3).toInt(), l.value(4).toString()});
+        }
+        return {};
+    }
+
+    void definirBloqueio(plataforma::ArquivoDeBloqueio bloqueio) {
+        bloqueio_ = std::move(bloqueio);
+    }
+
     /// Checks the password against the hash kept in the file.
     Erro verificarSenha(const QString& senha) {
         Resultado r;
-        if (Erro e = consultar(QStringLiteral("SELECT name FROM sqlite_master WHERE name=?"),
-                               {QString::fromLatin1(kTabelaSenha)}, r))
+        if (Erro e = consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE name=?"),
+                                    {QString::fromLatin1(kTabelaSenha)}, r))
             return e;
         if (r.linhas.empty()) return {};  // a file without a password opens with any
         Resultado s;
-        if (Erro e = consultar(QStringLiteral("SELECT sal, derivada, iteracoes FROM %1")
-                                   .arg(QString::fromLatin1(kTabelaSenha)),
-                               {}, s))
+        if (Erro e = consultarLocal(QStringLiteral("SELECT sal, derivada, iteracoes FROM %1")
+                                        .arg(QString::fromLatin1(kTabelaSenha)),
+                                    {}, s))
             return e;
         if (s.linhas.empty()) return {};
         const auto& l = s.linhas.front();
@@ -273,6 +590,316 @@ public:
     }
 
 private:
+    struct Vinculo {
+        DefinicaoTabela definicao;
+        std::vector<Campo> campos;
+    };
+
+    static bool reservada(const QString& nome) {
+        return nome.startsWith(QLatin1String(kPrefixoReservado), Qt::CaseInsensitive) ||
+               nome.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
+    }
+    static QString citarLocal(const QString& nome) {
+        QString s = nome;
+        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    }
+    static QString comPrefixo(const QString& conexao) {
+        const QString t = conexao.trimmed();
+        return t.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive)
+                   ? t
+                   : QStringLiteral("ODBC;") + t;
+    }
+    static Erro erroItemNaoEncontrado() {
+        return Erro{kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção.")};
+    }
+    static Erro erroNaoSuportada() {
+        return Erro{kOperacaoNaoSuportada,
+                    QStringLiteral("A operação não é suportada para este tipo de objeto.")};
+    }
+    static QVariantList valoresDaConsulta(const DefinicaoConsulta& d) {
+        // A stored query never keeps a password: it borrows the connection of the link that
+        // has one (servidorPara).
+        return {d.nome, d.sql, conexaoSemSenha(d.conexao), d.retornaRegistros ? 1 : 0,
+                std::max(d.tempoLimiteOdbc, 0)};
+    }
+
+    static Campo campoLocal(const QVariantList& l) {
+        Campo campo;
+        campo.nome = l.value(0).toString();
+        const QString tipo = l.value(1).toString().toUpper();
+        campo.padrao = l.value(2).toString();
+        static const QRegularExpression re(QStringLiteral(R"(\(\s*(\d+))"));
+        const auto m = re.match(tipo);
+        const long declarado = m.hasMatch() ? m.captured(1).toLong() : 0;
+        struct Regra {
+            const char* trecho;
+            int tipo;
+            long tamanho;
+        };
+        // In order: the first part of the declared type that matches decides.
+        static const Regra regras[] = {
+            {"BIGINT", kTipoInteiroGrande, 8},
+            {"SMALLINT", kTipoInteiro, 2},
+            {"TINYINT", kTipoByte, 1},
+            {"INT", kTipoLongo, 4},
+            {"BOOL", kTipoBooleano, 1},
+            {"BIT", kTipoBooleano, 1},
+            {"CURRENCY", kTipoMoeda, 8},
+            {"MONEY", kTipoMoeda, 8},
+            {"DATE", kTipoData, 8},
+            {"TIME", kTipoData, 8},
+            {"REAL", kTipoSimples, 4},
+            {"SINGLE", kTipoSimples, 4},
+            {"FLOA", kTipoDuplo, 8},
+            {"DOUB", kTipoDuplo, 8},
+            {"DECIMAL", kTipoDecimal, 17},
+            {"NUMERIC", kTipoDecimal, 17},
+            {"GUID", kTipoGuid, 16},
+            {"BLOB", kTipoBinarioLongo, 0},
+            {"MEMO", kTipoMemorando, 0},
+        };
+        for (const Regra& r : regras)
+            if (tipo.contains(QLatin1String(r.trecho))) {
+                campo.tipo = r.tipo;
+                campo.tamanho = r.tamanho;
+                return campo;
+            }
+        // Texts: a declared length up to 255 is a text field, anything else a memo.
+        if (declarado > 0 && declarado <= 255) {
+            campo.tipo = kTipoTexto;
+            campo.tamanho = declarado;
+        } else {
+            campo.tipo = kTipoMemorando;
+            campo.tamanho = 0;
+        }
+        return campo;
+    }
+
+    const Vinculo* vinculoDe(const QString& nome) const {
+        const auto it = vinculos_.find(nome.toUpper());
+        return it == vinculos_.end() ? nullptr : &it->second;
+    }
+
+    /// A name that no table, link or stored query uses yet.
+    Erro nomeLivre(const QString& nome) {
+        if (vinculoDe(nome) || existeTabelaLocal(nome) || reservada(nome) || consultaExiste(nome))
+            return Erro{kObjetoJaExiste, QStringLiteral("O objeto '%1' já existe.").arg(nome)};
+        return {};
+    }
+    bool consultaExiste(const QString& nome) {
+        Resultado r;
+        return existeTabelaLocal(QStringLiteral("_vvz_consultas")) &&
+               !consultarLocal(QStringLiteral("SELECT 1 FROM _vvz_consultas WHERE nome=?"), {nome},
+                               r) &&
+               !r.linhas.empty();
+    }
+
+    Erro criarCatalogo() {
+        for (const QString& d : definicoesDoCatalogo())
+            if (Erro e = executarLocal(d, {})) return e;
+        return {};
+    }
+
+    template <typename F>
+    Erro emTransacao(F&& corpo) {
+        if (Erro e = executarLocal(QStringLiteral("SAVEPOINT catalogo"), {})) return e;
+        Erro e = corpo();
+        if (e) {
+            executarLocal(QStringLiteral("ROLLBACK TO catalogo"), {});
+            executarLocal(QStringLiteral("RELEASE catalogo"), {});
+            return e;
+        }
+        return executarLocal(QStringLiteral("RELEASE catalogo"), {});
+    }
+
+    /// Reaches the link's server with that connect string and reads the source's exact name
+    /// and fields into the link.
+    Erro lerVinculo(Vinculo& v, const QString& conexao) {
+        BancoOdbc* servidor = nullptr;
+        if (Erro e = servidorPara(conexao, servidor)) return e;
+        const auto origem = servidor->tabela(v.definicao.tabelaOrigem);
+        if (!origem) {
+            if (!servidor->errosDoMotor().empty()) return doServidor(*servidor, erroFalhaOdbc());
+            return falhar(erroTabelaNaoEncontrada(v.definicao.tabelaOrigem));
+        }
+        std::vector<Campo> lista;
+        if (Erro e = servidor->campos(origem->tabelaOrigem, lista)) return doServidor(*servidor, e);
+        v.definicao.tabelaOrigem = origem->tabelaOrigem;
+        v.campos = std::move(lista);
+        senhas_[v.definicao.nome.toUpper()] = conexao;
+        // The file keeps the password only when the link asks for it.
+        v.definicao.conexao =
+            (v.definicao.atributos & atributos::kSalvarSenha) ? conexao : conexaoSemSenha(conexao);
+        return {};
+    }
+
+    Erro gravarVinculo(const Vinculo& v, bool substituir) {
+        const QString nome = v.definicao.nome;
+        Erro e = criarCatalogo();
+        if (!e)
+            e = emTransacao([&] {
+                Erro f;
+                if (substituir) {
+                    f = executarLocal(QStringLiteral("DELETE FROM _vvz_vinculos WHERE nome=?"),
+                                      {nome});
+                    if (!f)
+                        f = executarLocal(
+                            QStringLiteral("DELETE FROM _vvz_campos_vinculados WHERE tabela=?"),
+                            {nome});
+                }
+                if (!f)
+                    f = executarLocal(QStringLiteral("INSERT INTO _vvz_vinculos VALUES (?,?,?,?)"),
+                                      {nome, v.definicao.conexao, v.definicao.tabelaOrigem,
+                                       static_cast<qlonglong>(v.definicao.atributos)});
+                for (std::size_t i = 0; !f && i < v.campos.size(); ++i) {
+                    const Campo& c = v.campos[i];
+                    f = executarLocal(
+                        QStringLiteral("INSERT INTO _vvz_campos_vinculados VALUES (?,?,?,?,?,?)"),
+                        {nome, static_cast<qlonglong>(i), c.nome, static_cast<qlonglong>(c.tamanho),
+                         c.tipo, c.padrao});
+                }
+                return f;
+            });
+        if (e) return falhar(e);
+        vinculos_[nome.toUpper()] = v;
+        return {};
+    }
+
+    static Erro erroFalhaOdbc() {
+        return Erro{kFalhaOdbc, QStringLiteral("ODBC--falha na chamada.")};
+    }
+
+    /// A failure of a server: its error list becomes this database's. A connection the server
+    /// dropped is let go, so the next statement connects again.
+    Erro doServidor(BancoOdbc& servidor, const Erro& erro) {
+        if (!erro) {
+            registrosAfetados_ = servidor.registrosAfetados();
+            return {};
+        }
+        errosDoMotor_ = servidor.errosDoMotor();
+        if (errosDoMotor_.empty()) errosDoMotor_.push_back({erro.numero, erro.descricao, {}, 0});
+        if (errosDoMotor_.front().numero == servidor::kConexaoPerdida)
+            for (auto it = servidores_.begin(); it != servidores_.end(); ++it)
+                if (it->second.get() == &servidor) {
+                    servidores_.erase(it);
+                    break;
+                }
+        return erro;
+    }
+
+    /// The open connection for a connect string, made on first use. Connections are told apart
+    /// without their passwords, so a stored query or a link whose file keeps no password uses
+    /// the connection a link made with one in this session.
+    Erro servidorPara(const QString& conexao, BancoOdbc*& servidor) {
+        const QString chave = conexaoSemSenha(comPrefixo(conexao)).toUpper();
+        if (auto it = servidores_.find(chave); it != servidores_.end()) {
+            servidor = it->second.get();
+            return {};
+        }
+        QString completa = comPrefixo(conexao);
+        if (conexaoSemSenha(completa) == completa)
+            for (const auto& [nome, comSenha] : senhas_.asKeyValueRange())
+                if (conexaoSemSenha(comSenha).toUpper() == chave) completa = comSenha;
+        for (const auto& [nome, v] : vinculos_)
+            if (conexaoSemSenha(completa) == completa &&
+                conexaoSemSenha(v.definicao.conexao).toUpper() == chave)
+                completa = v.definicao.conexao;
+        Erro erro;
+        std::vector<ErroDoMotor> lista;
+        auto novo = abrirOdbc(completa, erro, &lista);
+        if (!novo) {
+            errosDoMotor_ = std::move(lista);
+            return erro;
+        }
+        novo->definirTempoLimite(kTempoLimitePadrao);
+        servidor = novo.get();
+        servidores_[chave] = std::move(novo);
+        return {};
+    }
+
+    /// Where a statement runs: here (servidor stays null), or on the one server of the linked
+    /// tables it names, with their names put back as the server's. A statement that names local
+    /// and linked tables, or tables of two servers, fails with 3251.
+    Erro rotear(const QString& sql, BancoOdbc*& servidor, QString& texto) {
+        servidor = nullptr;
+        if (vinculos_.empty()) return {};
+        const std::vector<SimboloSql> simbolos = fSimbolosSql(sql);
+        struct Troca {
+            qsizetype inicio, tamanho;
+            const Vinculo* vinculo;
+        };
+        std::vector<Troca> trocas;
+        QString local;
+        bool posicaoDeTabela = false, listaDeTabelas = false;
+        for (std::size_t k = 0; k < simbolos.size(); ++k) {
+            const SimboloSql& s = simbolos[k];
+            if (s.tipo == SimboloSql::Tipo::sinal) {
+                posicaoDeTabela = listaDeTabelas && s.nome == QStringLiteral(",");
+                if (s.nome == QStringLiteral("(")) listaDeTabelas = false;
+                continue;
+            }
+            if (s.tipo != SimboloSql::Tipo::palavra && s.tipo != SimboloSql::Tipo::nomeCitado) {
+                posicaoDeTabela = false;
+                continue;
+            }
+            const bool ehTabela = posicaoDeTabela;
+            posicaoDeTabela = false;
+            if (s.tipo == SimboloSql::Tipo::palavra) {
+                static const QStringList antesDeTabela{
+                    QStringLiteral("FROM"), QStringLiteral("JOIN"), QStringLiteral("INTO"),
+                    QStringLiteral("UPDATE"), QStringLiteral("TABLE")};
+                static const QStringList fimDaLista{
+                    QStringLiteral("WHERE"),  QStringLiteral("GROUP"), QStringLiteral("ORDER"),
+                    QStringLiteral("HAVING"), QStringLiteral("SET"),   QStringLiteral("VALUES"),
+                    QStringLiteral("SELECT"), QStringLiteral("ON"),    QStringLiteral("UNION"),
+                    QStringLiteral("LIMIT")};
+                if (antesDeTabela.contains(s.nome, Qt::CaseInsensitive)) {
+                    posicaoDeTabela = true;
+                    listaDeTabelas =
+                        s.nome.compare(QStringLiteral("UPDATE"), Qt::CaseInsensitive) != 0;
+                    continue;
+                }
+                if (fimDaLista.contains(s.nome, Qt::CaseInsensitive)) listaDeTabelas = false;
+            }
+            // A name after a point is a column or a qualified table: not a linked name.
+            if (k > 0 && simbolos[k - 1].tipo == SimboloSql::Tipo::sinal &&
+                simbolos[k - 1].nome == QStringLiteral("."))
+                continue;
+            if (const Vinculo* v = vinculoDe(s.nome)) {
+                if (!trocas.empty() && conexaoSemSenha(trocas.front().vinculo->definicao.conexao)
+                                               .compare(conexaoSemSenha(v->definicao.conexao),
+                                                        Qt::CaseInsensitive) != 0)
+                    return falhar(
+                        erroMistura(trocas.front().vinculo->definicao.nome, v->definicao.nome));
+                trocas.push_back({s.inicio, s.tamanho, v});
+            } else if (ehTabela && local.isEmpty() && existeTabelaLocal(s.nome)) {
+                local = s.nome;
+            }
+        }
+        if (trocas.empty()) return {};
+        if (!local.isEmpty())
+            return falhar(erroMistura(local, trocas.front().vinculo->definicao.nome));
+        const Vinculo& primeiro = *trocas.front().vinculo;
+        if (Erro e = servidorPara(
+                senhas_.value(primeiro.definicao.nome.toUpper(), primeiro.definicao.conexao),
+                servidor))
+            return e;
+        texto = sql;
+        for (auto it = trocas.rbegin(); it != trocas.rend(); ++it)
+            texto.replace(it->inicio, it->tamanho,
+                          servidor->citarNome(it->vinculo->definicao.tabelaOrigem));
+        return {};
+    }
+
+    static Erro erroMistura(const QString& a, const QString& b) {
+        return Erro{kOperacaoNaoSuportada,
+                    QStringLiteral("A instrução usa tabelas de bancos de dados diferentes ('%1' e "
+                                   "'%2'): tabelas locais e vinculadas, ou vinculadas a servidores "
+                                   "diferentes, não podem ser usadas na mesma instrução.")
+                        .arg(a, b)};
+    }
+
     // Another user holds the lock: sleep a little and let the window paint, until the wait is
     // used up; then the statement fails with SQLITE_BUSY.
     static int esperarBloqueio(void* contexto, int tentativas) {
@@ -284,10 +911,17 @@ private:
         return 1;
     }
 
+    // The servers are closed before the file; the lock file goes last.
+    plataforma::ArquivoDeBloqueio bloqueio_;
     Conexao conexao_;
     QString arquivo_;
     OpcoesAbertura opcoes_;
     QElapsedTimer espera_;
+    std::map<QString, Vinculo> vinculos_;  // by upper-cased name
+    /// The connect strings of this session's links as given, passwords included; the file
+    /// keeps them only for links that ask.
+    QHash<QString, QString> senhas_;
+    std::map<QString, std::unique_ptr<BancoOdbc>> servidores_;  // by connect string, no password
 };
 
 // Texts sort as the old engine sorted them: accented letters with their base letters, case
@@ -340,13 +974,38 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
                                             .arg(QFileInfo(arquivo).absoluteFilePath())};
         return nullptr;
     }
+    // The lock file says who has the file open: an exclusive opening needs it alone, and nobody
+    // opens a file held exclusively. A folder where it cannot be made (a read-only share) still
+    // opens shared, as there is no one to tell.
+    plataforma::ArquivoDeBloqueio bloqueio;
+    std::error_code falhaBloqueio;
+    const auto modo = opcoes.exclusivo ? plataforma::ArquivoDeBloqueio::Modo::exclusivo
+                                       : plataforma::ArquivoDeBloqueio::Modo::compartilhado;
+    const auto obtido = bloqueio.obter(arquivoDeBloqueio(real).toStdString(), modo, falhaBloqueio);
+    const QString absoluto = QFileInfo(real).absoluteFilePath();
+    if (obtido == plataforma::ArquivoDeBloqueio::Resultado::ocupado && opcoes.exclusivo) {
+        erro = Erro{kAbertoExclusivamente,
+                    QStringLiteral("Você tentou abrir um banco de dados que já está aberto por "
+                                   "outro usuário: '%1'. Tente novamente quando o banco de dados "
+                                   "estiver disponível.")
+                        .arg(absoluto)};
+        return nullptr;
+    }
+    if (obtido == plataforma::ArquivoDeBloqueio::Resultado::ocupado ||
+        (obtido == plataforma::ArquivoDeBloqueio::Resultado::falhou && opcoes.exclusivo)) {
+        erro = Erro{
+            kArquivoEmUso,
+            QStringLiteral("Não foi possível usar '%1'; o arquivo já está em uso.").arg(absoluto)};
+        return nullptr;
+    }
     Conexao c =
         conectar(real, opcoes.somenteLeitura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, erro);
     if (!c) return nullptr;
-    auto banco =
-        std::make_unique<BancoSqlite>(std::move(c), QFileInfo(real).absoluteFilePath(), opcoes);
+    auto banco = std::make_unique<BancoSqlite>(std::move(c), absoluto, opcoes);
     erro = banco->verificarSenha(senha);
+    if (!erro) erro = banco->carregarCatalogo();
     if (erro) return nullptr;
+    banco->definirBloqueio(std::move(bloqueio));
     return banco;
 }
 
@@ -371,14 +1030,14 @@ Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringLis
                      "CREATE TABLE %1 (sal BLOB NOT NULL, derivada BLOB NOT NULL, iteracoes "
                      "INTEGER NOT NULL)")
                      .arg(QString::fromLatin1(kTabelaSenha));
-        erro = banco.executar(QStringLiteral("BEGIN"), {});
+        erro = banco.executarLocal(QStringLiteral("BEGIN"), {});
         for (const QString& d : todas)
-            if (!erro) erro = banco.executar(d, {});
+            if (!erro) erro = banco.executarLocal(d, {});
         if (!erro)
-            erro = banco.executar(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)")
-                                      .arg(QString::fromLatin1(kTabelaSenha)),
-                                  {sal, derivar(senha, sal, kIteracoes), kIteracoes});
-        if (!erro) erro = banco.executar(QStringLiteral("COMMIT"), {});
+            erro = banco.executarLocal(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)")
+                                           .arg(QString::fromLatin1(kTabelaSenha)),
+                                       {sal, derivar(senha, sal, kIteracoes), kIteracoes});
+        if (!erro) erro = banco.executarLocal(QStringLiteral("COMMIT"), {});
     }
     if (!erro && !QFile::rename(temporario, arquivo))
         erro = Erro{kNaoPodeAbrir,

@@ -1,0 +1,38 @@
+#pragma once
+// A lock file that tells everyone that a database file is open, and how: shared by many, or
+// exclusive to one. The lock is the system's own (released when the holder ends, even by a
+// crash); the file exists while anyone holds it, and the last one out removes it.
+
+#include <string>
+#include <system_error>
+
+namespace vvz::plataforma {
+
+class ArquivoDeBloqueio {
+public:
+    enum class Modo { compartilhado, exclusivo };
+    enum class Resultado {
+        obtido,
+        ocupado,  ///< someone else holds it in a way that excludes this mode
+        falhou,   ///< the lock file could not be made or opened
+    };
+
+    ArquivoDeBloqueio() = default;
+    ArquivoDeBloqueio(const ArquivoDeBloqueio&) = delete;
+    ArquivoDeBloqueio& operator=(const ArquivoDeBloqueio&) = delete;
+    ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept;
+    ArquivoDeBloqueio& operator=(ArquivoDeBloqueio&& outro) noexcept;
+    ~ArquivoDeBloqueio() { liberar(); }
+
+    /// Creates the lock file when missing and takes it in that mode, without waiting.
+    Resultado obter(const std::string& caminho, Modo modo, std::error_code& erro);
+    /// Lets go; removes the file when nobody else holds it.
+    void liberar();
+    bool obtido() const { return descritor_ >= 0; }
+
+private:
+    int descritor_ = -1;
+    std::string caminho_;
+};
+
+}  // namespace vvz::plataforma

@@ -1,0 +1,71 @@
+// Lock files on POSIX: flock, which belongs to one open of the file, so two connections of one
+// process exclude each other as two processes do.
+
+#include "Bloqueio.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <utility>
+
+namespace vvz::plataforma {
+
+ArquivoDeBloqueio::ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept
+    : descritor_(std::exchange(outro.descritor_, -1)), caminho_(std::move(outro.caminho_)) {}
+
+ArquivoDeBloqueio& ArquivoDeBloqueio::operator=(ArquivoDeBloqueio&& outro) noexcept {
+    if (this != &outro) {
+        liberar();
+        descritor_ = std::exchange(outro.descritor_, -1);
+        caminho_ = std::move(outro.caminho_);
+    }
+    return *this;
+}
+
+ArquivoDeBloqueio::Resultado ArquivoDeBloqueio::obter(const std::string& caminho, Modo modo,
+                                                      std::error_code& erro) {
+    liberar();
+    erro.clear();
+    // The last holder removes the file while it holds it; an open that raced with the removal
+    // holds a file that no longer has the name, and starts again.
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        const int fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            erro.assign(errno, std::generic_category());
+            return Resultado::falhou;
+        }
+        const int operacao = (modo == Modo::exclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        if (::flock(fd, operacao) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK) return Resultado::ocupado;
+            erro.assign(e, std::generic_category());
+            return Resultado::falhou;
+        }
+        struct stat aberto {
+        }, nomeado{};
+        if (::fstat(fd, &aberto) == 0 && ::stat(caminho.c_str(), &nomeado) == 0 &&
+            aberto.st_dev == nomeado.st_dev && aberto.st_ino == nomeado.st_ino) {
+            descritor_ = fd;
+            caminho_ = caminho;
+            return Resultado::obtido;
+        }
+        ::close(fd);
+    }
+    erro = std::make_error_code(std::errc::resource_unavailable_try_again);
+    return Resultado::falhou;
+}
+
+void ArquivoDeBloqueio::liberar() {
+    if (descritor_ < 0) return;
+    // Nobody else holds it when it can be taken exclusively: then the name goes first, so that
+    // nobody finds a lock file that is about to lose its last holder.
+    if (::flock(descritor_, LOCK_EX | LOCK_NB) == 0) ::unlink(caminho_.c_str());
+    ::close(descritor_);
+    descritor_ = -1;
+    caminho_.clear();
+}
+
+}  // namespace vvz::plataforma
