@@ -81,25 +81,21 @@ namespace {
 /// The connect string of a table definition: "" for a local table, the ODBC connect string for
 /// a linked one.
 QString conexaoDaTabela(motor::Banco& banco, const QString& tabela) {
-    (void)banco;
-    (void)tabela;
-    return {};
+    const std::optional<motor::DefinicaoTabela> d = banco.tabela(tabela);
+    return d ? d->conexao : QString();
 }
 
+/// Opens the file for this connection alone. Another process that holds the file open at all
+/// (not only through the engine) counts as a user: the file is then left alone.
 std::unique_ptr<motor::Banco> abrirExclusivo(const QString& arquivo, const QString& fragmento,
                                              Erro& erro) {
     if (emUsoPorOutro(arquivo)) {
         erro = erroEmUso(arquivo);
         return nullptr;
     }
-    return motor::abrirArquivo(arquivo, senhaDoFragmento(fragmento), erro);
-}
-
-Erro trocarSenha(motor::Banco& banco, const QString& antiga, const QString& nova) {
-    (void)banco;
-    (void)antiga;
-    (void)nova;
-    return Erro{erros::kChamadaInvalida, QStringLiteral("Troca de senha indisponível.")};
+    motor::OpcoesAbertura opcoes;
+    opcoes.exclusivo = true;
+    return motor::abrirArquivo(arquivo, senhaDoFragmento(fragmento), erro, opcoes);
 }
 
 }  // namespace
@@ -350,7 +346,7 @@ Desfecho Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QStri
             return Atualizar_6x7(vLocal);
         }
     }
-    if (Erro e = trocarSenha(*banco, senhaDoFragmento(antiga), senhaDoFragmento(vSenha)))
+    if (Erro e = banco->trocarSenha(senhaDoFragmento(antiga), senhaDoFragmento(vSenha)))
         return falha(e);
     return {};
 }
@@ -435,13 +431,14 @@ void Camada_BaseDados::Erro_Limpar() {
     errosMotor_.clear();
 }
 
-std::vector<Erro> Camada_BaseDados::errosDoMotor(const Erro& erro) const {
-    (void)erro;
-    return {};
+void Camada_BaseDados::Erro_Carregar(const Erro& vErro) {
+    Erro_Carregar(vErro,
+                  BancoDados ? BancoDados->errosDoMotor() : std::vector<motor::ErroDoMotor>{});
 }
 
-void Camada_BaseDados::Erro_Carregar(const Erro& vErro) {
-    errosMotor_ = errosDoMotor(vErro);
+void Camada_BaseDados::Erro_Carregar(const Erro& vErro,
+                                     const std::vector<motor::ErroDoMotor>& vErrosMotor) {
+    errosMotor_ = vErrosMotor;
     if (vErro.numero == erros::kChamadaOdbcFalhou && TipoBancoDados != kTipoArquivo &&
         !errosMotor_.empty()) {
         ErroNumero = static_cast<qint32>(errosMotor_.front().numero);
@@ -542,7 +539,7 @@ QString Camada_BaseDados::Func_Get_Error_DAO() {
     Camada_BaseDados* c = fCamadaCompartilhada();
     if (!c || c->TipoBancoDados != kTipoServidor) return {};
     QString texto;
-    for (const Erro& e : c->errosMotor_)
+    for (const motor::ErroDoMotor& e : c->errosMotor_)
         texto += QLatin1Char('(') + QString::number(e.numero) + QLatin1Char('-') + e.descricao +
                  QLatin1Char(')');
     if (!texto.trimmed().isEmpty()) texto.prepend(kCrLf);

@@ -116,7 +116,10 @@ public:
     void Erro_Limpar();
     /// Loads the failure into ErroNumero and ErroDescricao (the server's own number and text
     /// when the failure is an ODBC call on a server) and clears the pending field/value pairs.
+    /// The engine's error list is that of BancoDados's last failure.
     void Erro_Carregar(const Erro& vErro);
+    /// The same with the error list of the connection that failed.
+    void Erro_Carregar(const Erro& vErro, const std::vector<motor::ErroDoMotor>& vErrosMotor);
     Tratamento Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
                            const QString& vDetalhe = {}, bool vAtualizacao = false,
                            bool vLinkDuplicado = false, bool vMsgMovimentacao = true,
@@ -153,14 +156,12 @@ private:
     Desfecho pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
     Erro copiarParaLocal(const QString& origem, const QString& destino, int& passo);
     void fecharBanco();
-    /// The engine's error list of the failure being loaded: the server's own entries.
-    std::vector<Erro> errosDoMotor(const Erro& erro) const;
 
     Ambiente& amb_;
     QString vBancoOriginal_Local;
     QString vBancoCopia_Conexao;
     QString vBancoCopia_Local;
-    std::vector<Erro> errosMotor_;  // the engine's error list of the last failure loaded
+    std::vector<motor::ErroDoMotor> errosMotor_;  // the engine's error list of the last failure
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.
