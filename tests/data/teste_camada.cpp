@@ -222,6 +222,35 @@ TEST_F(Camada, AVersion6FileUnderAnOldPasswordGoesToTheConverter) {
     EXPECT_EQ(argumentosRegistrados(conversor), QStringList{arquivo});
 }
 
+TEST_F(Camada, AnOldPasswordIsReplacedByTheCurrentOne) {
+    // Version 10 is not older than 7: its first digit alone would have sent it to the converter.
+    const QString conversor = criarRegistrador(QStringLiteral("Dlls/VudodivaZE6r7.DLL"));
+    const struct {
+        QString nome, senha;
+        QVariant versao;
+        bool comConfig;
+    } casos[] = {
+        {QStringLiteral("nove.mdb"), amb.config.senhaSuiteAntiga1(), QStringLiteral("9.1.2"), true},
+        {QStringLiteral("dez.mdb"), amb.config.senhaSuiteAntiga2(), QStringLiteral("10.0.4"), true},
+        {QStringLiteral("sem_config.mdb"), amb.config.senhaSuiteAntiga1(), {}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        const QString arquivo = criarBase(c.nome, c.senha, 1, c.versao, c.comConfig);
+        Camada_BaseDados camada(amb);
+        QString local = arquivo;
+        const Desfecho d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
+        EXPECT_TRUE(d.ok()) << d.erro.descricao.toStdString();
+        EXPECT_TRUE(interacao.mensagens.empty());
+        EXPECT_EQ(camada.VersaoCompletaBase, c.versao.toString());
+        camada.BASE_Liberar();
+        Erro erro;
+        EXPECT_TRUE(motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro)) << erro.descricao.toStdString();
+        EXPECT_FALSE(motor::abrirArquivo(arquivo, c.senha, erro));
+    }
+    EXPECT_FALSE(QFileInfo::exists(conversor + QStringLiteral(".args")));
+}
+
 TEST_F(Camada, WithoutTheConverterItsAbsenceIsShownAndTheProgramEnds) {
     const QString arquivo = criarBase(QStringLiteral("seis.mdb"), amb.config.senhaSuiteAntiga1(), 1,
                                       QStringLiteral("6.0"));
