@@ -245,7 +245,8 @@ TEST_F(Camada, AnOldPasswordIsReplacedByTheCurrentOne) {
         EXPECT_EQ(camada.VersaoCompletaBase, c.versao.toString());
         camada.BASE_Liberar();
         Erro erro;
-        EXPECT_TRUE(motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro)) << erro.descricao.toStdString();
+        EXPECT_TRUE(motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro))
+            << erro.descricao.toStdString();
         EXPECT_FALSE(motor::abrirArquivo(arquivo, c.senha, erro));
     }
     EXPECT_FALSE(QFileInfo::exists(conversor + QStringLiteral(".args")));

@@ -1,0 +1,262 @@
+// The data-access layer over a front-end whose tables are linked to a real PostgreSQL server:
+// the server kind and its fields, the per-user local copy, and the server's failures through
+// the error treatment.
+
+#include "AmbienteDeTeste.h"
+#include "Arquivos.h"
+#include "base/ErrosBanco.h"
+#include "data/Camada_BaseDados.h"
+#include "data/Conexao.h"
+#include "data/TratamentoErro.h"
+#include "engine/Odbc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+/// The test server's connect string: VVZ_ODBC_PG, or the file the ctest set-up writes.
+QString conexaoPostgres() {
+    const QString direta = qEnvironmentVariable("VVZ_ODBC_PG").trimmed();
+    if (!direta.isEmpty()) return direta;
+    QFile arquivo(qEnvironmentVariable("VVZ_ODBC_PG_ARQUIVO"));
+    if (arquivo.fileName().isEmpty() || !arquivo.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(arquivo.readAll()).trimmed();
+}
+
+class CamadaServidor : public ::testing::Test, protected AmbienteDeTeste {
+protected:
+    void SetUp() override {
+        conexao = conexaoPostgres();
+        if (conexao.isEmpty()) {
+            if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+                FAIL() << "no PostgreSQL server for the tests";
+            GTEST_SKIP() << "no PostgreSQL server: run through ctest or set VVZ_ODBC_PG";
+        }
+        mod_TratamentoErro() = {};
+        mod_TratamentoErro().PastaSistema = dir.path();
+        // Tables of this process only, so that tests running side by side do not meet.
+        sufixo = QStringLiteral("_%1").arg(::getpid());
+        Erro erro;
+        servidor = motor::abrirOdbc(conexao, erro);
+        ASSERT_TRUE(servidor) << erro.descricao.toStdString();
+        for (const QString& sql : {
+                 QStringLiteral("DROP TABLE IF EXISTS tabela_config%1").arg(sufixo),
+                 QStringLiteral("DROP TABLE IF EXISTS clientes%1").arg(sufixo),
+                 QStringLiteral("CREATE TABLE tabela_config%1 (minha_un integer, versao "
+                                "varchar(20))")
+                     .arg(sufixo),
+                 QStringLiteral("INSERT INTO tabela_config%1 VALUES (5, '11.2.3')").arg(sufixo),
+                 QStringLiteral("CREATE TABLE clientes%1 (codigo integer UNIQUE, nome "
+                                "varchar(50))")
+                     .arg(sufixo),
+             })
+            ASSERT_FALSE(servidor->executar(sql, {})) << sql.toStdString();
+
+        perfil = em(QStringLiteral("perfil"));
+        QDir().mkpath(perfil);
+        QDir().mkpath(em(QStringLiteral("rede")));
+        compartilhado = em(QStringLiteral("rede/frente.mdb"));
+        ASSERT_FALSE(motor::criarArquivo(compartilhado, amb.config.senhaSuite(), {}));
+        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(frente);
+        for (const auto& [nome, origem] :
+             {std::pair{QStringLiteral("TABELA_CONFIG"), QStringLiteral("tabela_config")},
+              std::pair{QStringLiteral("CLIENTES"), QStringLiteral("clientes")}})
+            ASSERT_FALSE(frente->vincularTabela({nome, QStringLiteral("ODBC;") + conexao,
+                                                 origem + sufixo, motor::atributos::kSalvarSenha}))
+                << nome.toStdString();
+        copia = fPastaCopiaLocal(perfil, QCoreApplication::applicationName(), fNomeExecutavel()) +
+                QStringLiteral("frente.mdb");
+    }
+    void TearDown() override {
+        pLiberarCamadaCompartilhada();
+        mod_TratamentoErro() = {};
+        if (servidor) {
+            servidor->executar(QStringLiteral("DROP TABLE IF EXISTS tabela_config%1").arg(sufixo),
+                               {});
+            servidor->executar(QStringLiteral("DROP TABLE IF EXISTS clientes%1").arg(sufixo), {});
+        }
+    }
+
+    QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
+
+    /// Marks a file so that a test can tell whether it was replaced.
+    void marcar(const QString& arquivo) {
+        Erro erro;
+        auto b = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(b) << erro.descricao.toStdString();
+        ASSERT_FALSE(b->executar(QStringLiteral("CREATE TABLE MARCA (x INTEGER)"), {}));
+    }
+    bool marcado(const QString& arquivo) {
+        Erro erro;
+        auto b = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
+        return b && b->existeTabela(QStringLiteral("MARCA"));
+    }
+
+    QString conexao, sufixo, perfil, compartilhado, copia;
+    std::unique_ptr<motor::BancoOdbc> servidor;
+};
+
+}  // namespace
+
+TEST_F(CamadaServidor, ALinkedFrontEndIsTheServerKindOnALocalCopy) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    QString local = compartilhado;
+    const Desfecho d = camada.BASE_Definir(local, fragmento());
+    ASSERT_TRUE(d.ok()) << d.erro.descricao.toStdString() << " " << interacao.mensagens.size();
+    EXPECT_EQ(camada.TipoBancoDados, kTipoServidor);
+    EXPECT_EQ(camada.SQL_Servidor, fValorConexao(conexao, QStringLiteral("SERVER")));
+    EXPECT_EQ(camada.SQL_Base, fValorConexao(conexao, QStringLiteral("DATABASE")));
+    EXPECT_EQ(camada.SQL_User, fValorConexao(conexao, QStringLiteral("UID")));
+    EXPECT_EQ(camada.SQL_Password, fValorConexao(conexao, QStringLiteral("PWD")));
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_EQ(camada.BancoCopiaLocal(), copia);
+    EXPECT_EQ(camada.vBancoOriginal_Conexao, QStringLiteral("ODBC;") + conexao);
+    EXPECT_EQ(camada.MinhaUN, 5);  // read from the server through the copy's link
+    EXPECT_EQ(camada.VersaoBase, QStringLiteral("11"));
+    EXPECT_EQ(camada.VersaoCompletaBase, QStringLiteral("11.2.3"));
+    EXPECT_TRUE(QFileInfo(copia).isFile());
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    // The refresh keeps the shared file as the original: the copy is never its own source.
+    ASSERT_TRUE(camada.BASE_Refresh().ok());
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.TipoBancoDados, kTipoServidor);
+}
+
+TEST_F(CamadaServidor, ACopyHeldOpenByAnotherProcessIsReusedOtherwiseRenewed) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    {
+        Camada_BaseDados camada(amb);
+        QString local = compartilhado;
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    }
+    marcar(copia);
+    {
+        const Processo outro = Processo::travar(copia);
+        Camada_BaseDados camada(amb);
+        QString local = compartilhado;
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+        EXPECT_EQ(camada.BancoDados_Local, copia);
+        EXPECT_EQ(camada.MinhaUN, 5);
+    }
+    EXPECT_TRUE(marcado(copia));  // used as it was
+
+    {
+        Camada_BaseDados camada(amb);
+        QString local = compartilhado;
+        // Asked to keep it, the copy stays too.
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento(), false, true, false, false, true).ok());
+    }
+    EXPECT_TRUE(marcado(copia));
+    {
+        Camada_BaseDados camada(amb);
+        QString local = compartilhado;
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    }
+    EXPECT_FALSE(marcado(copia));  // free: made again from the shared file
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(CamadaServidor, ServerFailuresReachTheirClassesAndMessages) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    auto* camada = new Camada_BaseDados(amb);
+    pDefinirCamadaCompartilhada(std::unique_ptr<Camada_BaseDados>(camada));
+    QString local = compartilhado;
+    ASSERT_TRUE(camada->BASE_Definir(local, fragmento()).ok());
+    motor::Banco& banco = *camada->BancoDados;
+    const QString insercao =
+        QStringLiteral("INSERT INTO CLIENTES (codigo, nome) VALUES (1, 'Ana')");
+    ASSERT_FALSE(banco.executar(insercao, {}));
+
+    // A duplicate key: retried silently when the caller tolerates duplicates, else reported.
+    Erro erro = banco.executar(insercao, {});
+    ASSERT_EQ(erro.numero, erros::kChamadaOdbcFalhou);
+    camada->Erro_Carregar(erro);
+    EXPECT_EQ(camada->ErroNumero, erros::kChaveDuplicadaUnica);
+    EXPECT_EQ(camada->Erro_Tratar(true, QStringLiteral("M.R"), {}, false, true).resposta,
+              kRespostaRepetir);
+    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_TRUE(camada->Func_Get_Error_DAO().startsWith(kCrLf + QStringLiteral("(2601-")));
+    camada->Erro_Carregar(banco.executar(insercao, {}));
+    EXPECT_EQ(camada->Erro_Tratar(true, QStringLiteral("M.R")).resposta, kRespostaCancelar);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_TRUE(interacao.mensagens.back().texto.startsWith(
+        QStringLiteral("Ocorreu o erro 2601 na base de dados (SQL Server). ")));
+
+    // A time-out of a pass-through query is an ordinary failure, reported with its number.
+    ASSERT_FALSE(
+        banco.criarConsulta({QStringLiteral("Espera"), QStringLiteral("SELECT pg_sleep(5)"),
+                             QStringLiteral("ODBC;") + conexao, true, 1}));
+    std::vector<motor::Resultado> resultados;
+    erro = banco.executarConsulta(QStringLiteral("Espera"), resultados);
+    ASSERT_TRUE(erro);
+    camada->Erro_Carregar(erro);
+    EXPECT_EQ(camada->ErroNumero, 3234);
+    const Tratamento tempo = camada->Erro_Tratar(true, QStringLiteral("M.R"));
+    EXPECT_EQ(tempo.resposta, kRespostaCancelar);
+    EXPECT_FALSE(tempo.encerrarPrograma);
+    EXPECT_TRUE(interacao.mensagens.back().texto.startsWith(
+        QStringLiteral("Ocorreu o erro 3234 na base de dados (SQL Server). ")));
+}
+
+TEST_F(CamadaServidor, AKilledConnectionEndsTheProgramAfterItsBox) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    auto* camada = new Camada_BaseDados(amb);
+    pDefinirCamadaCompartilhada(std::unique_ptr<Camada_BaseDados>(camada));
+    QString local = compartilhado;
+    ASSERT_TRUE(camada->BASE_Definir(local, fragmento()).ok());
+    motor::Banco& banco = *camada->BancoDados;
+    const QString insercao =
+        QStringLiteral("INSERT INTO CLIENTES (codigo, nome) VALUES (1, 'Ana')");
+    std::vector<motor::Resultado> resultados;
+    // The server drops the layer's connection: the program must end after the box.
+    ASSERT_FALSE(banco.criarConsulta({QStringLiteral("Processo"),
+                                      QStringLiteral("SELECT pg_backend_pid() AS pid"),
+                                      QStringLiteral("ODBC;") + conexao, true, 30}));
+    ASSERT_FALSE(banco.executarConsulta(QStringLiteral("Processo"), resultados));
+    ASSERT_FALSE(resultados.empty());
+    ASSERT_FALSE(resultados.front().linhas.empty());
+    const qint64 pid = resultados.front().linhas.front().value(0).toLongLong();
+    motor::Resultado r;
+    ASSERT_FALSE(servidor->consultar(
+        QStringLiteral("SELECT pg_terminate_backend(CAST(? AS integer))"), {pid}, r));
+    const Erro erro = banco.executar(insercao, {});
+    ASSERT_TRUE(erro);
+    camada->Erro_Carregar(erro);
+    EXPECT_TRUE(erros::fConexaoPerdida(camada->ErroNumero))
+        << camada->ErroNumero << " " << banco.errosDoMotor().front().estado.toStdString();
+    interacao.mensagens.clear();
+    const Tratamento perdida = camada->Erro_Tratar(true, QStringLiteral("M.R"));
+    EXPECT_TRUE(perdida.encerrarPrograma);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens.front().titulo, QStringLiteral("A T E N Ç Ã O"));
+    EXPECT_TRUE(interacao.mensagens.front().texto.contains(
+        kCrLf + QStringLiteral("Não foi possível se conectar ao SQL Server.") + kCrLf));
+    EXPECT_TRUE(interacao.mensagens.front().texto.endsWith(
+        kCrLf + kCrLf + QStringLiteral("O programa será encerrado!")));
+
+    // Shown and logged with the server's list, and never with a password.
+    Sub_MsgErr_GravaLog(amb,
+                        QStringLiteral("Ocorreu o erro 3146 - ODBC--falha na chamada. ") +
+                            camada->vBancoOriginal_Conexao,
+                        QStringLiteral("M.R"));
+    const QString log = QString::fromUtf8(ler(dir.filePath(QStringLiteral("LOGs/Log_Err.txt"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("(10054-")) || log.contains(QStringLiteral("(3151-")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(camada->SQL_Password)) << log.toStdString();
+    EXPECT_FALSE(interacao.mensagens.back().texto.contains(camada->SQL_Password));
+}
