@@ -62,6 +62,28 @@ TEST(Configuracoes, EveryKeyHasItsBuiltInValueAndTheFileOverridesIt) {
     EXPECT_EQ(vazio.senhaBanco(), padrao.senhaBanco());
 }
 
+// The file is read as the suite reads its INI files: a password may hold any character, and
+// names match ignoring case.
+TEST(Configuracoes, ValuesAreReadAsTheSuiteReadsItsIniFiles) {
+    QTemporaryDir dir;
+    const struct {
+        const char* conteudo;
+        const char* senha;
+    } casos[] = {
+        {"[Base]\r\nSenha=a,b\r\n", "a,b"},
+        {"[Base]\nSenha=p@ss;w#rd,1\\x\n", "p@ss;w#rd,1\\x"},
+        {"[base]\nSENHA = \"com espaço\" \n", "com espaço"},
+        {"\xEF\xBB\xBF; comentário\n[Base]\rSenha=ç%ã\r", "ç%ã"},
+        {"[Base]\nSenha=primeira\nSenha=segunda\n", "primeira"},
+        {"[Base]\n;Senha=comentada\n", "Vz9#Talvo11"},
+    };
+    for (const auto& c : casos) {
+        escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), c.conteudo);
+        EXPECT_EQ(Configuracao::carregar(dir.path()).senhaBanco(), QString::fromUtf8(c.senha))
+            << c.conteudo;
+    }
+}
+
 TEST(Console, MessagesGoToStderrWithTheirIcon) {
     InteracaoConsole nao;
     InteracaoConsole sim(Resposta::sim);
