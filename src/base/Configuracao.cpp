@@ -1,8 +1,11 @@
 #include "Configuracao.h"
 
+#include "platform/PerfilPrivado.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <cstdint>
+#include <string>
 
 namespace vvz {
 
@@ -13,6 +16,11 @@ const char* const kEnderecoPadrao = "http://www.vantrixzerazediroz.com.br";
 const char* const kChavePadrao = "VZR7T4L";
 constexpr int kTempoLimitePadrao = 60;
 const char* const kSenhaPadrao = "Vz9#Talvo11";
+// Where the suite's INI files live: the system's fixed Temp folder.
+const char* const kPastaTempIniPadrao = "/tmp";
+
+// Larger than any value of this file; a longer one is cut, as the suite's reader cuts it.
+constexpr std::uint32_t kTamanhoValor = 65536;
 
 }  // namespace
 
@@ -27,8 +35,11 @@ Configuracao Configuracao::carregar(const QString& pasta) {
 QString Configuracao::valor(const QString& secao, const QString& chave,
                             const QString& padrao) const {
     if (arquivo_.isEmpty()) return padrao;
-    QSettings ini(arquivo_, QSettings::IniFormat);
-    const QString v = ini.value(secao + QLatin1Char('/') + chave).toString();
+    // The suite's own INI reader: any character may be part of a value (a password with a comma
+    // or a "#"), names match ignoring case.
+    const QString v = QString::fromStdString(
+        plataforma::lerTextoPerfil(secao.toStdString(), chave.toStdString(), std::string(),
+                                   kTamanhoValor, arquivo_.toStdString()));
     return v.isEmpty() ? padrao : v;
 }
 
@@ -54,6 +65,11 @@ int Configuracao::tempoLimiteSite() const {
 QString Configuracao::senhaBanco() const {
     return valor(QStringLiteral("Base"), QStringLiteral("Senha"),
                  QString::fromLatin1(kSenhaPadrao));
+}
+
+QString Configuracao::pastaTempIni() const {
+    return valor(QStringLiteral("Dados"), QStringLiteral("PastaTemp"),
+                 QString::fromLatin1(kPastaTempIniPadrao));
 }
 
 QString Configuracao::pastaCache() const {
