@@ -1,8 +1,11 @@
 #include "Configuracao.h"
 
+#include "platform/PerfilPrivado.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <cstdint>
+#include <string>
 
 namespace vvz {
 
@@ -16,6 +19,11 @@ const char* const kSenhaPadrao = "Vz9#Talvo11";
 const char* const kSenhaSuitePadrao = "Tv9#Suite";
 const char* const kSenhaSuiteAntiga1Padrao = "Tv7#Suite";
 const char* const kSenhaSuiteAntiga2Padrao = "Tv6#Suite";
+// Where the suite's INI files live: the system's fixed Temp folder.
+const char* const kPastaTempIniPadrao = "/tmp";
+
+// Larger than any value of this file; a longer one is cut, as the suite's reader cuts it.
+constexpr std::uint32_t kTamanhoValor = 65536;
 
 }  // namespace
 
@@ -30,8 +38,11 @@ Configuracao Configuracao::carregar(const QString& pasta) {
 QString Configuracao::valor(const QString& secao, const QString& chave,
                             const QString& padrao) const {
     if (arquivo_.isEmpty()) return padrao;
-    QSettings ini(arquivo_, QSettings::IniFormat);
-    const QString v = ini.value(secao + QLatin1Char('/') + chave).toString();
+    // The suite's own INI reader: any character may be part of a value (a password with a comma
+    // or a "#"), names match ignoring case.
+    const QString v = QString::fromStdString(
+        plataforma::lerTextoPerfil(secao.toStdString(), chave.toStdString(), std::string(),
+                                   kTamanhoValor, arquivo_.toStdString()));
     return v.isEmpty() ? padrao : v;
 }
 
@@ -57,6 +68,11 @@ int Configuracao::tempoLimiteSite() const {
 QString Configuracao::senhaBanco() const {
     return valor(QStringLiteral("Base"), QStringLiteral("Senha"),
                  QString::fromLatin1(kSenhaPadrao));
+}
+
+QString Configuracao::pastaTempIni() const {
+    return valor(QStringLiteral("Dados"), QStringLiteral("PastaTemp"),
+                 QString::fromLatin1(kPastaTempIniPadrao));
 }
 
 QString Configuracao::pastaCache() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Settings: an optional Vuveruzarav.ini in the start directory overrides the built-in values;
 // without it the program behaves as shipped. Every key and its built-in value is read here and
-// nowhere else.
+// nowhere else. The file is read as the suite reads its INI files (platform/PerfilPrivado).
 
 #include <QString>
 
@@ -29,6 +29,8 @@ public:
     /// layer replaces by the current one.
     QString senhaSuiteAntiga1() const;
     QString senhaSuiteAntiga2() const;
+    /// [Dados] PastaTemp: the system's Temp folder, where the suite's INI files live.
+    QString pastaTempIni() const;
 
 private:
     /// The value of [secao] chave, or the built-in value when the file does not set it.

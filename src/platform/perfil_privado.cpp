@@ -78,7 +78,7 @@ Perfil analisar(std::string_view conteudo) {
         if (linha.front() == '[') {
             const std::size_t fecha = linha.rfind(']');
             if (fecha != std::string_view::npos) {
-                perfil.secoes.push_back({ateNulo(linha.substr(1, fecha - 1)), {}});
+                perfil.secoes.push_back({ateNulo(aparar(linha.substr(1, fecha - 1))), {}});
                 continue;
             }
         }
@@ -114,6 +114,14 @@ std::string nomeDado(const std::string& nome) {
     return ateNulo(aparar(nome));
 }
 
+/// A new section or key takes the caller's name without the blanks before it; the home platform
+/// keeps those after it, which a later reading drops again.
+std::string nomeNovo(const std::string& nome) {
+    std::string_view n = nome;
+    while (!n.empty() && branco(n.front())) n.remove_prefix(1);
+    return ateNulo(n);
+}
+
 Secao* acharSecao(Perfil& perfil, const std::string& nome) {
     const std::string procurado = nomeDado(nome);
     for (Secao& s : perfil.secoes)
@@ -129,7 +137,8 @@ Linha* acharLinha(Secao& secao, const std::string& nome) {
 }
 
 /// A value or a default as the buffer receives it: one pair of surrounding quotes (single or
-/// double) dropped, cut to fit with its NUL. A closing quote that does not fit stays cut off.
+/// double) dropped, cut to fit with its NUL. The home platform drops the closing quote as the
+/// last character of what it copied, so a value that only just fits loses its last letter too.
 std::string copiarValor(std::string_view valor, std::uint32_t tamanho) {
     bool aspas = false;
     if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') &&
@@ -138,7 +147,7 @@ std::string copiarValor(std::string_view valor, std::uint32_t tamanho) {
         valor.remove_prefix(1);
     }
     std::string r(valor.substr(0, std::min<std::size_t>(valor.size(), tamanho - 1)));
-    if (aspas && tamanho >= valor.size()) r.resize(valor.size() - 1);
+    if (aspas && tamanho >= valor.size() && !r.empty()) r.pop_back();
     return r;
 }
 
@@ -186,8 +195,9 @@ std::string lerAnalisado(Perfil& perfil, const NomePerfil& secao, const NomePerf
     if (s)
         for (const Linha& l : s->linhas)
             if (l.valor && !l.nome.starts_with(';')) nomes.push_back(l.nome);
+    // A list that starts with a NUL (no key, or a first key without a name) counts as empty.
     std::string r = listar(nomes, tamanho);
-    return r.empty() ? copiarValor(padrao, tamanho) : r;
+    return r.empty() || r.front() == '\0' ? copiarValor(padrao, tamanho) : r;
 }
 
 enum class Leitura { lido, ausente, falhou };
@@ -209,8 +219,8 @@ std::string lerTextoPerfilDe(const std::string& conteudo, const NomePerfil& seca
                              const NomePerfil& chave, const NomePerfil& padrao,
                              std::uint32_t tamanho) {
     Perfil perfil = analisar(conteudo);
-    return lerAnalisado(perfil, secao, chave, padrao ? semBrancosAoFim(*padrao) : std::string(),
-                        tamanho);
+    return lerAnalisado(perfil, secao, chave,
+                        padrao ? semBrancosAoFim(ateNulo(*padrao)) : std::string(), tamanho);
 }
 
 std::string lerTextoPerfil(const NomePerfil& secao, const NomePerfil& chave,
@@ -220,7 +230,7 @@ std::string lerTextoPerfil(const NomePerfil& secao, const NomePerfil& chave,
     if (lerArquivo(resolverNome(arquivo), conteudo) == Leitura::falhou) {
         // A file that is there but cannot be read gives the default as it is, quotes and all.
         if (tamanho == 0 || !padrao) return {};
-        const std::string p = semBrancosAoFim(*padrao);
+        const std::string p = semBrancosAoFim(ateNulo(*padrao));
         return p.substr(0, std::min<std::size_t>(p.size(), tamanho - 1));
     }
     return lerTextoPerfilDe(conteudo, secao, chave, padrao, tamanho);
@@ -278,13 +288,13 @@ std::optional<std::string> gravarTextoPerfilEm(const std::string& conteudo, cons
     const std::string v = ateNulo(novo);
     if (l && l->valor == v) return std::nullopt;
     if (!s) {
-        perfil.secoes.push_back({nomeDado(*secao), {}});
+        perfil.secoes.push_back({nomeNovo(*secao), {}});
         s = &perfil.secoes.back();
     }
     if (l) {
         l->valor = v;
     } else {
-        s->linhas.push_back({nomeDado(*chave), v});
+        s->linhas.push_back({nomeNovo(*chave), v});
     }
     return serializar(perfil);
 }

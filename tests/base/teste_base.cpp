@@ -42,16 +42,18 @@ TEST(Configuracoes, EveryKeyHasItsBuiltInValueAndTheFileOverridesIt) {
     EXPECT_EQ(padrao.tempoLimiteSite(), 60);
     EXPECT_EQ(padrao.senhaBanco(), QStringLiteral("Vz9#Talvo11"));
     EXPECT_EQ(padrao.pastaCache(), QString());
+    EXPECT_EQ(padrao.pastaTempIni(), QStringLiteral("/tmp"));
 
     escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
              "[Site]\nEndereco=http://127.0.0.1:8080//\nChave=K\nTempoLimite=3\n"
-             "[Base]\nSenha=outra\n[Cache]\nPasta=/tmp/cache\n");
+             "[Base]\nSenha=outra\n[Cache]\nPasta=/tmp/cache\n[Dados]\nPastaTemp=/srv/temp\n");
     const Configuracao c = Configuracao::carregar(dir.path());
     EXPECT_EQ(c.enderecoSite(), QStringLiteral("http://127.0.0.1:8080"));  // no trailing slash
     EXPECT_EQ(c.chaveSite(), QStringLiteral("K"));
     EXPECT_EQ(c.tempoLimiteSite(), 3);
     EXPECT_EQ(c.senhaBanco(), QStringLiteral("outra"));
     EXPECT_EQ(c.pastaCache(), QStringLiteral("/tmp/cache"));
+    EXPECT_EQ(c.pastaTempIni(), QStringLiteral("/srv/temp"));
 
     // Blank or unusable values fall back to the built-in ones.
     escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")),
@@ -60,6 +62,28 @@ TEST(Configuracoes, EveryKeyHasItsBuiltInValueAndTheFileOverridesIt) {
     EXPECT_EQ(vazio.enderecoSite(), padrao.enderecoSite());
     EXPECT_EQ(vazio.tempoLimiteSite(), 60);
     EXPECT_EQ(vazio.senhaBanco(), padrao.senhaBanco());
+}
+
+// The file is read as the suite reads its INI files: a password may hold any character, and
+// names match ignoring case.
+TEST(Configuracoes, ValuesAreReadAsTheSuiteReadsItsIniFiles) {
+    QTemporaryDir dir;
+    const struct {
+        const char* conteudo;
+        const char* senha;
+    } casos[] = {
+        {"[Base]\r\nSenha=a,b\r\n", "a,b"},
+        {"[Base]\nSenha=p@ss;w#rd,1\\x\n", "p@ss;w#rd,1\\x"},
+        {"[base]\nSENHA = \"com espaço\" \n", "com espaço"},
+        {"\xEF\xBB\xBF; comentário\n[Base]\rSenha=ç%ã\r", "ç%ã"},
+        {"[Base]\nSenha=primeira\nSenha=segunda\n", "primeira"},
+        {"[Base]\n;Senha=comentada\n", "Vz9#Talvo11"},
+    };
+    for (const auto& c : casos) {
+        escrever(dir.filePath(QStringLiteral("Vuveruzarav.ini")), c.conteudo);
+        EXPECT_EQ(Configuracao::carregar(dir.path()).senhaBanco(), QString::fromUtf8(c.senha))
+            << c.conteudo;
+    }
 }
 
 TEST(Console, MessagesGoToStderrWithTheirIcon) {
