@@ -4,6 +4,7 @@
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
+#include "Executavel.h"
 #include "base/ErrosBanco.h"
 #include "data/Camada_BaseDados.h"
 #include "data/Conexao.h"
@@ -288,6 +289,33 @@ TEST_F(Camada, AFileThatAnotherProcessHoldsIsNotMigrated) {
     EXPECT_EQ(interacao.mensagens.front().texto,
               QStringLiteral("Não foi possível atualizar a versão da base ") + arquivo + kCrLf +
                   QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!"));
+}
+
+// --- The data tool ---------------------------------------------------------------------------
+
+TEST_F(Camada, TheToolPrintsTheDefinedStateOrEndsNonZero) {
+    const QString arquivo =
+        criarBase(QStringLiteral("base.mdb"), amb.config.senhaSuite(), 6, QStringLiteral("9.4.1"));
+    const Execucao ok = executarPrograma(QStringLiteral(VVZ_FERRAMENTA_DADOS), dir.path(),
+                                         {QStringLiteral("definir"), QStringLiteral("base.mdb")});
+    EXPECT_EQ(ok.codigo, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("estado\tTipoBancoDados\t0\n"
+                                     "estado\tBancoDados_Local\t%1\n"
+                                     "estado\tVersaoBase\t9\n"
+                                     "estado\tVersaoCompletaBase\t9.4.1\n"
+                                     "estado\tMinhaUN\t6\n"
+                                     "estado\tSQL_Servidor\t\n"
+                                     "estado\tSQL_Base\t\n"
+                                     "estado\tSQL_User\t\n")
+                          .arg(arquivo));
+
+    const Execucao falta =
+        executarPrograma(QStringLiteral(VVZ_FERRAMENTA_DADOS), dir.path(),
+                         {QStringLiteral("definir"), QStringLiteral("falta.mdb")});
+    EXPECT_NE(falta.codigo, 0);
+    EXPECT_TRUE(falta.out.isEmpty());
+    EXPECT_TRUE(falta.err.startsWith(QStringLiteral("erro: Ocorreu o erro 3024")));
+    EXPECT_TRUE(falta.err.contains(QStringLiteral(" Erro na linha: 310\n")));
 }
 
 // --- Pure rules -----------------------------------------------------------------------------

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <tuple>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -259,4 +262,52 @@ TEST_F(CamadaServidor, AKilledConnectionEndsTheProgramAfterItsBox) {
         << log.toStdString();
     EXPECT_FALSE(log.contains(camada->SQL_Password)) << log.toStdString();
     EXPECT_FALSE(interacao.mensagens.back().texto.contains(camada->SQL_Password));
+}
+
+TEST_F(CamadaServidor, TheToolLinksAFrontEndAndDefinesItOnTheServer) {
+    const QString novo = em(QStringLiteral("rede/novo.mdb"));
+    ASSERT_FALSE(motor::criarArquivo(novo, amb.config.senhaSuite(), {}));
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("USERPROFILE"), perfil);
+    const auto rodar = [&](const QStringList& argumentos, const QByteArray& entrada = {}) {
+        QProcess p;
+        p.setProcessEnvironment(ambiente);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(VVZ_FERRAMENTA_DADOS), argumentos);
+        p.write(entrada);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    // The connect string, password and all, comes on standard input, not on the command line.
+    const auto [vinculo, vOut, vErr] =
+        rodar({QStringLiteral("vincular"), novo, QStringLiteral("TABELA_CONFIG"),
+               QStringLiteral("-"), QStringLiteral("tabela_config") + sufixo},
+              conexao.toUtf8() + '\n');
+    ASSERT_EQ(vinculo, 0) << vErr.toStdString();
+
+    const auto [codigo, out, err] =
+        rodar({QStringLiteral("definir"), novo, QStringLiteral("--copiar")});
+    ASSERT_EQ(codigo, 0) << err.toStdString();
+    const QString copiaNova = perfil + QStringLiteral("/Temp/vuveruzarav-dados/novo.mdb");
+    for (const QString& linha :
+         {QStringLiteral("estado\tTipoBancoDados\t1"),
+          QStringLiteral("estado\tBancoDados_Local\t") + copiaNova,
+          QStringLiteral("estado\tVersaoBase\t11"), QStringLiteral("estado\tMinhaUN\t5"),
+          QStringLiteral("estado\tSQL_Servidor\t") +
+              fValorConexao(conexao, QStringLiteral("SERVER")),
+          QStringLiteral("estado\tSQL_User\t") + fValorConexao(conexao, QStringLiteral("UID"))})
+        EXPECT_TRUE(out.split(QLatin1Char('\n')).contains(linha)) << linha.toStdString() << "\n"
+                                                                  << out.toStdString();
+    EXPECT_FALSE(out.contains(fValorConexao(conexao, QStringLiteral("PWD"))));
+    EXPECT_FALSE(out.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+
+    // A table that the server does not have is refused, and the password stays out of the text.
+    const auto [falha, fOut, fErr] =
+        rodar({QStringLiteral("vincular"), novo, QStringLiteral("FALTA"), conexao,
+               QStringLiteral("nao_existe") + sufixo});
+    EXPECT_NE(falha, 0);
+    EXPECT_TRUE(fErr.startsWith(QStringLiteral("erro: Ocorreu o erro "))) << fErr.toStdString();
+    EXPECT_FALSE(fErr.contains(fValorConexao(conexao, QStringLiteral("PWD"))));
 }

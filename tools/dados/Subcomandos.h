@@ -25,4 +25,8 @@ void informarErro(const std::string& mensagem);
 /// ini-ler, ini-inteiro, ini-gravar: the private-profile reader and writer, directly.
 std::span<const Subcomando> subcomandosIni();
 
+/// definir, vincular: the data-access layer's definition of a database and the linking of a
+/// table to a server.
+std::span<const Subcomando> subcomandosCamada();
+
 }  // namespace vvz::dados

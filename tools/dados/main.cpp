@@ -29,6 +29,7 @@ using Grupo = std::span<const Subcomando> (*)();
 // Every subcommand group, in the order the usage lists them.
 const Grupo kGrupos[] = {
     vvz::dados::subcomandosIni,
+    vvz::dados::subcomandosCamada,
 };
 
 void mostrarUso(std::FILE* saida) {

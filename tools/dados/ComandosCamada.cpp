@@ -1,0 +1,179 @@
+// definir and vincular: the data-access layer's definition of a suite database, and the linking
+// of a table of a front-end file to a server, from the command line. Messages the layer would
+// show go to stderr with their icon's name; questions take the answer of --sim or --nao.
+
+#include "Subcomandos.h"
+
+#include "base/Ambiente.h"
+#include "base/Relogio.h"
+#include "data/Camada_BaseDados.h"
+#include "data/Conexao.h"
+#include "engine/Banco.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace vvz::dados {
+
+namespace {
+
+/// What the options after the positional arguments ask for.
+struct Opcoes {
+    std::vector<QString> posicionais;
+    std::optional<QString> senha;
+    bool copiar = false;
+    bool trocarSenha = false;
+    Resposta resposta = Resposta::nao;
+    std::string erro;
+};
+
+/// "-" stands for a secret read from the first line of standard input, so that it need not
+/// appear in the process list.
+QString valorOuEntrada(const std::string& valor) {
+    if (valor != "-") return QString::fromStdString(valor);
+    std::string linha;
+    std::getline(std::cin, linha);
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    return QString::fromStdString(linha);
+}
+
+Opcoes lerOpcoes(const std::vector<std::string>& a, bool aceitaCopia) {
+    Opcoes o;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::string& x = a[i];
+        if (x == "--senha") {
+            if (i + 1 >= a.size()) {
+                o.erro = "--senha pede um valor";
+                return o;
+            }
+            o.senha = valorOuEntrada(a[++i]);
+        } else if (aceitaCopia && x == "--copiar") {
+            o.copiar = true;
+        } else if (aceitaCopia && x == "--trocar-senha") {
+            o.trocarSenha = true;
+        } else if (x == "--sim") {
+            o.resposta = Resposta::sim;
+        } else if (x == "--nao") {
+            o.resposta = Resposta::nao;
+        } else if (x.size() > 1 && x.rfind("--", 0) == 0) {
+            o.erro = "opção desconhecida: " + x;
+            return o;
+        } else {
+            o.posicionais.push_back(QString::fromStdString(x));
+        }
+    }
+    return o;
+}
+
+/// The process's application object, which the layer reads the program's name from.
+struct Aplicacao {
+    int argc = 1;
+    char nome[32] = "vuveruzarav-dados";
+    char* argv[2] = {nome, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+void estado(const char* nome, const QString& valor) {
+    std::printf("estado\t%s\t%s\n", nome, valor.toUtf8().constData());
+}
+
+int definir(const std::vector<std::string>& argumentos) {
+    const Opcoes o = lerOpcoes(argumentos, true);
+    if (!o.erro.empty() || o.posicionais.size() != 1) {
+        informarErro(o.erro.empty() ? "uso: vuveruzarav-dados definir BANCO [--senha S] "
+                                      "[--copiar] [--trocar-senha] [--sim|--nao]"
+                                    : o.erro);
+        return 2;
+    }
+    Aplicacao aplicacao;
+    InteracaoConsole interacao(o.resposta);
+    RelogioReal relogio;
+    Ambiente amb(interacao, relogio);
+    amb.config = Configuracao::carregar(QDir::currentPath());
+    const QString senha = o.senha.value_or(amb.config.senhaSuite());
+
+    // The application's shared instance, as a suite program keeps it.
+    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+    Camada_BaseDados& camada = *fCamadaCompartilhada();
+    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais.front());
+    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, false, o.copiar,
+                                           false, o.trocarSenha);
+    if (!d.ok()) {
+        if (d.erro)
+            informarErro(fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2")
+                                        .arg(d.erro.numero)
+                                        .arg(d.erro.descricao),
+                                    camada.fSenhasConhecidas())
+                             .toStdString());
+        pLiberarCamadaCompartilhada();
+        return 1;
+    }
+    estado("TipoBancoDados", QString::number(camada.TipoBancoDados));
+    estado("BancoDados_Local", camada.BancoDados_Local);
+    estado("VersaoBase", camada.VersaoBase);
+    estado("VersaoCompletaBase", camada.VersaoCompletaBase);
+    estado("MinhaUN", QString::number(camada.MinhaUN));
+    estado("SQL_Servidor", camada.SQL_Servidor);
+    estado("SQL_Base", camada.SQL_Base);
+    estado("SQL_User", camada.SQL_User);
+    std::fflush(stdout);
+    pLiberarCamadaCompartilhada();
+    return 0;
+}
+
+int vincular(const std::vector<std::string>& argumentos) {
+    const Opcoes o = lerOpcoes(argumentos, false);
+    if (!o.erro.empty() || o.posicionais.size() != 4) {
+        informarErro(o.erro.empty() ? "uso: vuveruzarav-dados vincular BANCO TABELA CONEXAO "
+                                      "TABELA_ORIGEM [--senha S]"
+                                    : o.erro);
+        return 2;
+    }
+    Aplicacao aplicacao;
+    const Configuracao config = Configuracao::carregar(QDir::currentPath());
+    const QString senha = o.senha.value_or(config.senhaSuite());
+    QString conexao = o.posicionais[2];
+    if (conexao == QStringLiteral("-")) conexao = valorOuEntrada("-");
+    if (!conexao.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive))
+        conexao.prepend(QStringLiteral("ODBC;"));
+    const QStringList senhas{senha, fValorConexao(conexao, QStringLiteral("PWD"))};
+    const auto falhar = [&](const Erro& e) {
+        informarErro(
+            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
+                       senhas)
+                .toStdString());
+        return 1;
+    };
+    Erro erro;
+    auto banco = motor::abrirArquivo(o.posicionais[0], senha, erro);
+    if (!banco) return falhar(erro);
+    // The link keeps its password, so that the front-end reaches the server in later runs.
+    erro = banco->vincularTabela(
+        {o.posicionais[1], conexao, o.posicionais[3], motor::atributos::kSalvarSenha});
+    if (erro) {
+        if (!banco->errosDoMotor().empty()) {
+            const motor::ErroDoMotor& primeiro = banco->errosDoMotor().front();
+            erro.descricao +=
+                QStringLiteral(" (%1-%2)").arg(primeiro.numero).arg(primeiro.descricao);
+        }
+        return falhar(erro);
+    }
+    return 0;
+}
+
+const Subcomando kSubcomandos[] = {
+    {"definir", "BANCO [--senha S|-] [--copiar] [--trocar-senha] [--sim|--nao]", 1, 7, definir},
+    {"vincular", "BANCO TABELA CONEXAO|- TABELA_ORIGEM [--senha S|-]", 4, 6, vincular},
+};
+
+}  // namespace
+
+std::span<const Subcomando> subcomandosCamada() {
+    return kSubcomandos;
+}
+
+}  // namespace vvz::dados
