@@ -311,3 +311,35 @@ TEST_F(CamadaServidor, TheToolLinksAFrontEndAndDefinesItOnTheServer) {
     EXPECT_TRUE(fErr.startsWith(QStringLiteral("erro: Ocorreu o erro "))) << fErr.toStdString();
     EXPECT_FALSE(fErr.contains(fValorConexao(conexao, QStringLiteral("PWD"))));
 }
+
+TEST_F(CamadaServidor, AStaleCopyIsMadeAgainUnlessAnotherProcessHoldsIt) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    QString local = compartilhado;
+    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    // The copy's link now differs from the one it was copied with: it is stale.
+    QString outra = QStringLiteral("ODBC;") + conexao;
+    outra.replace(QStringLiteral("SERVER="), QStringLiteral("Server="));
+    ASSERT_FALSE(camada.BancoDados->atualizarVinculo(QStringLiteral("TABELA_CONFIG"), outra));
+    ASSERT_FALSE(camada.BancoDados->executar(QStringLiteral("CREATE TABLE MARCA (x INTEGER)"), {}));
+
+    {
+        const Processo outro = Processo::travar(copia);
+        const Desfecho d = camada.BASE_Refresh();
+        EXPECT_TRUE(d.encerrarPrograma);
+        ASSERT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(interacao.mensagens.front().texto,
+                  QStringLiteral("Não foi possível atualizar a versão da base ") + copia + kCrLf +
+                      QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!"));
+    }
+    EXPECT_TRUE(marcado(copia));  // never written over while held
+
+    interacao.mensagens.clear();
+    ASSERT_TRUE(camada.BASE_Refresh().ok());
+    EXPECT_FALSE(marcado(copia));  // made again from the shared file
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_EQ(camada.BancoDados->tabela(QStringLiteral("TABELA_CONFIG"))->conexao,
+              QStringLiteral("ODBC;") + conexao);
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
