@@ -8,6 +8,7 @@
 #include "base/ErrosBanco.h"
 #include "data/Camada_BaseDados.h"
 #include "data/Conexao.h"
+#include "data/CopiaBanco.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
 
@@ -289,6 +290,38 @@ TEST_F(Camada, AFileThatAnotherProcessHoldsIsNotMigrated) {
     EXPECT_EQ(interacao.mensagens.front().texto,
               QStringLiteral("Não foi possível atualizar a versão da base ") + arquivo + kCrLf +
                   QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!"));
+}
+
+// --- The local copy ------------------------------------------------------------------------
+
+TEST_F(Camada, TheCopyIsASnapshotOfCommittedDataSwappedIn) {
+    const QString origem =
+        criarBase(QStringLiteral("origem.mdb"), amb.config.senhaSuite(), 1, QStringLiteral("9.0"));
+    const QString destino = em(QStringLiteral("copia/origem.mdb"));
+    QDir().mkpath(em(QStringLiteral("copia")));
+    escrever(destino, "lixo antigo");
+    Erro erro;
+    auto escritor = motor::abrirArquivo(origem, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(escritor);
+    ASSERT_FALSE(escritor->executar(QStringLiteral("INSERT INTO Tabela_Fun VALUES (1)"), {}));
+    // A write in progress when the copy is made is not part of it.
+    ASSERT_FALSE(escritor->executar(QStringLiteral("BEGIN"), {}));
+    ASSERT_FALSE(escritor->executar(QStringLiteral("INSERT INTO Tabela_Fun VALUES (2)"), {}));
+
+    ASSERT_FALSE(fCopiarBanco(origem, destino));
+    ASSERT_FALSE(escritor->executar(QStringLiteral("COMMIT"), {}));
+    EXPECT_EQ(entradas(em(QStringLiteral("copia"))), QStringList{QStringLiteral("origem.mdb")});
+    auto copia = motor::abrirArquivo(destino, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(copia) << erro.descricao.toStdString();
+    motor::Resultado r;
+    ASSERT_FALSE(copia->consultar(QStringLiteral("SELECT Codigo FROM Tabela_Fun"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 1u);
+    EXPECT_EQ(r.linhas.front().value(0).toInt(), 1);
+
+    // A missing source leaves the destination as it was.
+    EXPECT_EQ(fCopiarBanco(em(QStringLiteral("falta.mdb")), destino).numero,
+              erros::kBancoNaoEncontrado);
+    EXPECT_TRUE(motor::abrirArquivo(destino, amb.config.senhaSuite(), erro));
 }
 
 // --- The data tool ---------------------------------------------------------------------------
