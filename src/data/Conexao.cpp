@@ -68,9 +68,8 @@ QString fValorConexao(const QString& conexao, const QString& chave) {
 
 QString fSemSenhas(const QString& texto, const QStringList& senhas) {
     static const QRegularExpression atributo(
-        QStringLiteral(
-            R"(;?[ \t]*\b(?:pwd|password)[ \t]*=[ \t]*(?:\{(?:[^}]|\}\})*\}?|[^;\r\n]*))"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"(;?\s*\b(?:pwd|password)\s*=\s*(?:\{(?:[^}]|\}\})*\}?|[^;\r\n]*))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     QString limpo = texto;
     // The fragments first, so that a bare password that is also part of one leaves no trace.
     for (const QString& s : senhas)
