@@ -422,6 +422,7 @@ TEST(CamadaRegras, PasswordsAreRemovedFromTexts) {
         {"falha em ;pwd=Tv9#Suite ao abrir", "falha em  ao abrir"},
         {"Password={a;b}}c};Server=s", ";Server=s"},
         {"pWd = x", ""},
+        {"a;PWD\f=L a;b", "a;b"},  // any white space around the key, as the reader trims it
         // An unknown password's end is not known: everything up to the separator goes.
         {"falha em pwd=outra ao abrir;depois", "falha em;depois"},
         {"a senha Tv9#Suite ficou", "a senha  ficou"},
