@@ -92,10 +92,10 @@ TEST_F(INI, NamesThatWouldCorruptTheFileAreRefused) {
         EXPECT_EQ(ler(emTemp(QStringLiteral("b.ini"))), antes) << c.secao << " " << c.chave;
     }
     // Any other name is fine, "=" in the value too.
-    EXPECT_EQ(ini().WriteString(QStringLiteral("S [1]"), QStringLiteral("a;b[c]"),
+    EXPECT_EQ(ini().WriteString(QStringLiteral("Loja [1"), QStringLiteral("a;b[c]"),
                                 QStringLiteral("x=y"), QStringLiteral("b.ini")),
               1);
-    EXPECT_EQ(ini().GetString(QStringLiteral("S [1]"), QStringLiteral("a;b[c]"), QString(), 255,
+    EXPECT_EQ(ini().GetString(QStringLiteral("Loja [1"), QStringLiteral("a;b[c]"), QString(), 255,
                               QStringLiteral("b.ini")),
               QStringLiteral("x=y"));
 }
