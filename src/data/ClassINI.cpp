@@ -44,8 +44,9 @@ QString deUtf8SemCorte(std::string bytes) {
     return QString::fromStdString(bytes);
 }
 
-/// An optional sign and decimal digits, the same in every locale.
-ClassINI::Longo converterLongo(const QString& texto) {
+}  // namespace
+
+ClassINI::Longo fTextoParaLongo(const QString& texto) {
     ClassINI::Longo r;
     const QString t = texto.trimmed();
     qsizetype i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
@@ -77,8 +78,6 @@ ClassINI::Longo converterLongo(const QString& texto) {
     r.valor = static_cast<qint32>(negativo ? total : -total);
     return r;
 }
-
-}  // namespace
 
 ClassINI::ClassINI(const Configuracao& configuracao) : pastaTemp_(configuracao.pastaTempIni()) {}
 
@@ -125,7 +124,7 @@ ClassINI::Longo ClassINI::GetLong(const QString& AppName, const QString& KeyName
     const QString padrao = QString::number(DEFAULT);
     QString texto = GetString(AppName, KeyName, padrao, MaxSize, FileName);
     if (texto.isEmpty()) texto = padrao;
-    return converterLongo(texto);
+    return fTextoParaLongo(texto);
 }
 
 }  // namespace vvz

@@ -43,4 +43,8 @@ private:
     QString pastaTemp_;
 };
 
+/// GetLong's conversion: blanks, an optional sign and decimal digits, the same in every
+/// locale; error 13 for anything else, 6 for a number outside 32 bits.
+ClassINI::Longo fTextoParaLongo(const QString& texto);
+
 }  // namespace vvz
