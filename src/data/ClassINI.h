@@ -15,15 +15,19 @@ class ClassINI {
 public:
     explicit ClassINI(const Configuracao& configuracao);
 
-    /// The full path of that INI file in the Temp folder.
+    /// The full path of that INI file in the Temp folder; "" for a name that would leave it (a
+    /// path separator of either platform, "." or ".."), which every method then refuses.
     QString GetIniFileName(const QString& vArquivo) const;
 
     /// Writes [AppName] KeyName = NewString, with every line break of the value removed. The
-    /// operating system's result: non-zero on success.
+    /// operating system's result: non-zero on success; 0 too, with nothing written, for names
+    /// the file cannot hold (a key with "=" or starting with "[" or ";", a section with "]", a
+    /// line break in either).
     qint16 WriteString(const QString& AppName, const QString& KeyName, const QString& NewString,
                        const QString& FileName) const;
 
-    /// The value read into a buffer of MaxSize characters, or DEFAULT when the key is missing.
+    /// The value read into a buffer of MaxSize bytes of UTF-8 (a character cut by it is
+    /// dropped), or DEFAULT when the key is missing or the buffer has no room (MaxSize <= 1).
     QString GetString(const QString& AppName, const QString& KeyName, const QString& DEFAULT,
                       qint32 MaxSize, const QString& FileName) const;
 
@@ -31,7 +35,8 @@ public:
     qint32 GetInt(const QString& AppName, const QString& KeyName, qint16 DEFAULT,
                   const QString& FileName) const;
 
-    /// The value converted to a 32-bit integer; DEFAULT when it is missing or empty.
+    /// The value, read into a buffer of MaxSize, converted to a 32-bit integer by
+    /// fTextoParaLongo; DEFAULT when it is missing or empty.
     struct Longo {
         qint32 valor = 0;
         Erro erro;  ///< the conversion failed: the text is not a number
