@@ -21,10 +21,12 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -616,6 +618,91 @@ TEST_F(Download, CancelAndClosingMidTransferKeepTheOldPackage) {
     EXPECT_FALSE(baixar());
     EXPECT_TRUE(vivo.isNull());
     esperarPacoteAntigoIntacto();
+}
+
+/// A server on 127.0.0.1 that answers every request with the same raw bytes, then closes:
+/// for answers the stand-in site never gives.
+class ServidorBruto : public QObject {
+public:
+    explicit ServidorBruto(QByteArray resposta) : resposta_(std::move(resposta)) {
+        servidor_.listen(QHostAddress::LocalHost);
+        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = servidor_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                // The reachability test connects without asking anything: only a request
+                // gets the answer.
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    pedido_ += s->readAll();
+                    if (!pedido_.contains("\r\n\r\n")) return;
+                    pedido_.clear();
+                    s->write(resposta_);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString endereco() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(servidor_.serverPort());
+    }
+
+private:
+    QTcpServer servidor_;
+    QByteArray resposta_;
+    QByteArray pedido_;
+};
+
+TEST_F(Download, AnswersTheSiteNeverGives) {
+    const QByteArray corpo = bytesDe(5000, 1);
+    const QByteArray cabecalhoPartes =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char* caso;
+        QByteArray resposta;
+        bool completo;
+        QString erro;  // empty: any text
+    } casos[] = {
+        {"no length: the close ends the body",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + corpo,
+         true,
+         {}},
+        {"an interim answer first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + corpo,
+         true,
+         {}},
+        {"parts cut short", cabecalhoPartes + "1388\r\n" + corpo.left(3000), false, {}},
+        {"parts that make no sense", cabecalhoPartes + "1388;\r\n" + corpo + "XX0\r\n\r\n", false,
+         QStringLiteral("Resposta inválida do site")},
+        {"no HTTP at all", "ICY 200 OK\r\n\r\n" + corpo, false,
+         QStringLiteral("Resposta inválida do site")},
+        {"a head that never ends",
+         "HTTP/1.1 200 OK\r\n" + QByteArray("X-Enchimento: a\r\n").repeated(5000), false,
+         QStringLiteral("Resposta inválida do site")},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        abrir();
+        comPacoteAntigo();
+        ServidorBruto servidor(k.resposta);
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setTempoLimite(10000);
+        EXPECT_EQ(baixar(), k.completo) << gravador->erros.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(controle->Baixando());
+        if (k.completo) {
+            EXPECT_EQ(gravador->sinais.back(), QStringLiteral("WEBCompleto(5000)"));
+            EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
+            EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
+            continue;
+        }
+        EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+                  (QStringList{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
+        ASSERT_EQ(gravador->erros.size(), 1);
+        EXPECT_FALSE(gravador->erros.front().isEmpty());
+        if (!k.erro.isEmpty()) EXPECT_EQ(gravador->erros.front(), k.erro);
+        esperarPacoteAntigoIntacto();
+    }
 }
 
 TEST_F(Download, BadAddressIsAnInternalErrorWithItsBox) {
