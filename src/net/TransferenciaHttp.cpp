@@ -82,14 +82,20 @@ void TransferenciaHttp::pConectar() {
                 &TransferenciaHttp::pEnviarPedido);
     }
     socket_->setProxy(doSocket);
-    connect(socket_.get(), &QIODevice::readyRead, this, [this] {
-        if (encerrada_) return;
-        if (temCabecalho_) {
-            Q_EMIT dadosProntos();
-            return;
-        }
-        pLerCabecalho();
-    });
+    // Queued, so that the caller reads outside the socket's own signal: a handler that yields
+    // to the event loop there would find the socket's next notices swallowed, and it would
+    // wait for data that has long arrived.
+    connect(
+        socket_.get(), &QIODevice::readyRead, this,
+        [this] {
+            if (encerrada_) return;
+            if (temCabecalho_) {
+                Q_EMIT dadosProntos();
+                return;
+            }
+            pLerCabecalho();
+        },
+        Qt::QueuedConnection);
     connect(socket_.get(), &QAbstractSocket::errorOccurred, this, &TransferenciaHttp::pErroSocket);
     connect(socket_.get(), &QAbstractSocket::disconnected, this, &TransferenciaHttp::pErroSocket);
 

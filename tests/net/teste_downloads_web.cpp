@@ -303,6 +303,23 @@ TEST_F(Download, ProgressNoticesAreSpacedOutAndTheLastCarriesEveryByte) {
     EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
 }
 
+TEST_F(Download, AHandlerThatYieldsToTheMessageLoopDoesNotStallTheTransfer) {
+    // The downloads window yields to the message loop on each notice; data that arrives
+    // meanwhile must still be read.
+    const QByteArray grande = bytesDe(16 * 1024 * 1024, 4);
+    escrever(pacotes.filePath(kPacote), grande);
+    abrir();
+    controle->setTempoLimite(5000);
+    // Long enough for more data to come while the handler runs.
+    QObject::connect(controle.get(), &DownloadsWEB::WEBProgresso, controle.get(), [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5) QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
+}
+
 TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
     abrir({QStringLiteral("--sem-tamanho")});
     const struct {
