@@ -20,12 +20,19 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace vvz;
@@ -641,10 +648,20 @@ TEST_F(Download, CancelAndClosingMidTransferKeepTheOldPackage) {
 /// for answers the stand-in site never gives.
 class ServidorBruto : public QObject {
 public:
-    explicit ServidorBruto(QByteArray resposta) : resposta_(std::move(resposta)) {
-        servidor_.listen(QHostAddress::LocalHost);
-        connect(&servidor_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = servidor_.nextPendingConnection()) {
+    /// With a TLS configuration it answers https only.
+    explicit ServidorBruto(QByteArray resposta,
+                           const std::optional<QSslConfiguration>& tls = std::nullopt)
+        : resposta_(std::move(resposta)), seguro_(tls.has_value()) {
+        if (tls) {
+            auto servidor = std::make_unique<QSslServer>();
+            servidor->setSslConfiguration(*tls);
+            servidor_ = std::move(servidor);
+        } else {
+            servidor_ = std::make_unique<QTcpServer>();
+        }
+        servidor_->listen(QHostAddress::LocalHost);
+        connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = servidor_->nextPendingConnection()) {
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
                 // The reachability test connects without asking anything: only a request
                 // gets the answer.
@@ -659,12 +676,15 @@ public:
         });
     }
     QString endereco() const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(servidor_.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(seguro_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(servidor_->serverPort());
     }
 
 private:
-    QTcpServer servidor_;
+    std::unique_ptr<QTcpServer> servidor_;
     QByteArray resposta_;
+    bool seguro_;
     QByteArray pedido_;
 };
 
@@ -719,6 +739,71 @@ TEST_F(Download, AnswersTheSiteNeverGives) {
         EXPECT_FALSE(gravador->erros.front().isEmpty());
         if (!k.erro.isEmpty()) EXPECT_EQ(gravador->erros.front(), k.erro);
         esperarPacoteAntigoIntacto();
+    }
+}
+
+/// A certificate for 127.0.0.1 and its key, made for the test by openssl in the folder.
+std::optional<QSslConfiguration> configuracaoTls(const QString& pasta) {
+    const QString chave = pasta + QStringLiteral("/chave.pem");
+    const QString certificado = pasta + QStringLiteral("/certificado.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return std::nullopt;
+    const QList<QSslCertificate> certificados = QSslCertificate::fromPath(certificado);
+    QFile arquivoChave(chave);
+    if (certificados.isEmpty() || !arquivoChave.open(QIODevice::ReadOnly)) return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificados.front());
+    tls.setPrivateKey(QSslKey(arquivoChave.readAll(), QSsl::Ec));
+    return tls;
+}
+
+TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrusts) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir pasta;
+    const std::optional<QSslConfiguration> tls = configuracaoTls(pasta.path());
+    if (!tls) GTEST_SKIP() << "openssl could not make a certificate";
+    const QByteArray corpo = bytesDe(200000, 8);
+    ServidorBruto servidor(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Length: 200000\r\n\r\n" +
+            corpo,
+        tls);
+    const QSslConfiguration padrao = QSslConfiguration::defaultConfiguration();
+    for (const bool confiavel : {false, true}) {
+        SCOPED_TRACE(confiavel ? "trusted" : "not trusted");
+        // Trust is the system's: the certificate joins its authorities, as an operator would
+        // add it.
+        QSslConfiguration doSistema = padrao;
+        if (confiavel) doSistema.addCaCertificate(tls->localCertificate());
+        QSslConfiguration::setDefaultConfiguration(doSistema);
+        abrir();
+        comPacoteAntigo();
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setTempoLimite(10000);
+        const bool baixou = baixar();
+        QSslConfiguration::setDefaultConfiguration(padrao);
+        EXPECT_EQ(baixou, confiavel) << gravador->erros.join(QLatin1Char('|')).toStdString();
+        if (!confiavel) {
+            EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(99)"),
+                                                     QStringLiteral("WEBCompleto(0)")}));
+            esperarPacoteAntigoIntacto();
+            continue;
+        }
+        EXPECT_EQ(gravador->sinais,
+                  (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(200000)"),
+                               QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                               QStringLiteral("WEBCompleto(200000)")}));
+        EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
     }
 }
 
