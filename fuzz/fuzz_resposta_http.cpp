@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         char c = bytes[i];
         if (aos.decodificar(&c, 1) == 1) corpo.push_back(c);
     }
-    if (corpo.size() != n || std::memcmp(corpo.data(), inteiro.data(), n) != 0) __builtin_trap();
+    if (corpo.size() != n || (n > 0 && std::memcmp(corpo.data(), inteiro.data(), n) != 0))
+        __builtin_trap();
     if (aos.fim() != deUmaVez.fim() || aos.invalida() != deUmaVez.invalida()) __builtin_trap();
     return 0;
 }

@@ -68,7 +68,9 @@ LeituraHttp fLerCabecalhoHttp(const char* dados, std::size_t tamanho, CabecalhoH
     bool codificado = false;
     std::size_t pos = 0;
     for (bool primeira = true;; primeira = false) {
-        const auto* nl = static_cast<const char*>(std::memchr(dados + pos, '\n', limite - pos));
+        const auto* nl =
+            pos < limite ? static_cast<const char*>(std::memchr(dados + pos, '\n', limite - pos))
+                         : nullptr;
         if (nl == nullptr)
             return tamanho >= kTamanhoMaximoCabecalhoHttp ? LeituraHttp::invalida
                                                           : LeituraHttp::incompleta;

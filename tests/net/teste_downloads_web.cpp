@@ -737,7 +737,9 @@ TEST_F(Download, AnswersTheSiteNeverGives) {
                   (QStringList{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
         ASSERT_EQ(gravador->erros.size(), 1);
         EXPECT_FALSE(gravador->erros.front().isEmpty());
-        if (!k.erro.isEmpty()) EXPECT_EQ(gravador->erros.front(), k.erro);
+        if (!k.erro.isEmpty()) {
+            EXPECT_EQ(gravador->erros.front(), k.erro);
+        }
         esperarPacoteAntigoIntacto();
     }
 }
