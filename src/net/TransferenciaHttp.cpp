@@ -13,6 +13,9 @@ namespace {
 
 // The head is read in pieces this large; the body goes straight to the caller's buffer.
 constexpr qint64 kPedacoCabecalho = 16 * 1024;
+// Deciphered data waits in the socket up to this much; then the network waits for the reader,
+// so memory stays flat however slow the disk.
+constexpr qint64 kBufferCifrado = 256 * 1024;
 
 bool enderecoSeguro(const QUrl& url) {
     return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
@@ -75,6 +78,7 @@ void TransferenciaHttp::pConectar() {
     if (cifrado_) {
         auto* ssl = new QSslSocket;
         socket_.reset(ssl);
+        ssl->setReadBufferSize(kBufferCifrado);
         connect(ssl, &QSslSocket::encrypted, this, &TransferenciaHttp::pEnviarPedido);
     } else {
         socket_ = std::make_unique<QTcpSocket>();

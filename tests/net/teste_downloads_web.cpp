@@ -772,10 +772,11 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrusts) {
     QTemporaryDir pasta;
     const std::optional<QSslConfiguration> tls = configuracaoTls(pasta.path());
     if (!tls) GTEST_SKIP() << "openssl could not make a certificate";
-    const QByteArray corpo = bytesDe(200000, 8);
+    // More than the socket holds deciphered at a time.
+    const QByteArray corpo = bytesDe(3000000, 8);
     ServidorBruto servidor(
         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-        "Content-Length: 200000\r\n\r\n" +
+        "Content-Length: 3000000\r\n\r\n" +
             corpo,
         tls);
     const QSslConfiguration padrao = QSslConfiguration::defaultConfiguration();
@@ -802,9 +803,9 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrusts) {
             continue;
         }
         EXPECT_EQ(gravador->sinais,
-                  (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(200000)"),
+                  (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(3000000)"),
                                QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
-                               QStringLiteral("WEBCompleto(200000)")}));
+                               QStringLiteral("WEBCompleto(3000000)")}));
         EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
     }
 }
