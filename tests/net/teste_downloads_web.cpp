@@ -668,6 +668,7 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     pedido_ += s->readAll();
                     if (!pedido_.contains("\r\n\r\n")) return;
+                    ultimoPedido_ = pedido_;
                     pedido_.clear();
                     s->write(resposta_);
                     s->disconnectFromHost();
@@ -681,11 +682,15 @@ public:
             .arg(servidor_->serverPort());
     }
 
+    /// The head of the last request answered.
+    const QByteArray& ultimoPedido() const { return ultimoPedido_; }
+
 private:
     std::unique_ptr<QTcpServer> servidor_;
     QByteArray resposta_;
     bool seguro_;
     QByteArray pedido_;
+    QByteArray ultimoPedido_;
 };
 
 TEST_F(Download, AnswersTheSiteNeverGives) {
@@ -742,6 +747,23 @@ TEST_F(Download, AnswersTheSiteNeverGives) {
         }
         esperarPacoteAntigoIntacto();
     }
+}
+
+TEST_F(Download, TheRequestAsksForFreshPlainBytesAndCarriesNoInjectedLine) {
+    const QByteArray corpo = bytesDe(1000, 2);
+    ServidorBruto servidor("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + corpo);
+    abrir();
+    controle->setEnderecoSite(servidor.endereco());
+    // Line breaks in the address are sent encoded, never as lines of the request.
+    controle->setArquivoRemoto(servidor.endereco() +
+                               QStringLiteral("/Download/Talvo11/A\r\nX-Injetado: 1\r\n.EXE"));
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    const QList<QByteArray> linhas = servidor.ultimoPedido().split('\n');
+    EXPECT_EQ(linhas.front(), "GET /Download/Talvo11/A%0D%0AX-Injetado:%201%0D%0A.EXE HTTP/1.1\r");
+    for (const char* campo : {"Accept-Encoding: identity\r", "Cache-Control: no-cache\r",
+                              "Pragma: no-cache\r", "Connection: close\r"})
+        EXPECT_TRUE(linhas.contains(campo)) << campo;
+    for (const QByteArray& linha : linhas) EXPECT_FALSE(linha.startsWith("X-Injetado"));
 }
 
 /// A certificate for 127.0.0.1 and its key, made for the test by openssl in the folder.
