@@ -9,8 +9,10 @@ pacotes=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev
   libsqlite3-dev libpugixml-dev libcpp-httplib-dev
-  # Tests.
-  libgtest-dev
+  # Tests; openssl makes the certificate of the https download test.
+  libgtest-dev openssl
+  # The download benchmark measures against curl.
+  curl
   # The window falls back to Liberation Sans, a face with Arial's metrics.
   fonts-liberation2
   # The fuzz preset: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for
