@@ -778,7 +778,7 @@ std::optional<QSslConfiguration> configuracaoTls(const QString& pasta) {
                    QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado,
                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:site-do-fabricante.invalid")});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return std::nullopt;
     const QList<QSslCertificate> certificados = QSslCertificate::fromPath(certificado);
     QFile arquivoChave(chave);
@@ -789,7 +789,7 @@ std::optional<QSslConfiguration> configuracaoTls(const QString& pasta) {
     return tls;
 }
 
-TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrusts) {
+TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrustsDirectOrTunnelled) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
     QTemporaryDir pasta;
     const std::optional<QSslConfiguration> tls = configuracaoTls(pasta.path());
@@ -830,6 +830,31 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrusts) {
                                QStringLiteral("WEBCompleto(3000000)")}));
         EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
     }
+
+    // Behind the system's proxy the cipher runs through a tunnel the proxy opens, to a name
+    // that only the proxy can reach (loopback addresses never go through a proxy).
+    const int porta = QUrl(servidor.endereco()).port();
+    const QString endereco = QStringLiteral("https://site-do-fabricante.invalid:%1").arg(porta);
+    ProxyLocal proxy(porta);
+    const QByteArray enderecoProxy = proxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"https_proxy", enderecoProxy}, {"HTTPS_PROXY", enderecoProxy},
+        {"http_proxy", enderecoProxy},  {"HTTP_PROXY", enderecoProxy},
+        {"no_proxy", std::nullopt},     {"NO_PROXY", std::nullopt},
+        {"all_proxy", std::nullopt},    {"ALL_PROXY", std::nullopt}};
+    QSslConfiguration doSistema = padrao;
+    doSistema.addCaCertificate(tls->localCertificate());
+    QSslConfiguration::setDefaultConfiguration(doSistema);
+    abrir();
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    controle->setTempoLimite(10000);
+    const bool baixou = baixar();
+    QSslConfiguration::setDefaultConfiguration(padrao);
+    EXPECT_TRUE(baixou) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
+    EXPECT_EQ(proxy.requisicoes(),
+              QStringList{QStringLiteral("CONNECT site-do-fabricante.invalid:%1").arg(porta)});
 }
 
 TEST_F(Download, BadAddressIsAnInternalErrorWithItsBox) {
