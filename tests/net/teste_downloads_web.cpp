@@ -498,8 +498,8 @@ struct AvisosDoQt {
 };
 
 TEST_F(Download, AnErrorStatusLeavesNoWarningOfQtBehind) {
-    // Qt's network thread reports an error status as an error of its own; an abort of the
-    // reply that came first made Qt complain on stderr, now and then, that a second error came.
+    // A transfer given up on its error status, while its socket may still have notices
+    // queued, must leave nothing for Qt to complain about on stderr.
     for (const char* status : {"404", "500"}) {
         abrir({QStringLiteral("--download-erro-http"), QString::fromLatin1(status)});
         AvisosDoQt avisos;
