@@ -61,6 +61,9 @@ Medida rodar(const QString& pasta, const QStringList& argumentos) {
 
     // The child would write our buffered lines a second time.
     std::fflush(stdout);
+    // Each run starts with nothing of the last one left to write: a run that syncs its own file
+    // must not also wait for the disk to take the unsynced bytes of the run before.
+    ::sync();
     int tubo[2];
     if (pipe(tubo) != 0) std::exit(1);
     QElapsedTimer t;

@@ -12,8 +12,10 @@ pacotes=(
   # ODBC: the driver manager's headers; the servers' drivers (PostgreSQL, and SQLite3 as a
   # serverless one) and PostgreSQL itself for the tests of the ODBC engine.
   unixodbc-dev odbc-postgresql libsqliteodbc postgresql-15
-  # Tests.
-  libgtest-dev
+  # Tests; openssl makes the certificate of the https download test.
+  libgtest-dev openssl
+  # The download benchmark measures against curl.
+  curl
   # The window falls back to Liberation Sans, a face with Arial's metrics.
   fonts-liberation2
   # The fuzz preset: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for

@@ -3,16 +3,13 @@
 #include "base/Caminhos.h"
 #include "base/Configuracao.h"
 #include "net/LerASP.h"
+#include "net/TransferenciaHttp.h"
 #include "platform/Plataforma.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
@@ -25,10 +22,11 @@ namespace vvz {
 
 namespace {
 
-// Qt stops reading the socket while this much waits unread, so memory stays flat for any size.
-constexpr qint64 kBufferLeitura = 1024 * 1024;
-// The reader's buffer: one pass can take all that Qt holds and write it out in one call.
-constexpr qint64 kBlocoLeitura = kBufferLeitura;
+// The reader's buffer: the socket is read straight into it and the file written from it, so
+// memory stays flat for any size.
+constexpr qint64 kBlocoLeitura = 1024 * 1024;
+// The most read in one pass before the window's events get their turn.
+constexpr std::int64_t kLeituraPorPassagem = 16 * 1024 * 1024;
 // Written data is handed to the disk in pieces this large while the transfer goes on, so the
 // sync before the rename finds little left to write.
 constexpr std::int64_t kPassoGravacao = 2 * 1024 * 1024;
@@ -40,6 +38,8 @@ constexpr int kMaximoRedirecionamentos = 10;
 
 // The number shown with an internal error that has no number of its own.
 constexpr int kNumeroErroInterno = 5;
+// The number shown with an address that is not of the web (an unknown protocol).
+constexpr int kNumeroEnderecoInvalido = 301;
 
 namespace nomes {
 const QString EnderecoSite = QStringLiteral("EnderecoSite");
@@ -73,13 +73,11 @@ bool nomeLocalValido(const QString& nome) {
     return true;
 }
 
-/// Gives up a reply that is still running. It is deleted, never aborted: Qt's network thread
-/// may already have queued an error of its own for it (an HTTP error status, a closed
-/// connection), and an abort before it arrives makes Qt report a second error on stderr.
-/// Deleting the reply stops its transfer and drops whatever it still had queued.
-void largar(QNetworkReply* r, QObject* dono) {
-    r->disconnect(dono);
-    r->deleteLater();
+/// Gives up a transfer. It may be the sender of the signal being handled, so it goes once the
+/// event loop is back; nothing it still sends reaches the control.
+void largar(TransferenciaHttp* t, QObject* dono) {
+    t->disconnect(dono);
+    t->deleteLater();
 }
 
 bool enderecoHttp(const QUrl& url) {
@@ -141,8 +139,7 @@ struct DownloadsWEB::Privado {
     QString textoProgresso;
 
     // The transfer under way.
-    QNetworkAccessManager* rede = nullptr;
-    QPointer<QNetworkReply> resposta;
+    QPointer<TransferenciaHttp> resposta;
     std::unique_ptr<QSaveFile> arquivo;
     QString nomeFinal;            // NomeArquivoRemoto once the data is complete
     std::int64_t anunciado = -1;  // the size the server announced; -1 when none
@@ -160,9 +157,6 @@ struct DownloadsWEB::Privado {
 
 DownloadsWEB::DownloadsWEB(Interacao& interacao, QObject* pai)
     : QObject(pai), d(std::make_unique<Privado>(interacao)) {
-    d->rede = new QNetworkAccessManager(this);
-    // Every download must reach the server: nothing is taken from or kept in a cache.
-    d->rede->setCache(nullptr);
     d->silencio.setSingleShot(true);
     connect(&d->silencio, &QTimer::timeout, this, [this] { pEsgotado(); });
 }
@@ -371,7 +365,7 @@ bool DownloadsWEB::fIniciarDownload(bool& vAguardar) {
     try {
         const QUrl url(d->arquivoRemoto);
         if (!enderecoHttp(url)) {
-            pErroInterno(QNetworkReply::ProtocolUnknownError,
+            pErroInterno(kNumeroEnderecoInvalido,
                          QStringLiteral("Endereço de download inválido: ") + d->arquivoRemoto);
             return false;
         }
@@ -433,31 +427,16 @@ void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
 }
 
 void DownloadsWEB::pPedir(const QUrl& url) {
-    // Set again on every request, so that a change to the system's settings counts at once.
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    QNetworkRequest pedido(url);
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    pedido.setRawHeader("Cache-Control", "no-cache");
-    pedido.setRawHeader("Pragma", "no-cache");
-    // The bytes counted are the bytes of the file, never those of a compressed stream.
-    pedido.setRawHeader("Accept-Encoding", "identity");
-    // Each redirect is the control's decision (cancel, or follow and maybe rename); a followed
-    // one is a new request of its own, so no header of the redirect leaks into the answer.
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::ManualRedirectPolicy);
-
     d->conectou = false;
-    QNetworkReply* r = d->rede->get(pedido);
-    d->resposta = r;
-    r->setReadBufferSize(kBufferLeitura);
-    // One notice per request sent (the first and each redirect followed), whether it opens a
-    // connection or goes through one kept from before.
-    connect(r, &QNetworkReply::socketStartedConnecting, this, [this, r] { pConectando(r); });
-    connect(r, &QNetworkReply::requestSent, this, [this, r] { pConectando(r); });
-    connect(r, &QNetworkReply::metaDataChanged, this, [this, r] { pCabecalhos(r); });
-    connect(r, &QNetworkReply::readyRead, this, [this, r] { pDados(r); });
-    connect(r, &QNetworkReply::finished, this, [this, r] { pFim(r); });
+    // Not a child of the control: a handler of its own signal may end the control.
+    auto* t = new TransferenciaHttp(url);
+    d->resposta = t;
+    // One notice per request sent (the first and each redirect followed).
+    connect(t, &TransferenciaHttp::conectando, this, [this, t] { pConectando(t); });
+    connect(t, &TransferenciaHttp::cabecalhoRecebido, this, [this, t] { pCabecalhos(t); });
+    connect(t, &TransferenciaHttp::dadosProntos, this, [this, t] { pDados(t); });
+    connect(t, &TransferenciaHttp::falhou, this, [this, t] { pFim(t); });
+    t->iniciar();
     pVigiarSilencio();
 }
 
@@ -465,20 +444,20 @@ void DownloadsWEB::pVigiarSilencio() {
     if (d->tempoLimite > 0) d->silencio.start(d->tempoLimite);
 }
 
-bool DownloadsWEB::atual(QNetworkReply* r) const {
-    return d->baixando && d->resposta == r && r != nullptr;
+bool DownloadsWEB::atual(TransferenciaHttp* t) const {
+    return d->baixando && d->resposta == t && t != nullptr;
 }
 
-void DownloadsWEB::pConectando(QNetworkReply* r) {
-    if (!atual(r) || d->conectou) return;
+void DownloadsWEB::pConectando(TransferenciaHttp* t) {
+    if (!atual(t) || d->conectou) return;
     d->conectou = true;
-    d->ipConexao = r->url().host();
+    d->ipConexao = t->url().host();
     Q_EMIT WEBConectado(d->ipConexao);
     Q_EMIT alterado();
 }
 
-void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
-    if (!atual(r)) return;
+void DownloadsWEB::pRedirecionado(TransferenciaHttp* t, const QUrl& destino) {
+    if (!atual(t)) return;
     const QString endereco = destino.toString();
     d->enderecoRedirecionamento = endereco;
     if (d->cancelarSeRedirecionar) {
@@ -487,7 +466,7 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
         return;
     }
     // Never from a secure address to a plain one, nor to anything but the web, nor forever.
-    if (!enderecoHttp(destino) || (r->url().scheme().toLower() == QStringLiteral("https") &&
+    if (!enderecoHttp(destino) || (t->url().scheme().toLower() == QStringLiteral("https") &&
                                    destino.scheme().toLower() != QStringLiteral("https"))) {
         pSoltarTransferencia();
         pFinalizarComErro(99, QStringLiteral("Redirecionamento recusado para ") + endereco);
@@ -513,7 +492,7 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
     }
     // The redirect's own answer is done with; the new address is asked for afresh.
     d->resposta = nullptr;
-    largar(r, this);
+    largar(t, this);
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
     Q_EMIT WEBRedirecionado(endereco);
@@ -521,18 +500,16 @@ void DownloadsWEB::pRedirecionado(QNetworkReply* r, const QUrl& destino) {
     pPedir(destino);
 }
 
-void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
-    if (!atual(r) || d->iniciou) return;
-    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return;
-    const int codigo = status.toInt();
-    if (codigo >= 300 && codigo < 400 && r->hasRawHeader("Location")) {
-        const QUrl alvo = QUrl::fromEncoded(r->rawHeader("Location"));
-        pRedirecionado(r, r->url().resolved(alvo));
+void DownloadsWEB::pCabecalhos(TransferenciaHttp* t) {
+    if (!atual(t) || d->iniciou) return;
+    const CabecalhoHttp& cabecalho = t->cabecalho();
+    const int codigo = cabecalho.status;
+    if (codigo >= 300 && codigo < 400 && !cabecalho.local.isEmpty()) {
+        pRedirecionado(t, t->url().resolved(QUrl::fromEncoded(cabecalho.local)));
         return;
     }
     if (codigo < 200 || codigo >= 300) {
-        const QString motivo = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString motivo = QString::fromLatin1(cabecalho.motivo);
         pSoltarTransferencia();
         QString texto = QStringLiteral("Erro HTTP %1").arg(codigo);
         if (!motivo.isEmpty()) texto += QStringLiteral(" (") + motivo + QLatin1Char(')');
@@ -542,9 +519,9 @@ void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
     d->iniciou = true;
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
-    const auto seguiu = [&] { return vivo && d->geracao == geracao && atual(r); };
+    const auto seguiu = [&] { return vivo && d->geracao == geracao && atual(t); };
 
-    const QString mime = r->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString mime = QString::fromLatin1(cabecalho.tipo);
     if (!mime.isEmpty()) {
         d->tipoMime = mime;
         Q_EMIT WEBTipoMIME(mime);
@@ -563,11 +540,8 @@ void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
         return;
     }
 
-    bool temTamanho = false;
-    const qlonglong tamanho =
-        r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&temTamanho);
-    d->anunciado = temTamanho ? tamanho : -1;
-    d->tamanhoTotal = temTamanho && tamanho > 0 ? tamanho : d->tamanhoProvavel;
+    d->anunciado = cabecalho.tamanho;
+    d->tamanhoTotal = cabecalho.tamanho > 0 ? cabecalho.tamanho : d->tamanhoProvavel;
     Q_EMIT WEBTamanhoArquivo(d->tamanhoTotal);
     if (!seguiu()) return;
     Q_EMIT WEBIniciaDownload();
@@ -575,20 +549,29 @@ void DownloadsWEB::pCabecalhos(QNetworkReply* r) {
     Q_EMIT alterado();
 }
 
-void DownloadsWEB::pDados(QNetworkReply* r) {
-    if (!atual(r)) return;
-    if (!d->iniciou) pCabecalhos(r);
-    if (!atual(r) || !d->iniciou) return;
+void DownloadsWEB::pDados(TransferenciaHttp* t) {
+    if (!atual(t) || !d->iniciou) return;
     pVigiarSilencio();
     if (d->bloco.empty()) d->bloco.resize(static_cast<std::size_t>(kBlocoLeitura));
-    while (r->bytesAvailable() > 0) {
-        const qint64 lidos = r->read(d->bloco.data(), kBlocoLeitura);
-        if (lidos <= 0) break;
+    for (std::int64_t nestaPassagem = 0;;) {
+        const qint64 lidos = t->lerCorpo(d->bloco.data(), kBlocoLeitura);
+        if (lidos < 0) {
+            pFim(t);
+            return;
+        }
+        if (lidos == 0) break;
         if (d->arquivo->write(d->bloco.data(), lidos) != lidos) {
             pFalhaGravacao();
             return;
         }
         d->bytesLidos += lidos;
+        nestaPassagem += lidos;
+        if (nestaPassagem >= kLeituraPorPassagem) {
+            // The rest is read once the window's events have had their turn.
+            QMetaObject::invokeMethod(
+                this, [this, t] { pDados(t); }, Qt::QueuedConnection);
+            break;
+        }
     }
     if (d->bytesLidos - d->gravacaoIniciada >= kPassoGravacao) {
         // Only what reached the file itself can be handed to the disk.
@@ -602,10 +585,10 @@ void DownloadsWEB::pDados(QNetworkReply* r) {
     }
     if (d->desdeNotificacao.isValid() && d->desdeNotificacao.elapsed() < kIntervaloProgresso)
         return;
-    pNotificarProgresso(r);
+    pNotificarProgresso(t);
 }
 
-void DownloadsWEB::pNotificarProgresso(QNetworkReply* r) {
+void DownloadsWEB::pNotificarProgresso(TransferenciaHttp* t) {
     d->desdeNotificacao.start();
     d->bytesNotificados = d->bytesLidos;
     d->fracao = d->tamanhoTotal > 0 ? static_cast<float>(static_cast<double>(d->bytesLidos) /
@@ -615,7 +598,7 @@ void DownloadsWEB::pNotificarProgresso(QNetworkReply* r) {
     QPointer<DownloadsWEB> vivo(this);
     const QString total = fTextoTamanho(d->tamanhoTotal);
     Q_EMIT WEBProgresso(d->fracao, d->bytesLidos, total);
-    if (!vivo || d->geracao != geracao || !atual(r)) return;
+    if (!vivo || d->geracao != geracao || !atual(t)) return;
     pMostrarProgresso(total);
 }
 
@@ -637,24 +620,23 @@ void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
     Q_EMIT alterado();
 }
 
-void DownloadsWEB::pFim(QNetworkReply* r) {
-    if (!atual(r)) return;
+void DownloadsWEB::pFim(TransferenciaHttp* t) {
+    if (!atual(t)) return;
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
-    // What arrived before the end is data like any other, even when the end is a failure:
-    // the count must say how far the transfer came.
-    if (d->iniciou && r->bytesAvailable() > 0) {
-        pDados(r);
-        if (!vivo || d->geracao != geracao || !atual(r)) return;
-    }
     // Notices are spaced out in time; the last one always says how far the data came.
     if (d->iniciou && d->bytesLidos > 0 && d->bytesNotificados != d->bytesLidos) {
-        pNotificarProgresso(r);
-        if (!vivo || d->geracao != geracao || !atual(r)) return;
+        pNotificarProgresso(t);
+        if (!vivo || d->geracao != geracao || !atual(t)) return;
     }
     d->silencio.stop();
-    if (r->error() == QNetworkReply::NoError && !d->iniciou) pCabecalhos(r);
-    if (!vivo || d->geracao != geracao || !atual(r)) return;
+    if (!d->iniciou) {
+        // No answer came: the connection failed, or the answer was no HTTP.
+        const QString texto = t->textoErro();
+        pSoltarTransferencia();
+        pFinalizarComErro(99, texto);
+        return;
+    }
 
     const bool curto = d->anunciado >= 0 && d->bytesLidos < d->anunciado;
     if (curto && d->bytesLidos > 0) {
@@ -665,8 +647,8 @@ void DownloadsWEB::pFim(QNetworkReply* r) {
         pFinalizarComErro(99, texto);
         return;
     }
-    if (r->error() != QNetworkReply::NoError) {
-        const QString texto = r->errorString();
+    if (!t->completa()) {
+        const QString texto = t->textoErro();
         pSoltarTransferencia();
         pFinalizarComErro(99, texto);
         return;
@@ -685,9 +667,8 @@ void DownloadsWEB::pFim(QNetworkReply* r) {
     plataforma::sincronizarPasta(d->arquivoLocal.toStdString());
     const std::int64_t bytes = d->bytesLidos;
     d->nomeArquivoRemoto = d->nomeFinal;
-    r->disconnect(this);
-    r->deleteLater();
     d->resposta = nullptr;
+    largar(t, this);
     d->concluido = true;
     Q_EMIT WEBCompleto(bytes);
     if (!vivo || d->geracao != geracao) return;
@@ -703,9 +684,9 @@ void DownloadsWEB::pEsgotado() {
 
 void DownloadsWEB::pSoltarTransferencia() {
     d->silencio.stop();
-    if (QNetworkReply* r = d->resposta.data()) {
+    if (TransferenciaHttp* t = d->resposta.data()) {
         d->resposta = nullptr;
-        largar(r, this);
+        largar(t, this);
     }
     // Dropping the unfinished file removes its temporary copy; the package stays as it was.
     if (d->arquivo) {

@@ -17,10 +17,11 @@
 #include <memory>
 
 class QLocale;
-class QNetworkReply;
 class QUrl;
 
 namespace vvz {
+
+class TransferenciaHttp;
 
 /// The short size text of the progress: 512b, 2k, 1M, 1.6M, 0.5G (the locale's decimal point).
 QString fTextoTamanho(std::int64_t bytes);
@@ -111,16 +112,16 @@ private:
     void pIniciarLeitura(const QUrl& url);
     void pPedir(const QUrl& url);
     void pVigiarSilencio();
-    /// The reply is the one of the download running now.
-    bool atual(QNetworkReply* r) const;
-    void pConectando(QNetworkReply* r);
-    void pRedirecionado(QNetworkReply* r, const QUrl& destino);
-    void pCabecalhos(QNetworkReply* r);
-    void pDados(QNetworkReply* r);
-    void pNotificarProgresso(QNetworkReply* r);
+    /// The transfer is the one of the download running now.
+    bool atual(TransferenciaHttp* t) const;
+    void pConectando(TransferenciaHttp* t);
+    void pRedirecionado(TransferenciaHttp* t, const QUrl& destino);
+    void pCabecalhos(TransferenciaHttp* t);
+    void pDados(TransferenciaHttp* t);
+    void pNotificarProgresso(TransferenciaHttp* t);
     void pFalhaGravacao();
     void pMostrarProgresso(const QString& tamanho);
-    void pFim(QNetworkReply* r);
+    void pFim(TransferenciaHttp* t);
     void pEsgotado();
     /// Stops the transfer without a signal and drops the unfinished file.
     void pSoltarTransferencia();

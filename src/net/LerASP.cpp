@@ -1,6 +1,7 @@
 #include "LerASP.h"
 
 #include "net/Cifra.h"
+#include "net/TransferenciaHttp.h"
 #include "platform/Plataforma.h"
 
 #include <QEventLoop>
@@ -55,16 +56,13 @@ bool LerASP::fTemConexaoServidor() {
 bool fSiteAlcancavel(const QString& endereco) {
     const QUrl url(endereco);
     if (!url.isValid() || url.host().isEmpty()) return false;
-    usarProxyDoSistema();
     // Behind a proxy the site is reached through it, so it is the proxy that must answer.
     QString host = url.host();
     int porta = url.port(url.scheme() == QStringLiteral("https") ? 443 : 80);
-    const QList<QNetworkProxy> proxies =
-        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-    if (!proxies.isEmpty() && proxies.front().type() != QNetworkProxy::NoProxy &&
-        proxies.front().type() != QNetworkProxy::DefaultProxy) {
-        host = proxies.front().hostName();
-        porta = proxies.front().port();
+    const QNetworkProxy proxy = fProxyDoSistema(url);
+    if (proxy.type() != QNetworkProxy::NoProxy) {
+        host = proxy.hostName();
+        porta = proxy.port();
     }
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);

@@ -31,6 +31,24 @@ void ProxyLocal::atender() {
             const QList<QByteArray> partes = linhas.takeFirst().trimmed().split(' ');
             if (partes.size() < 2) return cliente->close();
             requisicoes_ << QString::fromUtf8(partes[0] + ' ' + partes[1]);
+            if (partes[0] == "CONNECT") {
+                // A tunnel (https): once open, bytes pass both ways untouched.
+                connect(destino, &QTcpSocket::connected, cliente, [cliente, destino] {
+                    cliente->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                    destino->write(cliente->readAll());
+                    connect(cliente, &QTcpSocket::readyRead, destino,
+                            [cliente, destino] { destino->write(cliente->readAll()); });
+                });
+                connect(destino, &QTcpSocket::readyRead, destino,
+                        [cliente, destino] { cliente->write(destino->readAll()); });
+                connect(destino, &QTcpSocket::disconnected, cliente, [cliente] {
+                    cliente->flush();
+                    cliente->disconnectFromHost();
+                });
+                destino->connectToHost(QHostAddress::LocalHost,
+                                       static_cast<quint16>(portaDestino_));
+                return;
+            }
             const QUrl url(QString::fromUtf8(partes[1]));
             QByteArray pedido = partes[0] + ' ' +
                                 url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toUtf8() +

@@ -20,11 +20,20 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -301,6 +310,23 @@ TEST_F(Download, ProgressNoticesAreSpacedOutAndTheLastCarriesEveryByte) {
     EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
 }
 
+TEST_F(Download, AHandlerThatYieldsToTheMessageLoopDoesNotStallTheTransfer) {
+    // The downloads window yields to the message loop on each notice; data that arrives
+    // meanwhile must still be read.
+    const QByteArray grande = bytesDe(16 * 1024 * 1024, 4);
+    escrever(pacotes.filePath(kPacote), grande);
+    abrir();
+    controle->setTempoLimite(5000);
+    // Long enough for more data to come while the handler runs.
+    QObject::connect(controle.get(), &DownloadsWEB::WEBProgresso, controle.get(), [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5) QCoreApplication::processEvents();
+    });
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
+}
+
 TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
     abrir({QStringLiteral("--sem-tamanho")});
     const struct {
@@ -472,8 +498,8 @@ struct AvisosDoQt {
 };
 
 TEST_F(Download, AnErrorStatusLeavesNoWarningOfQtBehind) {
-    // Qt's network thread reports an error status as an error of its own; an abort of the
-    // reply that came first made Qt complain on stderr, now and then, that a second error came.
+    // A transfer given up on its error status, while its socket may still have notices
+    // queued, must leave nothing for Qt to complain about on stderr.
     for (const char* status : {"404", "500"}) {
         abrir({QStringLiteral("--download-erro-http"), QString::fromLatin1(status)});
         AvisosDoQt avisos;
@@ -616,6 +642,219 @@ TEST_F(Download, CancelAndClosingMidTransferKeepTheOldPackage) {
     EXPECT_FALSE(baixar());
     EXPECT_TRUE(vivo.isNull());
     esperarPacoteAntigoIntacto();
+}
+
+/// A server on 127.0.0.1 that answers every request with the same raw bytes, then closes:
+/// for answers the stand-in site never gives.
+class ServidorBruto : public QObject {
+public:
+    /// With a TLS configuration it answers https only.
+    explicit ServidorBruto(QByteArray resposta,
+                           const std::optional<QSslConfiguration>& tls = std::nullopt)
+        : resposta_(std::move(resposta)), seguro_(tls.has_value()) {
+        if (tls) {
+            auto servidor = std::make_unique<QSslServer>();
+            servidor->setSslConfiguration(*tls);
+            servidor_ = std::move(servidor);
+        } else {
+            servidor_ = std::make_unique<QTcpServer>();
+        }
+        servidor_->listen(QHostAddress::LocalHost);
+        connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = servidor_->nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                // The reachability test connects without asking anything: only a request
+                // gets the answer.
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    pedido_ += s->readAll();
+                    if (!pedido_.contains("\r\n\r\n")) return;
+                    ultimoPedido_ = pedido_;
+                    pedido_.clear();
+                    s->write(resposta_);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString endereco() const {
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(seguro_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(servidor_->serverPort());
+    }
+
+    /// The head of the last request answered.
+    const QByteArray& ultimoPedido() const { return ultimoPedido_; }
+
+private:
+    std::unique_ptr<QTcpServer> servidor_;
+    QByteArray resposta_;
+    bool seguro_;
+    QByteArray pedido_;
+    QByteArray ultimoPedido_;
+};
+
+TEST_F(Download, AnswersTheSiteNeverGives) {
+    const QByteArray corpo = bytesDe(5000, 1);
+    const QByteArray cabecalhoPartes =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char* caso;
+        QByteArray resposta;
+        bool completo;
+        QString erro;  // empty: any text
+    } casos[] = {
+        {"no length: the close ends the body",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n" + corpo,
+         true,
+         {}},
+        {"an interim answer first",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + corpo,
+         true,
+         {}},
+        {"parts cut short", cabecalhoPartes + "1388\r\n" + corpo.left(3000), false, {}},
+        {"parts that make no sense", cabecalhoPartes + "1388;\r\n" + corpo + "XX0\r\n\r\n", false,
+         QStringLiteral("Resposta inválida do site")},
+        {"no HTTP at all", "ICY 200 OK\r\n\r\n" + corpo, false,
+         QStringLiteral("Resposta inválida do site")},
+        {"a head that never ends",
+         "HTTP/1.1 200 OK\r\n" + QByteArray("X-Enchimento: a\r\n").repeated(5000), false,
+         QStringLiteral("Resposta inválida do site")},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        abrir();
+        comPacoteAntigo();
+        ServidorBruto servidor(k.resposta);
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setTempoLimite(10000);
+        EXPECT_EQ(baixar(), k.completo) << gravador->erros.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(controle->Baixando());
+        if (k.completo) {
+            EXPECT_EQ(gravador->sinais.back(), QStringLiteral("WEBCompleto(5000)"));
+            EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
+            EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
+            continue;
+        }
+        EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+                  (QStringList{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
+        ASSERT_EQ(gravador->erros.size(), 1);
+        EXPECT_FALSE(gravador->erros.front().isEmpty());
+        if (!k.erro.isEmpty()) {
+            EXPECT_EQ(gravador->erros.front(), k.erro);
+        }
+        esperarPacoteAntigoIntacto();
+    }
+}
+
+TEST_F(Download, TheRequestAsksForFreshPlainBytesAndCarriesNoInjectedLine) {
+    const QByteArray corpo = bytesDe(1000, 2);
+    ServidorBruto servidor("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + corpo);
+    abrir();
+    controle->setEnderecoSite(servidor.endereco());
+    // Line breaks in the address are sent encoded, never as lines of the request.
+    controle->setArquivoRemoto(servidor.endereco() +
+                               QStringLiteral("/Download/Talvo11/A\r\nX-Injetado: 1\r\n.EXE"));
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    const QList<QByteArray> linhas = servidor.ultimoPedido().split('\n');
+    EXPECT_EQ(linhas.front(), "GET /Download/Talvo11/A%0D%0AX-Injetado:%201%0D%0A.EXE HTTP/1.1\r");
+    for (const char* campo : {"Accept-Encoding: identity\r", "Cache-Control: no-cache\r",
+                              "Pragma: no-cache\r", "Connection: close\r"})
+        EXPECT_TRUE(linhas.contains(campo)) << campo;
+    for (const QByteArray& linha : linhas) EXPECT_FALSE(linha.startsWith("X-Injetado"));
+}
+
+/// A certificate for 127.0.0.1 and its key, made for the test by openssl in the folder.
+std::optional<QSslConfiguration> configuracaoTls(const QString& pasta) {
+    const QString chave = pasta + QStringLiteral("/chave.pem");
+    const QString certificado = pasta + QStringLiteral("/certificado.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), chave, QStringLiteral("-out"), certificado,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:site-do-fabricante.invalid")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return std::nullopt;
+    const QList<QSslCertificate> certificados = QSslCertificate::fromPath(certificado);
+    QFile arquivoChave(chave);
+    if (certificados.isEmpty() || !arquivoChave.open(QIODevice::ReadOnly)) return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificados.front());
+    tls.setPrivateKey(QSslKey(arquivoChave.readAll(), QSsl::Ec));
+    return tls;
+}
+
+TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrustsDirectOrTunnelled) {
+    if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir pasta;
+    const std::optional<QSslConfiguration> tls = configuracaoTls(pasta.path());
+    if (!tls) GTEST_SKIP() << "openssl could not make a certificate";
+    // More than the socket holds deciphered at a time.
+    const QByteArray corpo = bytesDe(3000000, 8);
+    ServidorBruto servidor(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Length: 3000000\r\n\r\n" +
+            corpo,
+        tls);
+    const QSslConfiguration padrao = QSslConfiguration::defaultConfiguration();
+    for (const bool confiavel : {false, true}) {
+        SCOPED_TRACE(confiavel ? "trusted" : "not trusted");
+        // Trust is the system's: the certificate joins its authorities, as an operator would
+        // add it.
+        QSslConfiguration doSistema = padrao;
+        if (confiavel) doSistema.addCaCertificate(tls->localCertificate());
+        QSslConfiguration::setDefaultConfiguration(doSistema);
+        abrir();
+        comPacoteAntigo();
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setTempoLimite(10000);
+        const bool baixou = baixar();
+        QSslConfiguration::setDefaultConfiguration(padrao);
+        EXPECT_EQ(baixou, confiavel) << gravador->erros.join(QLatin1Char('|')).toStdString();
+        if (!confiavel) {
+            EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(99)"),
+                                                     QStringLiteral("WEBCompleto(0)")}));
+            esperarPacoteAntigoIntacto();
+            continue;
+        }
+        EXPECT_EQ(gravador->sinais,
+                  (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(3000000)"),
+                               QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                               QStringLiteral("WEBCompleto(3000000)")}));
+        EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
+    }
+
+    // Behind the system's proxy the cipher runs through a tunnel the proxy opens, to a name
+    // that only the proxy can reach (loopback addresses never go through a proxy).
+    const int porta = QUrl(servidor.endereco()).port();
+    const QString endereco = QStringLiteral("https://site-do-fabricante.invalid:%1").arg(porta);
+    ProxyLocal proxy(porta);
+    const QByteArray enderecoProxy = proxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"https_proxy", enderecoProxy}, {"HTTPS_PROXY", enderecoProxy},
+        {"http_proxy", enderecoProxy},  {"HTTP_PROXY", enderecoProxy},
+        {"no_proxy", std::nullopt},     {"NO_PROXY", std::nullopt},
+        {"all_proxy", std::nullopt},    {"ALL_PROXY", std::nullopt}};
+    QSslConfiguration doSistema = padrao;
+    doSistema.addCaCertificate(tls->localCertificate());
+    QSslConfiguration::setDefaultConfiguration(doSistema);
+    abrir();
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    controle->setTempoLimite(10000);
+    const bool baixou = baixar();
+    QSslConfiguration::setDefaultConfiguration(padrao);
+    EXPECT_TRUE(baixou) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
+    EXPECT_EQ(proxy.requisicoes(),
+              QStringList{QStringLiteral("CONNECT site-do-fabricante.invalid:%1").arg(porta)});
 }
 
 TEST_F(Download, BadAddressIsAnInternalErrorWithItsBox) {
