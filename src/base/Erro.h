@@ -20,7 +20,9 @@ struct Erro {
 /// from the old runtime and data-access libraries.
 namespace erros {
 inline constexpr long kChamadaInvalida = 5;           ///< invalid procedure call or argument
+inline constexpr long kEstouro = 6;                   ///< a number too large for its type
 inline constexpr long kSubscritoForaDoIntervalo = 9;  ///< a field or item that is not there
+inline constexpr long kTiposIncompativeis = 13;       ///< a text that is not a number
 inline constexpr long kAcessoAoCaminho = 75;          ///< path/file access error
 inline constexpr long kCaminhoNaoEncontrado = 76;
 inline constexpr long kArgumentoInvalido = 3001;

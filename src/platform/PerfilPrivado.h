@@ -44,6 +44,9 @@ bool gravarTextoPerfil(const NomePerfil& secao, const NomePerfil& chave, const N
 std::string lerTextoPerfilDe(const std::string& conteudo, const NomePerfil& secao,
                              const NomePerfil& chave, const NomePerfil& padrao,
                              std::uint32_t tamanho);
+/// What lerInteiroPerfil returns for that content.
+std::uint32_t lerInteiroPerfilDe(const std::string& conteudo, const std::string& secao,
+                                 const std::string& chave, std::int32_t padrao);
 /// The content after the write, or std::nullopt when nothing changes.
 std::optional<std::string> gravarTextoPerfilEm(const std::string& conteudo, const NomePerfil& secao,
                                                const NomePerfil& chave, const NomePerfil& valor);

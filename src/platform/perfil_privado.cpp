@@ -56,6 +56,13 @@ std::string ateNulo(std::string_view t) {
     return std::string(t.substr(0, t.find('\0')));
 }
 
+/// A name or value of the file: cut at a NUL, then without the blanks around it, so that what
+/// is written back reads back the same (the home platform trims first, keeping blanks before a
+/// NUL: only a file with NUL bytes sees the difference).
+std::string limpo(std::string_view t) {
+    return std::string(aparar(t.substr(0, t.find('\0'))));
+}
+
 bool ehFimDeLinha(char c) {
     return c == '\n' || c == '\r';
 }
@@ -78,17 +85,19 @@ Perfil analisar(std::string_view conteudo) {
         if (linha.front() == '[') {
             const std::size_t fecha = linha.rfind(']');
             if (fecha != std::string_view::npos) {
-                perfil.secoes.push_back({ateNulo(aparar(linha.substr(1, fecha - 1))), {}});
+                perfil.secoes.push_back({limpo(linha.substr(1, fecha - 1)), {}});
                 continue;
             }
         }
         Linha l;
         const std::size_t igual = linha.find('=');
         if (igual == std::string_view::npos) {
-            l.nome = ateNulo(linha);
+            l.nome = limpo(linha);
+            // Nothing before a NUL: a blank line, which is not kept.
+            if (l.nome.empty()) continue;
         } else {
-            l.nome = ateNulo(aparar(linha.substr(0, igual)));
-            l.valor = ateNulo(aparar(linha.substr(igual + 1)));
+            l.nome = limpo(linha.substr(0, igual));
+            l.valor = limpo(linha.substr(igual + 1));
         }
         perfil.secoes.back().linhas.push_back(std::move(l));
     }
@@ -111,7 +120,7 @@ std::string serializar(const Perfil& perfil) {
 
 /// Names as a caller gives them: blanks around them do not count.
 std::string nomeDado(const std::string& nome) {
-    return ateNulo(aparar(nome));
+    return limpo(nome);
 }
 
 /// A new section or key takes the caller's name without the blanks before it; the home platform
@@ -236,11 +245,11 @@ std::string lerTextoPerfil(const NomePerfil& secao, const NomePerfil& chave,
     return lerTextoPerfilDe(conteudo, secao, chave, padrao, tamanho);
 }
 
-std::uint32_t lerInteiroPerfil(const std::string& secao, const std::string& chave,
-                               std::int32_t padrao, const std::string& arquivo) {
-    // The home platform reads the value into a buffer of 30 characters first.
-    const std::string texto = lerTextoPerfil(secao, chave, std::string(), 30, arquivo);
-    if (texto.empty()) return static_cast<std::uint32_t>(padrao);
+namespace {
+
+/// The home platform's reading of an integer: blanks, a sign, a "0x", "0o" or "0b" prefix, then
+/// the digits that lead, wrapping around 32 bits.
+std::uint32_t converterInteiro(const std::string& texto) {
     std::size_t i = 0;
     while (i < texto.size() && static_cast<unsigned char>(texto[i]) <= ' ') ++i;
     bool negativo = false;
@@ -262,9 +271,27 @@ std::uint32_t lerInteiroPerfil(const std::string& secao, const std::string& chav
         else if (c >= 'A' && c <= 'Z')
             digito = static_cast<std::uint32_t>(c - 'A' + 10);
         if (digito >= base) break;
-        total = total * base + digito;  // wraps around, as the home platform's does
+        total = total * base + digito;
     }
     return negativo ? 0u - total : total;
+}
+
+// The home platform reads the value into a buffer of 30 characters first.
+constexpr std::uint32_t kTamanhoInteiro = 30;
+
+}  // namespace
+
+std::uint32_t lerInteiroPerfil(const std::string& secao, const std::string& chave,
+                               std::int32_t padrao, const std::string& arquivo) {
+    const std::string texto = lerTextoPerfil(secao, chave, std::string(), kTamanhoInteiro, arquivo);
+    return texto.empty() ? static_cast<std::uint32_t>(padrao) : converterInteiro(texto);
+}
+
+std::uint32_t lerInteiroPerfilDe(const std::string& conteudo, const std::string& secao,
+                                 const std::string& chave, std::int32_t padrao) {
+    const std::string texto =
+        lerTextoPerfilDe(conteudo, secao, chave, std::string(), kTamanhoInteiro);
+    return texto.empty() ? static_cast<std::uint32_t>(padrao) : converterInteiro(texto);
 }
 
 std::optional<std::string> gravarTextoPerfilEm(const std::string& conteudo, const NomePerfil& secao,

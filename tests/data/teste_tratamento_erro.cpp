@@ -279,3 +279,16 @@ TEST_F(Tratamento_, ErrorListOfTheSharedInstanceOnlyOnAServer) {
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
     EXPECT_EQ(Camada_BaseDados::Func_Get_Error_DAO(), QString());
 }
+
+TEST_F(Tratamento_, ALogThatCannotBeWrittenIsShownNotRaised) {
+    // The application folder is a file: no LOGs folder can be made under it.
+    const QString arquivo = dir.filePath(QStringLiteral("nao_pasta"));
+    escrever(arquivo, "x");
+    mod_TratamentoErro().PastaSistema = arquivo;
+    sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("perdida"));
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_TRUE(interacao.mensagens.front().texto.startsWith(QStringLiteral("Ocorreu o erro ")));
+    EXPECT_TRUE(interacao.mensagens.front().texto.endsWith(
+        QStringLiteral("! (mod_TratamentoErro.sub_Grava_Log)")));
+    EXPECT_EQ(interacao.mensagens.front().icone, Icone::erro);
+}

@@ -14,11 +14,11 @@ enum operacao { LER, INTEIRO, GRAVAR };
 /* NUL bytes inside a file's content are spelled out by its length. */
 struct caso {
     enum operacao op;
-    const char *conteudo; /* NULL: no file */
+    const char* conteudo; /* NULL: no file */
     int tamanhoConteudo;  /* -1: strlen */
-    const char *secao;
-    const char *chave;
-    const char *terceiro; /* the default (LER), the value (GRAVAR) */
+    const char* secao;
+    const char* chave;
+    const char* terceiro; /* the default (LER), the value (GRAVAR) */
     int padraoInteiro;    /* the default (INTEIRO) */
     unsigned tamanho;     /* the buffer's size (LER) */
 };
@@ -243,33 +243,43 @@ static const struct caso kCasos[] = {
     {GRAVAR, C(kBasico), "Sec", "  ", "v", 0, 0},
 };
 
-static void escapar(FILE *saida, const char *texto, size_t n) {
+static void escapar(FILE* saida, const char* texto, size_t n) {
     size_t i;
     fputc('"', saida);
     for (i = 0; i < n; ++i) {
         unsigned char c = (unsigned char)texto[i];
-        if (c == '\\') fputs("\\\\", saida);
-        else if (c == '"') fputs("\\\"", saida);
-        else if (c == '\r') fputs("\\r", saida);
-        else if (c == '\n') fputs("\\n", saida);
-        else if (c == '\t') fputs("\\t", saida);
-        else if (c == '\0') fputs("\\0", saida);
-        else if (c < 0x20 || c > 0x7e) fprintf(saida, "\\x%02X", c);
-        else fputc(c, saida);
+        if (c == '\\')
+            fputs("\\\\", saida);
+        else if (c == '"')
+            fputs("\\\"", saida);
+        else if (c == '\r')
+            fputs("\\r", saida);
+        else if (c == '\n')
+            fputs("\\n", saida);
+        else if (c == '\t')
+            fputs("\\t", saida);
+        else if (c == '\0')
+            fputs("\\0", saida);
+        else if (c < 0x20 || c > 0x7e)
+            fprintf(saida, "\\x%02X", c);
+        else
+            fputc(c, saida);
     }
     fputc('"', saida);
 }
 
-static void campo(FILE *saida, const char *texto) {
+static void campo(FILE* saida, const char* texto) {
     fputc('\t', saida);
-    if (texto) escapar(saida, texto, strlen(texto));
-    else fputs("NULL", saida);
+    if (texto)
+        escapar(saida, texto, strlen(texto));
+    else
+        fputs("NULL", saida);
 }
 
-static void arquivo(FILE *saida, const char *nome) {
+static void arquivo(FILE* saida, const char* nome) {
     static char dados[65536];
     size_t n;
-    FILE *f = fopen(nome, "rb");
+    FILE* f = fopen(nome, "rb");
     fputc('\t', saida);
     if (!f) {
         fputs("NULL", saida);
@@ -280,8 +290,8 @@ static void arquivo(FILE *saida, const char *nome) {
     escapar(saida, dados, n);
 }
 
-int main(int argc, char **argv) {
-    FILE *saida;
+int main(int argc, char** argv) {
+    FILE* saida;
     size_t i;
     if (argc != 2) {
         fprintf(stderr, "uso: referencia TABELA\n");
@@ -289,10 +299,12 @@ int main(int argc, char **argv) {
     }
     saida = fopen(argv[1], "wb");
     if (!saida) return 1;
-    fputs("# caso\toperacao\tantes\tsecao\tchave\tpadrao_ou_valor\ttamanho\tretorno\tbuffer\tdepois\n",
-          saida);
+    fputs(
+        "# "
+        "caso\toperacao\tantes\tsecao\tchave\tpadrao_ou_valor\ttamanho\tretorno\tbuffer\tdepois\n",
+        saida);
     for (i = 0; i < sizeof kCasos / sizeof kCasos[0]; ++i) {
-        const struct caso *c = &kCasos[i];
+        const struct caso* c = &kCasos[i];
         char nome[32];
         char buffer[512];
         unsigned retorno = 0;
@@ -300,22 +312,24 @@ int main(int argc, char **argv) {
         sprintf(nome, ".\\caso%03u.ini", (unsigned)i);
         DeleteFileA(nome);
         if (c->conteudo) {
-            FILE *f = fopen(nome, "wb");
+            FILE* f = fopen(nome, "wb");
             size_t n = c->tamanhoConteudo < 0 ? strlen(c->conteudo) : (size_t)c->tamanhoConteudo;
             fwrite(c->conteudo, 1, n, f);
             fclose(f);
         }
         memset(buffer, 0, sizeof buffer);
         if (c->op == LER)
-            retorno = GetPrivateProfileStringA(c->secao, c->chave, c->terceiro, buffer, c->tamanho,
-                                               nome);
+            retorno =
+                GetPrivateProfileStringA(c->secao, c->chave, c->terceiro, buffer, c->tamanho, nome);
         else if (c->op == INTEIRO)
             retorno = GetPrivateProfileIntA(c->secao, c->chave, c->padraoInteiro, nome);
         else
             retorno = WritePrivateProfileStringA(c->secao, c->chave, c->terceiro, nome) ? 1 : 0;
 
         fprintf(saida, "%u\t%s", (unsigned)i,
-                c->op == LER ? "ler" : c->op == INTEIRO ? "inteiro" : "gravar");
+                c->op == LER       ? "ler"
+                : c->op == INTEIRO ? "inteiro"
+                                   : "gravar");
         if (c->conteudo) {
             fputc('\t', saida);
             escapar(saida, c->conteudo,
@@ -325,13 +339,19 @@ int main(int argc, char **argv) {
         }
         campo(saida, c->secao);
         campo(saida, c->chave);
-        if (c->op == INTEIRO) fprintf(saida, "\t%d\t-", c->padraoInteiro);
-        else campo(saida, c->terceiro);
-        if (c->op == LER) fprintf(saida, "\t%u", c->tamanho);
-        else if (c->op == GRAVAR) fputs("\t-", saida);
+        if (c->op == INTEIRO)
+            fprintf(saida, "\t%d\t-", c->padraoInteiro);
+        else
+            campo(saida, c->terceiro);
+        if (c->op == LER)
+            fprintf(saida, "\t%u", c->tamanho);
+        else if (c->op == GRAVAR)
+            fputs("\t-", saida);
         fprintf(saida, "\t%u\t", retorno);
-        if (c->op == LER) escapar(saida, buffer, retorno < sizeof buffer ? retorno : 0);
-        else fputc('-', saida);
+        if (c->op == LER)
+            escapar(saida, buffer, retorno < sizeof buffer ? retorno : 0);
+        else
+            fputc('-', saida);
         arquivo(saida, nome);
         fputc('\n', saida);
     }
