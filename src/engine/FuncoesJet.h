@@ -20,7 +20,8 @@ namespace vvz::motor {
 
 /// Registers the old engine's functions on a connection: MID, UCASE, CDBL, CVDATE, INT, VAL, ASC,
 /// NOW, STR, FORMAT, INSTR (two and three arguments, case ignored), DATEDIFF, DATEADD, DATEVALUE,
-/// ISDATE, ISNUMERIC, CHOOSE and the stand-in of ISNULL( (see fReescreverJet).
+/// ISDATE, ISNUMERIC, CHOOSE, the stand-in of ISNULL( (see fReescreverJet), and LIKE with the old
+/// engine's wildcards (* ? # [a-z] [!a]) beside SQLite's (% _), case ignored.
 void pRegistrarFuncoesJet(sqlite3* vBanco);
 
 /// Rewrites the pieces of the old engine's SQL that SQLite reads otherwise, outside quotes and

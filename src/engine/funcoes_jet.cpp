@@ -525,6 +525,78 @@ void fnChoose(sqlite3_context* c, int n, sqlite3_value** a) {
     sqlite3_result_value(c, a[static_cast<int>(indice)]);
 }
 
+// One element of a LIKE pattern at position i: whether it matches c, and where the next starts.
+// Both engines' wildcards are read: * and % for any run, ? and _ for one character, # for a
+// digit, [abc], [a-z] and [!abc] for one of a set, the escape character before a literal one.
+bool fElementoCasa(const QString& p, qsizetype& i, QChar c, QChar escape) {
+    const QChar x = p[i];
+    if (!escape.isNull() && x == escape && i + 1 < p.size()) {
+        i += 2;
+        return p[i - 1].toCaseFolded() == c.toCaseFolded();
+    }
+    ++i;
+    if (x == QLatin1Char('?') || x == QLatin1Char('_')) return true;
+    if (x == QLatin1Char('#')) return c.isDigit();
+    if (x == QLatin1Char('[')) {
+        const qsizetype fim = p.indexOf(QLatin1Char(']'), i);
+        if (fim < 0) return c == x;  // an unclosed bracket is itself
+        QStringView conjunto = QStringView(p).mid(i, fim - i);
+        i = fim + 1;
+        const bool negado = conjunto.startsWith(QLatin1Char('!'));
+        if (negado) conjunto = conjunto.mid(1);
+        const QChar f = c.toCaseFolded();
+        bool dentro = false;
+        for (qsizetype k = 0; k < conjunto.size() && !dentro; ++k) {
+            if (k + 2 < conjunto.size() && conjunto[k + 1] == QLatin1Char('-')) {
+                dentro = f >= conjunto[k].toCaseFolded() && f <= conjunto[k + 2].toCaseFolded();
+                k += 2;
+            } else {
+                dentro = f == conjunto[k].toCaseFolded();
+            }
+        }
+        return dentro != negado;
+    }
+    return x.toCaseFolded() == c.toCaseFolded();
+}
+
+// Called at the start of an element only, so an escaped * never gets here.
+bool fQualquerSequencia(const QString& p, qsizetype i) {
+    return p[i] == QLatin1Char('*') || p[i] == QLatin1Char('%');
+}
+
+// Matches with one remembered run: on a mismatch the last run takes one more character.
+bool fCasaPadrao(const QString& padrao, const QString& texto, QChar escape) {
+    qsizetype i = 0, j = 0, corrida = -1, marca = 0;
+    while (j < texto.size()) {
+        if (i < padrao.size() && fQualquerSequencia(padrao, i)) {
+            corrida = ++i;
+            marca = j;
+            continue;
+        }
+        qsizetype proximo = i;
+        if (i < padrao.size() && fElementoCasa(padrao, proximo, texto[j], escape)) {
+            i = proximo;
+            ++j;
+            continue;
+        }
+        if (corrida < 0) return false;
+        i = corrida;
+        j = ++marca;
+    }
+    while (i < padrao.size() && fQualquerSequencia(padrao, i)) ++i;
+    return i == padrao.size();
+}
+
+// X LIKE Y [ESCAPE Z] arrives as like(Y, X[, Z]).
+void fnLike(sqlite3_context* c, int n, sqlite3_value** a) {
+    if (fNulo(a[0]) || fNulo(a[1]) || (n > 2 && fNulo(a[2]))) return sqlite3_result_null(c);
+    const QString escape = n > 2 ? fTexto(a[2]) : QString();
+    if (n > 2 && escape.size() != 1)
+        return sqlite3_result_error(c, "ESCAPE expression must be a single character", -1);
+    sqlite3_result_int(
+        c, fCasaPadrao(fTexto(a[0]), fTexto(a[1]), escape.isEmpty() ? QChar() : escape[0]) ? 1 : 0);
+}
+
 struct Registro {
     const char* nome;
     int argumentos;  // -1: any number
@@ -553,6 +625,8 @@ const Registro kFuncoes[] = {
     {"ISDATE", 1, fnIsDate, true},
     {"ISNUMERIC", 1, fnIsNumeric, true},
     {"CHOOSE", -1, fnChoose, true},
+    {"LIKE", 2, fnLike, true},
+    {"LIKE", 3, fnLike, true},
 };
 
 }  // namespace

@@ -409,6 +409,7 @@ TEST_F(DialetoArquivo, EveryFragmentRunsInARealQuery) {
     EXPECT_EQ(linhas(Con_Not(0, Con_IsNull(0, t("NOME")))), 1);
     EXPECT_EQ(linhas(t(" DIA =") + Con_DataHora(0, t("13/12/2026"), false, true, true)), 1);
     EXPECT_EQ(linhas(Con_IsNumeric(0, t("DIGITOS"))), 1);
+    EXPECT_EQ(linhas(t(" NOME LIKE '") + Con_CaracterEspecial(0, t("vuv*z?rav")) + t("'")), 1);
     // Division is the old engine's, never a whole-number one.
     EXPECT_NEAR(valor(t("7/2")).toDouble(), 3.5, 1e-12);
     const double antes = valor(Con_Now(0)).toDouble();

@@ -140,6 +140,15 @@ TEST_F(FuncoesJet, TextAndNumberFunctions) {
         {"NOT ISNULL(TEXTO)", 1},
         {"'a' & 1 & 'b'", QStringLiteral("a1b")},
         {"7 / 2", 3.5},
+        {"'Vuveruzarav' LIKE 'vuv*'", 1},
+        {"'Vuveruzarav' LIKE 'vuv%z_rav'", 1},
+        {"'abc' LIKE 'a?c' AND 'a1' LIKE 'a#' AND 'a' NOT LIKE '#'", 1},
+        {"'b' LIKE '[a-c]' AND 'd' LIKE '[!a-c]' AND 'd' NOT LIKE '[a-c]'", 1},
+        {"'ação' LIKE 'AÇ*'", 1},
+        {"'a*b' LIKE 'a\\*b' ESCAPE '\\'", 1},
+        {"'axb' LIKE 'a\\*b' ESCAPE '\\'", 0},
+        {"'abcbxd' LIKE '*b?d'", 1},
+        {"'abc' LIKE 'ab'", 0},
         {"1 - 6 / 3 / 2", 0.0},
     };
     for (const auto& [expressao, esperado] : casos) {
