@@ -26,7 +26,7 @@ void pRegistrarFuncoesJet(sqlite3* vBanco);
 
 /// Rewrites the pieces of the old engine's SQL that SQLite reads otherwise, outside quotes and
 /// comments: "ISNULL(" (a keyword in SQLite) calls the stand-in function, the text operator "&"
-/// (a bitwise AND in SQLite) becomes "||", and "/" divides as real numbers ("* 1.0 /"), never as
+/// (a bitwise AND in SQLite) becomes "||", and "/" divides as real numbers ("* 1.0 / "), never as
 /// whole ones. Unlike "&", "||" gives NULL when one side is NULL and binds tighter than "+" and
 /// "-". Any other text comes back unchanged.
 QString fReescreverJet(const QString& vSql);

@@ -666,8 +666,9 @@ QString fReescreverJet(const QString& vSql) {
             r.replace(s.inicio, s.tamanho, QStringLiteral("||"));
         } else if (s.tipo == SimboloSql::Tipo::sinal && s.nome == QLatin1String("/")) {
             // The old engine always divides as real numbers; "* 1.0" keeps the order of the
-            // operators, as * and / bind alike from the left.
-            r.replace(s.inicio, s.tamanho, QStringLiteral("* 1.0 /"));
+            // operators, as * and / bind alike from the left. The blank after it keeps a "*"
+            // that follows from opening a comment.
+            r.replace(s.inicio, s.tamanho, QStringLiteral("* 1.0 / "));
         } else if (s.tipo == SimboloSql::Tipo::palavra &&
                    s.nome.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0 &&
                    k + 1 < simbolos.size() && simbolos[k + 1].tipo == SimboloSql::Tipo::sinal &&

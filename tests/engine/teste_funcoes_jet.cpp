@@ -188,7 +188,9 @@ TEST(ReescritaJet, OnlyOperatorsOutsideQuotesAndComments) {
         {"SELECT 'a & b', \"ISNULL(\", [x&y] -- & ISNULL(\n", nullptr},
         {"WHERE X ISNULL", nullptr},  // SQLite's own postfix form
         {"SELECT A || B", nullptr},
-        {"SELECT A / B /* / */", "SELECT A * 1.0 / B /* / */"},
+        {"SELECT A / B /* / */", "SELECT A * 1.0 /  B /* / */"},
+        // Two divisions in a row never become the start of a comment (found by the fuzzer).
+        {"SELECT 8 //2", "SELECT 8 * 1.0 / * 1.0 / 2"},
     };
     for (const auto& [sql, esperado] : casos) {
         const QString entrada = QString::fromLatin1(sql);
