@@ -227,7 +227,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
             return BASE_Definir(copia, vSenha, trata, false, true, false, false, false);
         }
         passo = 780;
-        const QString conexaoAtual = conexaoDaTabela(*BancoDados, kTabelaConfig);
+        const QString conexaoAtual = conexaoDaTabela(*BancoDados, kTabelaConfig).trimmed();
         if (!mesmoCaminho(vLocal, vBancoOriginal_Local) && conexaoAtual != vBancoCopia_Conexao) {
             // The copy was made from an older shared file: make it again.
             passo = 790;

@@ -185,7 +185,6 @@ public:
     Ambiente& ambiente() { return amb_; }
 
 private:
-    struct Passo;
     Desfecho definir(QString& vLocal, const QString& vSenha, bool vRotinaQueChamaTemTratamentoErro,
                      bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal, bool vTrocarSenha,
                      bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vvz;
@@ -303,4 +304,67 @@ TEST_F(Motor, AReadOnlyFileRefusesWritesInPortuguese) {
             << e.descricao.toStdString();
         QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+TEST_F(Motor, LockFileTellsWhoHasTheFileOpenAndExclusiveOpeningIsAlone) {
+    const QString bloqueio = arquivoDeBloqueio(arquivo);
+    EXPECT_EQ(QFileInfo(bloqueio).fileName(), QStringLiteral("TESTE.LDB"));
+    EXPECT_EQ(arquivoDeBloqueio(QStringLiteral("/x/base.db")), QStringLiteral("/x/BASE.DB.LDB"));
+    EXPECT_TRUE(QFileInfo::exists(bloqueio));  // the fixture's connection has it open
+
+    OpcoesAbertura exclusiva;
+    exclusiva.exclusivo = true;
+    Erro e;
+    EXPECT_FALSE(abrirArquivo(arquivo, QStringLiteral("segredo"), e, exclusiva));
+    EXPECT_EQ(e.numero, kAbertoExclusivamente);
+    auto segunda = abrirArquivo(arquivo, QStringLiteral("segredo"), e);  // shared with shared
+    ASSERT_TRUE(segunda);
+    segunda.reset();
+    EXPECT_TRUE(QFileInfo::exists(bloqueio));  // the first one still has it
+    banco.reset();
+    EXPECT_FALSE(QFileInfo::exists(bloqueio));  // the last one out removes it
+
+    auto sozinha = abrirArquivo(arquivo, QStringLiteral("segredo"), e, exclusiva);
+    ASSERT_TRUE(sozinha) << e.descricao.toStdString();
+    EXPECT_FALSE(abrirArquivo(arquivo, QStringLiteral("segredo"), e));
+    EXPECT_EQ(e.numero, kArquivoEmUso);
+    EXPECT_FALSE(abrirArquivo(arquivo, QStringLiteral("segredo"), e, exclusiva));
+    EXPECT_EQ(e.numero, kAbertoExclusivamente);
+    sozinha.reset();
+    EXPECT_TRUE(abrirArquivo(arquivo, QStringLiteral("segredo"), e));
+}
+
+TEST_F(Motor, PasswordChangesOnlyOnAnExclusiveOpeningWithTheOldPassword) {
+    EXPECT_EQ(banco->trocarSenha(QStringLiteral("segredo"), QStringLiteral("nova")).numero,
+              kSenhaEmBancoCompartilhado);
+    banco.reset();
+    OpcoesAbertura exclusiva;
+    exclusiva.exclusivo = true;
+    Erro e;
+    auto sozinha = abrirArquivo(arquivo, QStringLiteral("segredo"), e, exclusiva);
+    ASSERT_TRUE(sozinha);
+    EXPECT_EQ(sozinha->trocarSenha(QStringLiteral("errada"), QStringLiteral("nova")).numero,
+              kSenhaInvalida);
+    ASSERT_FALSE(sozinha->trocarSenha(QStringLiteral("segredo"), QStringLiteral("nova")));
+    sozinha.reset();
+    EXPECT_FALSE(abrirArquivo(arquivo, QStringLiteral("segredo"), e));
+    EXPECT_EQ(e.numero, kSenhaInvalida);
+    auto nova = abrirArquivo(arquivo, QStringLiteral("nova"), e);
+    ASSERT_TRUE(nova);
+    Resultado r;
+    ASSERT_FALSE(nova->consultar(QStringLiteral("SELECT count(*) FROM LOCAIS"), {}, r));
+    EXPECT_EQ(r.linhas.at(0).at(0).toInt(), 4);  // the data stays
+}
+
+TEST_F(Motor, FailuresFillTheEngineErrorListAndRowCounts) {
+    ASSERT_FALSE(banco->executar(QStringLiteral("UPDATE LOCAIS SET PROG = 9 WHERE PROG = 0"), {}));
+    EXPECT_EQ(banco->registrosAfetados(), 2);
+    EXPECT_TRUE(banco->errosDoMotor().empty());
+    const Erro e =
+        banco->executar(QStringLiteral("INSERT INTO ESCOLHAS VALUES (1, 0), (1, 0)"), {});
+    EXPECT_EQ(e.numero, kChaveDuplicada);
+    ASSERT_EQ(banco->errosDoMotor().size(), 1u);
+    EXPECT_EQ(banco->errosDoMotor().front().numero, kChaveDuplicada);
+    EXPECT_EQ(banco->errosDoMotor().front().descricao, e.descricao);
+    EXPECT_EQ(banco->registrosAfetados(), 0);
 }
