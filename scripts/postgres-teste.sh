@@ -45,13 +45,21 @@ iniciar() {
   [ "$(id -u)" -eq 0 ] && chown postgres: "$pasta"
   chmod 700 "$pasta"
   senha="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
-  porta="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
 
   como "$bin/initdb" -D "$pasta/dados" --no-sync -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$pasta/initdb.log" 2>&1
-  como "$bin/pg_ctl" -D "$pasta/dados" -l "$pasta/servidor.log" -w \
-    -o "-p $porta -k $pasta -c listen_addresses=127.0.0.1 -c fsync=off -c deadlock_timeout=200ms" \
-    start >/dev/null
+  # A free port: one where nobody answers; another try when the server still cannot take it.
+  local tentativa
+  for tentativa in 1 2 3 4 5; do
+    porta=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null && continue
+    if como "$bin/pg_ctl" -D "$pasta/dados" -l "$pasta/servidor.log" -w -o \
+      "-p $porta -k $pasta -c listen_addresses=127.0.0.1 -c fsync=off -c deadlock_timeout=200ms" \
+      start >/dev/null; then
+      break
+    fi
+    [ "$tentativa" -eq 5 ] && { cat "$pasta/servidor.log" >&2; exit 1; }
+  done
   # The user is made over the local socket, where the superuser needs no password.
   como "$bin/psql" -q -h "$pasta" -p "$porta" -U postgres -d postgres -v ON_ERROR_STOP=1 \
     -c "CREATE ROLE vvz LOGIN PASSWORD '$senha'" -c "CREATE DATABASE vvz_teste OWNER vvz" \

@@ -32,6 +32,13 @@ bool chaveIgual(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
 }
 
+Erro erroSemIdentidade(const QString& tabela) {
+    return Erro{kSomenteLeitura,
+                QStringLiteral("Não é possível atualizar. A tabela '%1' não tem uma chave "
+                               "primária numérica de uma só coluna no servidor.")
+                    .arg(tabela)};
+}
+
 Erro erroNenhumAtual() {
     return Erro{kSemRegistroAtual, QStringLiteral("Nenhum registro atual.")};
 }
@@ -59,9 +66,14 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
         erro = erroTabelaNaoEncontrada(tabela);
         return nullptr;
     }
+    const QString identidade = colunaIdentidadeDe(tabela);
+    if (identidade.isEmpty()) {
+        erro = erroSemIdentidade(tabela);
+        return nullptr;
+    }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));
-    const QString texto = QStringLiteral("SELECT %1, * FROM %2%3")
-                              .arg(colunaIdentidade(), citar(tabela), m.captured(2));
+    const QString texto =
+        QStringLiteral("SELECT %1, * FROM %2%3").arg(identidade, citar(tabela), m.captured(2));
     erro = r->carregar(texto, parametros);
     if (erro) return nullptr;
     return r;
@@ -72,10 +84,14 @@ std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, Erro& erro)
         erro = erroTabelaNaoEncontrada(tabela);
         return nullptr;
     }
+    const QString identidade = colunaIdentidadeDe(tabela);
+    if (identidade.isEmpty()) {
+        erro = erroSemIdentidade(tabela);
+        return nullptr;
+    }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));
     erro = r->carregar(
-        QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(colunaIdentidade(), citar(tabela)),
-        {});
+        QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(identidade, citar(tabela)), {});
     if (erro) return nullptr;
     return r;
 }
@@ -228,6 +244,9 @@ Erro Registros::Update() {
         }
         qint64 novo = 0;
         if (Erro e = banco_.executar(sql, valores, &novo)) return e;  // the draft stays
+        // A server gives no identity of the new row: the key the draft set is the one.
+        const int chave = posicaoDoCampo(identidadeSemAspas());
+        if (novo == 0 && chave >= 0) novo = rascunho_.value(chave).toLongLong();
         modo_ = Modo::nenhum;
         // A new row joins the end of the set; the current row stays the one before AddNew.
         return reler(novo, std::nullopt);
@@ -237,9 +256,9 @@ Erro Registros::Update() {
     QStringList atribuicoes;
     for (const QString& c : colunas) atribuicoes << c + QStringLiteral("=?");
     valores << ids_[static_cast<std::size_t>(atual_)];
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-            .arg(citar(tabela_), atribuicoes.join(QLatin1Char(',')), banco_.colunaIdentidade());
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                            .arg(citar(tabela_), atribuicoes.join(QLatin1Char(',')),
+                                 banco_.colunaIdentidadeDe(tabela_));
     qint64 alteradas = 0;
     if (Erro e = banco_.executar(sql, valores, nullptr, &alteradas)) {
         modo_ = Modo::editando;
@@ -257,8 +276,8 @@ void Registros::CancelUpdate() {
 Erro Registros::Delete() {
     if (!temAtual()) return erroSemAtual();
     const auto pos = static_cast<std::size_t>(atual_);
-    const QString sql =
-        QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(citar(tabela_), banco_.colunaIdentidade());
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                            .arg(citar(tabela_), banco_.colunaIdentidadeDe(tabela_));
     qint64 alteradas = 0;
     if (Erro e = banco_.executar(sql, {ids_[pos]}, nullptr, &alteradas)) return e;
     if (alteradas == 0) return perderAtual();
@@ -266,6 +285,13 @@ Erro Registros::Delete() {
     ids_.erase(ids_.begin() + atual_);
     excluido_ = true;
     return {};
+}
+
+QString Registros::identidadeSemAspas() const {
+    QString nome = banco_.colunaIdentidadeDe(tabela_);
+    if (nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')) && nome.size() > 1)
+        nome = nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return nome;
 }
 
 Erro Registros::perderAtual() {
@@ -279,7 +305,7 @@ Erro Registros::perderAtual() {
 Erro Registros::reler(qint64 id, std::optional<int> posicao) {
     Resultado res;
     const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1=?")
-                            .arg(banco_.colunaIdentidade(), citar(tabela_));
+                            .arg(banco_.colunaIdentidadeDe(tabela_), citar(tabela_));
     if (Erro e = banco_.consultar(sql, {id}, res)) return e;
     if (res.linhas.empty()) return {};
     QVariantList linha = res.linhas.front();
@@ -300,11 +326,11 @@ Erro Registros::definirIndice(const QString& indice) {
                     QStringLiteral("'%1' não é um índice desta tabela.").arg(indice)};
     QStringList ordem;
     for (const QString& c : colunas) ordem << citar(c);
-    ordem << banco_.colunaIdentidade();
-    if (Erro e = carregar(
-            QStringLiteral("SELECT %1, * FROM %2 ORDER BY %3")
-                .arg(banco_.colunaIdentidade(), citar(tabela_), ordem.join(QLatin1Char(','))),
-            {}))
+    ordem << banco_.colunaIdentidadeDe(tabela_);
+    if (Erro e = carregar(QStringLiteral("SELECT %1, * FROM %2 ORDER BY %3")
+                              .arg(banco_.colunaIdentidadeDe(tabela_), citar(tabela_),
+                                   ordem.join(QLatin1Char(','))),
+                          {}))
         return e;
     chaveIndice_ = colunas;
     return {};

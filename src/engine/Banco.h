@@ -172,6 +172,13 @@ public:
     virtual bool existeTabela(const QString& tabela) = 0;
     /// The name of the column that identifies a row of any table.
     virtual QString colunaIdentidade() const = 0;
+    /// The column that identifies a row of that table, as SQL text: colunaIdentidade, or for a
+    /// linked table its server's single whole-number primary key; empty when there is none (its
+    /// result sets then cannot be opened for update: 3027).
+    virtual QString colunaIdentidadeDe(const QString& tabela) {
+        (void)tabela;
+        return colunaIdentidade();
+    }
 
     /// An updatable result set over "SELECT * FROM <table> [WHERE ...] [ORDER BY ...]".
     std::unique_ptr<Registros> abrirConsulta(const QString& sql, const QVariantList& parametros,
@@ -319,6 +326,8 @@ private:
     Erro reler(qint64 id, std::optional<int> posicao);
     /// Another connection deleted the current row: it leaves the set and the error says so.
     Erro perderAtual();
+    /// The identity column's bare name (a linked table's key is also one of its fields).
+    QString identidadeSemAspas() const;
 
     Banco& banco_;
     QString tabela_;

@@ -282,6 +282,21 @@ public:
 
     QString colunaIdentidade() const override { return QStringLiteral("rowid"); }
 
+    QString colunaIdentidadeDe(const QString& tabela) override {
+        const auto it = vinculos_.find(tabela.toUpper());
+        if (it == vinculos_.end()) return colunaIdentidade();
+        Vinculo& v = it->second;
+        // Asked of the server once per session; a failure is asked again next time.
+        if (!v.chave) {
+            BancoOdbc* servidor = nullptr;
+            if (servidorPara(senhas_.value(v.definicao.nome.toUpper(), v.definicao.conexao),
+                             servidor))
+                return {};
+            v.chave = servidor->colunaIdentidadeDe(v.definicao.tabelaOrigem);
+        }
+        return *v.chave;
+    }
+
     Erro consultar(const QString& sql, const QVariantList& parametros,
                    Resultado& resultado) override {
         iniciarOperacao();
@@ -594,6 +609,7 @@ private:
     struct Vinculo {
         DefinicaoTabela definicao;
         std::vector<Campo> campos;
+        std::optional<QString> chave;  // the server's key column, once asked
     };
 
     static bool reservada(const QString& nome) {
@@ -728,6 +744,7 @@ private:
         if (Erro e = servidor->campos(origem->tabelaOrigem, lista)) return doServidor(*servidor, e);
         v.definicao.tabelaOrigem = origem->tabelaOrigem;
         v.campos = std::move(lista);
+        v.chave.reset();
         senhas_[v.definicao.nome.toUpper()] = conexao;
         // The file keeps the password only when the link asks for it.
         v.definicao.conexao =

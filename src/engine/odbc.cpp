@@ -401,7 +401,31 @@ public:
 
     bool existeTabela(const QString& tabela) override { return tabela_(tabela).has_value(); }
 
-    QString colunaIdentidade() const override { return QStringLiteral("ctid"); }
+    // Servers have no row identity common to every table: each table's primary key serves.
+    QString colunaIdentidade() const override { return {}; }
+
+    QString colunaIdentidadeDe(const QString& tabela) override {
+        std::vector<Campo> lista;
+        if (campos(tabela, lista)) return {};
+        const auto exata = tabela_(tabela);
+        Instrucao c;
+        if (!exata || !sucesso(c.alocar(conexao_.get()))) return {};
+        const auto partes = separarEsquema(exata->tabelaOrigem);
+        if (!sucesso(SQLPrimaryKeysW(c.get(), nullptr, 0, argumento(partes.first),
+                                     comprimento(partes.first), argumento(partes.second),
+                                     comprimento(partes.second))))
+            return {};
+        Resultado r;
+        // COLUMN_NAME is column 4; a key of several columns does not identify by one value.
+        if (lerResultado(c.get(), r) || r.linhas.size() != 1) return {};
+        const QString coluna = r.linhas.front().value(3).toString();
+        for (const Campo& campo : lista)
+            if (campo.nome == coluna &&
+                (campo.tipo == kTipoLongo || campo.tipo == kTipoInteiro ||
+                 campo.tipo == kTipoInteiroGrande || campo.tipo == kTipoByte))
+                return citarNome(coluna);
+        return {};
+    }
 
     std::vector<DefinicaoTabela> tabelas() override {
         iniciarOperacao();

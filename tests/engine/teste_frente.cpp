@@ -207,6 +207,44 @@ TEST_F(Frente, StatementsMixingDatabasesFailAndQuotesAreNotNames) {
     }
 }
 
+TEST_F(Frente, LinkedTablesOpenForUpdateByTheirServersKey) {
+    vincular(QStringLiteral("CLIENTES"), QStringLiteral("clientes"));
+    vincular(QStringLiteral("TABELA_CONFIG"), QStringLiteral("tabela_config"));
+    Erro erro;
+    // Without a key of its own on the server a linked table cannot be updated.
+    EXPECT_FALSE(banco->abrirConsulta(QStringLiteral("SELECT * FROM TABELA_CONFIG"), {}, erro));
+    EXPECT_EQ(erro.numero, kSomenteLeitura);
+
+    auto rs = banco->abrirConsulta(QStringLiteral("SELECT * FROM CLIENTES WHERE codigo >= ? "
+                                                  "ORDER BY codigo"),
+                                   {1}, erro);
+    ASSERT_TRUE(rs) << erro.descricao.toStdString() << " " << primeiro(*banco);
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->campo(QStringLiteral("NOME")).toString(), QStringLiteral("Ana"));
+    ASSERT_FALSE(rs->Edit());
+    ASSERT_FALSE(rs->definir(QStringLiteral("nome"), QStringLiteral("Ana Maria")));
+    ASSERT_FALSE(rs->Update()) << primeiro(*banco);
+    ASSERT_FALSE(rs->AddNew());
+    ASSERT_FALSE(rs->definir(QStringLiteral("codigo"), 9));
+    ASSERT_FALSE(rs->definir(QStringLiteral("nome"), QStringLiteral("Caio")));
+    ASSERT_FALSE(rs->Update()) << primeiro(*banco);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    ASSERT_FALSE(rs->MoveLast());
+    EXPECT_EQ(rs->campo(QStringLiteral("nome")).toString(), QStringLiteral("Caio"));
+    ASSERT_FALSE(rs->MoveFirst());
+    ASSERT_FALSE(rs->MoveNext());
+    ASSERT_FALSE(rs->Delete()) << primeiro(*banco);
+
+    auto s = abrirOdbc(servidor, erro);
+    ASSERT_TRUE(s);
+    Resultado r;
+    ASSERT_FALSE(
+        s->consultar(QStringLiteral("SELECT codigo, nome FROM clientes ORDER BY codigo"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[0][1].toString(), QStringLiteral("Ana Maria"));
+    EXPECT_EQ(r.linhas[1][0].toInt(), 9);
+}
+
 TEST_F(Frente, StoredQueriesRunOnTheirServerOrOnTheFile) {
     vincular(QStringLiteral("TABELA_CONFIG"), QStringLiteral("tabela_config"));
     const QString conexao = banco->tabela(QStringLiteral("TABELA_CONFIG"))->conexao;
