@@ -479,6 +479,14 @@ private:
         errosDoMotor_ = diagnosticos(tipo, h, sqlServer_);
         if (errosDoMotor_.empty())
             errosDoMotor_.push_back({kFalhaOdbc, QStringLiteral("ODBC--falha na chamada."), {}, 0});
+        // A driver may repeat the state of an earlier failure when the link drops ("The
+        // connection is down" under a duplicate key's state); the connection's own word wins,
+        // since a lost link ends the program and a duplicate key may be retried.
+        SQLUINTEGER morta = SQL_CD_FALSE;
+        if (sucesso(
+                SQLGetConnectAttr(conexao_.get(), SQL_ATTR_CONNECTION_DEAD, &morta, 0, nullptr)) &&
+            morta == SQL_CD_TRUE)
+            errosDoMotor_.front().numero = servidor::kConexaoPerdida;
         return erroFalhaOdbc();
     }
 

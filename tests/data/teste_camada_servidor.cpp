@@ -226,6 +226,10 @@ TEST_F(CamadaServidor, AKilledConnectionEndsTheProgramAfterItsBox) {
     const QString insercao =
         QStringLiteral("INSERT INTO CLIENTES (codigo, nome) VALUES (1, 'Ana')");
     std::vector<motor::Resultado> resultados;
+    // A duplicate key first: an earlier failure on the connection must not colour the loss.
+    ASSERT_FALSE(banco.executar(insercao, {}));
+    camada->Erro_Carregar(banco.executar(insercao, {}));
+    ASSERT_EQ(camada->ErroNumero, erros::kChaveDuplicadaUnica);
     // The server drops the layer's connection: the program must end after the box.
     ASSERT_FALSE(banco.criarConsulta({QStringLiteral("Processo"),
                                       QStringLiteral("SELECT pg_backend_pid() AS pid"),

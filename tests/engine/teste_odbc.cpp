@@ -244,6 +244,15 @@ TEST_F(Postgres, KilledConnectionIsConnectionLost) {
     auto b = conectar();
     ASSERT_TRUE(b);
     Resultado r;
+    // An earlier failure on the same connection must not colour the next one: the loss is
+    // what ends the program, a duplicate key only what the caller may tolerate.
+    ASSERT_FALSE(
+        a->executar(QStringLiteral("INSERT INTO %1 (id, nome) VALUES (99, 'x')").arg(tabela), {}));
+    ASSERT_EQ(
+        a->executar(QStringLiteral("INSERT INTO %1 (id, nome) VALUES (99, 'y')").arg(tabela), {})
+            .numero,
+        kFalhaOdbc);
+    ASSERT_EQ(a->errosDoMotor().front().numero, servidor::kChaveDuplicadaIndice) << primeiro(*a);
     ASSERT_FALSE(a->consultar(QStringLiteral("SELECT pg_backend_pid()"), {}, r));
     const qlonglong pid = r.linhas.at(0).at(0).toLongLong();
     ASSERT_FALSE(
