@@ -1,60 +1,18 @@
 #include "Conexao.h"
 
+#include "engine/Odbc.h"
+
 #include <QRegularExpression>
 
 namespace vvz {
 
-namespace {
-
-// Reads one value from position i: braced (up to the matching "}", "}}" being one "}") or up to
-// the next ";". Leaves i after the value's terminating ";" or at the end.
-QString lerValor(const QString& s, qsizetype& i) {
-    while (i < s.size() && s.at(i) == QLatin1Char(' ')) ++i;
-    QString valor;
-    if (i < s.size() && s.at(i) == QLatin1Char('{')) {
-        ++i;
-        while (i < s.size()) {
-            if (s.at(i) == QLatin1Char('}')) {
-                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('}')) {
-                    valor += QLatin1Char('}');
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
-            }
-            valor += s.at(i++);
-        }
-        // Whatever follows the closing brace up to the separator is not part of the value.
-        while (i < s.size() && s.at(i) != QLatin1Char(';')) ++i;
-    } else {
-        while (i < s.size() && s.at(i) != QLatin1Char(';')) valor += s.at(i++);
-        valor = valor.trimmed();
-    }
-    if (i < s.size()) ++i;  // the ";"
-    return valor;
-}
-
-}  // namespace
-
 std::vector<AtributoConexao> fAtributosConexao(const QString& conexao) {
+    // The engine's reading of the list, so that the layer and the driver see the same keys; a
+    // bare word (no "=") is no attribute.
     std::vector<AtributoConexao> atributos;
-    qsizetype i = 0;
-    while (i < conexao.size()) {
-        const qsizetype inicio = i;
-        while (i < conexao.size() && conexao.at(i) != QLatin1Char('=') &&
-               conexao.at(i) != QLatin1Char(';'))
-            ++i;
-        const QString chave = conexao.mid(inicio, i - inicio).trimmed();
-        if (i >= conexao.size()) break;
-        if (conexao.at(i) == QLatin1Char(';')) {  // a bare word: no attribute
-            ++i;
-            continue;
-        }
-        ++i;  // the "="
-        QString valor = lerValor(conexao, i);
-        if (!chave.isEmpty()) atributos.push_back({chave, std::move(valor)});
-    }
+    for (motor::ParConexao& par : motor::paresDaConexao(conexao))
+        if (!par.chave.isEmpty() && par.texto.contains(QLatin1Char('=')))
+            atributos.push_back({std::move(par.chave), std::move(par.valor)});
     return atributos;
 }
 
