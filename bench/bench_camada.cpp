@@ -4,7 +4,6 @@
 
 #include "AmbienteDeTeste.h"
 #include "data/Camada_BaseDados.h"
-#include "data/CopiaBanco.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
 
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer c;
     c.start();
-    const Erro e = fCopiarBanco(origem, t.em(QStringLiteral("copia.mdb")));
+    const Erro e = motor::copiarArquivo(origem, t.em(QStringLiteral("copia.mdb")));
     const double snapshot = ms(c);
     c.restart();
     QFile::copy(origem, t.em(QStringLiteral("simples.mdb")));

@@ -1,7 +1,6 @@
 #include "Camada_BaseDados.h"
 
 #include "Conexao.h"
-#include "CopiaBanco.h"
 #include "TratamentoErro.h"
 #include "base/Caminhos.h"
 #include "base/ErrosBanco.h"
@@ -220,7 +219,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
                 !existe || (!vSQLServerNaoExcluirTemporario && !emUsoPorOutro(vBancoCopia_Local));
             if (renovar) {
                 passo = 730;
-                if (Erro e = fCopiarBanco(vLocal, vBancoCopia_Local)) return {e};
+                if (Erro e = motor::copiarArquivo(vLocal, vBancoCopia_Local)) return {e};
             }
             passo = 760;
             QString copia = vBancoCopia_Local;
@@ -242,7 +241,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
                                         Icone::erro);
                 return {{}, true};
             }
-            if (Erro e = fCopiarBanco(vBancoOriginal_Local, vLocal)) return {e};
+            if (Erro e = motor::copiarArquivo(vBancoOriginal_Local, vLocal)) return {e};
             passo = 820;
             return BASE_Definir(vLocal, vSenha, trata, false, true, false, false, false);
         }

@@ -266,6 +266,12 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
 /// it. Fails, touching nothing, when the file already exists.
 Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringList& definicoes);
 
+/// A consistent copy of a database file over another: the engine's online backup reads the
+/// source as one snapshot (even while another connection writes it) into a temporary file beside
+/// the destination, which then takes the destination's place in one step. On failure the
+/// destination is untouched and no temporary file is left.
+Erro copiarArquivo(const QString& origem, const QString& destino);
+
 /// An updatable set of rows of one table with a current row: end of file, fields by name and
 /// position, moves, record count, absolute position, edit / add new / update / delete.
 class Registros {

@@ -16,8 +16,10 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -1064,6 +1066,51 @@ Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringLis
                         .arg(arquivo)};
     if (erro) QFile::remove(temporario);
     return erro;
+}
+
+Erro copiarArquivo(const QString& origem, const QString& destino) {
+    const QString real = QString::fromStdString(plataforma::resolverNome(origem.toStdString()));
+    if (!QFileInfo(real).isFile())
+        return Erro{kArquivoNaoEncontrado,
+                    QStringLiteral("Não foi possível encontrar o arquivo '%1'.").arg(origem)};
+    // An existing destination keeps the name it has, whatever its case.
+    const QString alvo = QString::fromStdString(plataforma::resolverNome(destino.toStdString()));
+    const auto falhou = [&destino](const QString& motivo) {
+        return Erro{erros::kAcessoAoCaminho,
+                    QStringLiteral("Não foi possível copiar a base de dados para '%1' (%2).")
+                        .arg(destino, motivo)};
+    };
+
+    QTemporaryFile temporario(QFileInfo(alvo).absolutePath() + QStringLiteral("/.copia-XXXXXX"));
+    if (!temporario.open()) return falhou(temporario.errorString());
+    temporario.close();
+
+    Erro erro;
+    Conexao fonte = conectar(real, SQLITE_OPEN_READONLY, erro);
+    if (!fonte) return falhou(erro.descricao);
+    Conexao copia = conectar(temporario.fileName(), SQLITE_OPEN_READWRITE, erro);
+    if (!copia) return falhou(erro.descricao);
+    // The copy has no journal left beside it: it is one self-contained file.
+    sqlite3_exec(copia.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(copia.get(), "main", fonte.get(), "main");
+    if (!backup) return falhou(QString::fromUtf8(sqlite3_errmsg(copia.get())));
+    // One step copies every page under one read transaction: a snapshot of one moment.
+    int r = sqlite3_backup_step(backup, -1);
+    const int fim = sqlite3_backup_finish(backup);
+    if (r == SQLITE_DONE) r = fim;
+    if (r != SQLITE_OK && r != SQLITE_DONE) return falhou(QString::fromUtf8(sqlite3_errstr(r)));
+    copia.reset();
+    fonte.reset();
+
+    // The engine has synced the copy at the end of its transaction; the rename then swaps it in.
+    if (QFile::exists(alvo)) QFile::setPermissions(temporario.fileName(), QFile::permissions(alvo));
+    std::error_code falha;
+    std::filesystem::rename(QFile::encodeName(temporario.fileName()).toStdString(),
+                            QFile::encodeName(alvo).toStdString(), falha);
+    if (falha) return falhou(QString::fromStdString(falha.message()));
+    temporario.setAutoRemove(false);
+    plataforma::sincronizarPasta(QFileInfo(alvo).absolutePath().toStdString());
+    return {};
 }
 
 }  // namespace vvz::motor

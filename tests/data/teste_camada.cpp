@@ -8,7 +8,6 @@
 #include "base/ErrosBanco.h"
 #include "data/Camada_BaseDados.h"
 #include "data/Conexao.h"
-#include "data/CopiaBanco.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
 
@@ -308,7 +307,7 @@ TEST_F(Camada, TheCopyIsASnapshotOfCommittedDataSwappedIn) {
     ASSERT_FALSE(escritor->executar(QStringLiteral("BEGIN"), {}));
     ASSERT_FALSE(escritor->executar(QStringLiteral("INSERT INTO Tabela_Fun VALUES (2)"), {}));
 
-    ASSERT_FALSE(fCopiarBanco(origem, destino));
+    ASSERT_FALSE(motor::copiarArquivo(origem, destino));
     ASSERT_FALSE(escritor->executar(QStringLiteral("COMMIT"), {}));
     EXPECT_EQ(entradas(em(QStringLiteral("copia"))), QStringList{QStringLiteral("origem.mdb")});
     auto copia = motor::abrirArquivo(destino, amb.config.senhaSuite(), erro);
@@ -319,7 +318,7 @@ TEST_F(Camada, TheCopyIsASnapshotOfCommittedDataSwappedIn) {
     EXPECT_EQ(r.linhas.front().value(0).toInt(), 1);
 
     // A missing source leaves the destination as it was.
-    EXPECT_EQ(fCopiarBanco(em(QStringLiteral("falta.mdb")), destino).numero,
+    EXPECT_EQ(motor::copiarArquivo(em(QStringLiteral("falta.mdb")), destino).numero,
               erros::kBancoNaoEncontrado);
     EXPECT_TRUE(motor::abrirArquivo(destino, amb.config.senhaSuite(), erro));
 }
