@@ -11,6 +11,7 @@
 #include "engine/Banco.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,6 +135,43 @@ public:
     /// The engine's error list of the shared instance, on a server only: CR LF and
     /// "(number-description)" for each entry; "" otherwise.
     static QString Func_Get_Error_DAO();
+
+    // The engine-specific pieces of SQL for this database's kind (DialetoSql.h).
+    QString Con_Boolean(bool vTrue) const;
+    QString Con_Not(const QString& vCampo) const;
+    QString Con_IsNull(const QString& vExpressao, bool vNot = false) const;
+    QString Con_IIf(const QString& vExpressao, const QString& vParteVerdadeira,
+                    const QString& vParteFalsa, bool vNaoFinalizar = false) const;
+    QString Con_DataHora(const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
+                         bool vComApostrofe, bool vSoHora = false) const;
+    QString Con_Data(QString vExpressao, QString vAlias = {}) const;
+    QString Con_IsDate(const QString& vExpressao) const;
+    QString Con_Valor(const QVariant& vValor, bool vDivisao = false) const;
+    QString Con_Texto(const QString& vExpressao) const;
+    QString Con_Inteiro(const QString& vExpressao) const;
+    QString Con_Val(const QString& vExpressao) const;
+    QString Con_ASC(const QString& vExpressao) const;
+    QString Con_Trim(const QString& vExpressao) const;
+    QString Con_Ucase(const QString& vExpressao) const;
+    QString Con_Str(const QString& vExpressao) const;
+    QString Con_Money(const QString& vExpressao) const;
+    QString Con_CaracterEspecial(const QString& vExpressao) const;
+    QString Con_Mid(const QString& vExpressao, const QString& vStart,
+                    const QString& vLength) const;
+    QString Con_InStr(const QString& vExpressao, const QString& vProcurarPor,
+                      qint16 vStart = 0) const;
+    QString Con_IsNumeric(const QString& vExpressao, bool vNumerico = true) const;
+    QString Con_DateDiff(qint32 vTipoDiferenca, const QString& vData1,
+                         const QString& vData2) const;
+    QString Con_DateAdd(qint32 vTipoDiferenca, const QString& vData1,
+                        const QString& vData2) const;
+    QString Con_Now() const;
+    QString Con_Idioma() const;
+    QString Con_Format(const QString& vExpressao, qint32 vTipoFormatacao) const;
+    QString Con_FormatZero(const QString& vExpressao, qint16 vQtdZeros) const;
+    QString Con_FormatCasasDecimais(const QString& vExpressao, qint16 vQtdCasas) const;
+    QString Con_FormatTextoEmValor(const QString& vExpressao, bool vMonetario = false,
+                                   qint16 vDivisor = 0) const;
 
     /// The passwords this layer knows (file fragment and bare password, server password), so
     /// that texts shown and logged can be cleaned of them.

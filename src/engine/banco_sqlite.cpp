@@ -2,6 +2,7 @@
 // pass-through queries live on ODBC servers (a catalogue in reserved tables of the file).
 
 #include "Banco.h"
+#include "FuncoesJet.h"
 #include "LexicoSql.h"
 #include "Odbc.h"
 #include "platform/Bloqueio.h"
@@ -150,7 +151,7 @@ public:
     Erro preparar(const QString& sql, const QVariantList& parametros, Comando& comando,
                   Acesso acesso) {
         sqlite3_stmt* c = nullptr;
-        const QByteArray texto = sql.toUtf8();
+        const QByteArray texto = fReescreverJet(sql).toUtf8();
         const int r = sqlite3_prepare_v2(conexao_.get(), texto.constData(),
                                          static_cast<int>(texto.size()), &c, nullptr);
         comando.reset(c);
@@ -976,6 +977,7 @@ Conexao conectar(const QString& arquivo, int modo, Erro& erro) {
     }
     sqlite3_extended_result_codes(b, 1);
     sqlite3_create_collation(b, "NOCASE", SQLITE_UTF8, nullptr, compararSemCaixa);
+    pRegistrarFuncoesJet(b);
     return c;
 }
 

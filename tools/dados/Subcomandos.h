@@ -29,4 +29,7 @@ std::span<const Subcomando> subcomandosIni();
 /// table to a server.
 std::span<const Subcomando> subcomandosCamada();
 
+/// sql: the text of a dialect function of the layer for an engine kind.
+std::span<const Subcomando> subcomandosSql();
+
 }  // namespace vvz::dados

@@ -30,6 +30,7 @@ using Grupo = std::span<const Subcomando> (*)();
 const Grupo kGrupos[] = {
     vvz::dados::subcomandosIni,
     vvz::dados::subcomandosCamada,
+    vvz::dados::subcomandosSql,
 };
 
 void mostrarUso(std::FILE* saida) {
