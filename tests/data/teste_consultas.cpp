@@ -270,10 +270,11 @@ TEST_F(Consultas, MovementCodesBecomeFinalAndNeverCollide) {
         ASSERT_FALSE(camada.EDITAR_CampoValor(t("CODIGO_FLUXO"), t("-1231299"), 1));
         ASSERT_FALSE(camada.EDITAR_Executar_INSERT(t("TABELA_FLUXO"), true, i == 0));
     }
+    EXPECT_EQ(camada.ErroNumero, motor::kChaveDuplicada);
+    EXPECT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(camada.CodigoFluxoTemp, t("-1231299"));
     EXPECT_EQ(coluna(t("SELECT CODIGO_FLUXO FROM TABELA_FLUXO WHERE CODIGO > 1")),
               (QStringList{t("-1231299"), t("-1231299")}));
-    EXPECT_EQ(camada.CodigoFluxoTemp, t("-1231299"));
-    EXPECT_EQ(camada.ErroNumero, motor::kChaveDuplicada);
 }
 
 TEST_F(Consultas, PassThroughQueriesAreMadeAndRemovedByProgram) {
