@@ -102,6 +102,10 @@ public:
     QVariant campo(int indice, Erro* erro = nullptr) const;
     void Close();
 
+    /// The set's name: the source it was loaded from, or on the server's read path the read
+    /// query's name.
+    QString nome;
+
 private:
     std::unique_ptr<motor::Registros> registros_;
     motor::Resultado instantaneo_;
@@ -270,6 +274,11 @@ public:
                                                 bool vRotinaQueChamaTemTratamentoErro = true,
                                                 bool vRodarComoAccess = false,
                                                 qint16 vTimeOut = 3) const;
+
+    /// Queues the current row's fields that the target table also has (kinds by the target
+    /// table's field types); false on any failure, the pairs queued so far staying.
+    bool EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QString& vRestricoes,
+                                const QString& vNaoNulos, const QString& vTabelaRecebidaDireto);
 
     // The two-step numbering of the movement tables: a temporary negative code, then the final
     // one from the inserted row's identity and the business unit.

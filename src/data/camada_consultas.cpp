@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vvz {
@@ -275,14 +276,13 @@ std::unique_ptr<Consulta> Camada_BaseDados::CONSULTA_Carregar(QString vSQL, Erro
         resultado = std::make_unique<Consulta>(fUltimoComColunas(resultados));
         return {};
     };
-    if (vRotinaQueChamaTemTratamentoErro) {
+    if (vRotinaQueChamaTemTratamentoErro)
         vErro = operacao();
-        if (vErro) return nullptr;
-        return resultado;
-    }
-    vErro = fRepetirTratando(*this, operacao, {}, {}, kRotinaCarregar,
-                             QStringLiteral(" SQL = ") + fonte);
+    else
+        vErro = fRepetirTratando(*this, operacao, {}, {}, kRotinaCarregar,
+                                 QStringLiteral(" SQL = ") + fonte);
     if (vErro) return nullptr;
+    resultado->nome = servidor && !vEdit ? cConsultaPadrao : vSQL;
     return resultado;
 }
 
@@ -644,6 +644,72 @@ Erro Camada_BaseDados::EDITAR_Executar_UPDATE(const QString& vTabela, const QStr
         return erroArgumento(QStringLiteral("Nome de tabela inválido: ") + vTabela);
     return COMANDO_Executar(texto, vRotinaQueChamaTemTratamentoErro, vRodarComoAccess, true,
                             vTimeOut);
+}
+
+bool Camada_BaseDados::EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QString& vRestricoes,
+                                              const QString& vNaoNulos,
+                                              const QString& vTabelaRecebidaDireto) {
+    if (!BancoDados) return false;
+    QString alvo = vTabelaRecebidaDireto.trimmed().toUpper();
+    if (alvo.isEmpty()) {
+        QString nome = RSTabelaOrigem.nome;
+        if (TipoBancoDados == kTipoServidor)
+            if (const auto q = BancoDados->consulta(nome)) nome = q->sql;
+        if (nome.trimmed().toUpper().startsWith(kPrefixoTabela)) {
+            alvo = nome.trimmed();
+        } else {
+            static const QRegularExpression palavra(QStringLiteral("TABELA_[^\\s]*"));
+            alvo = palavra.match(nome.toUpper()).captured(0);
+        }
+    }
+    std::vector<motor::Campo> camposAlvo;
+    if (alvo.isEmpty() || BancoDados->campos(alvo, camposAlvo)) return false;
+    const QString restricoes = vRestricoes.toUpper();
+    for (int i = 0; i < RSTabelaOrigem.numeroCampos(); ++i) {
+        const QString nome = RSTabelaOrigem.nomeCampo(i);
+        const auto campo = std::find_if(camposAlvo.begin(), camposAlvo.end(), [&](const auto& c) {
+            return c.nome.compare(nome, Qt::CaseInsensitive) == 0;
+        });
+        if (campo == camposAlvo.end()) continue;
+        const QString marcado = QLatin1Char(',') + nome.toUpper() + QLatin1Char(',');
+        if (restricoes.contains(marcado)) {
+            if (vNaoNulos.contains(marcado) && EDITAR_CampoValor(nome, 0, kValorInteiro))
+                return false;
+            continue;
+        }
+        Erro erro;
+        const QVariant valor = RSTabelaOrigem.campo(i, &erro);
+        if (erro) return false;
+        qint32 tipo = kValorLiteral;
+        switch (campo->tipo) {
+            case motor::kTipoBooleano:
+                tipo = kValorBooleano;
+                break;
+            case motor::kTipoByte:
+            case motor::kTipoInteiro:
+            case motor::kTipoLongo:
+                tipo = kValorInteiro;
+                break;
+            case motor::kTipoMoeda:
+            case motor::kTipoSimples:
+            case motor::kTipoDuplo:
+                tipo = kValorDecimal;
+                break;
+            case motor::kTipoData:
+            case motor::kTipoHora:
+                tipo = !valor.isNull() && valor.toString().trimmed().size() >= 12 ? kValorDataHora
+                                                                                  : kValorData;
+                break;
+            case motor::kTipoTexto:
+            case motor::kTipoMemorando:
+                tipo = kValorTexto;
+                break;
+            default:
+                break;
+        }
+        if (EDITAR_CampoValor(nome, valor, tipo)) return false;
+    }
+    return true;
 }
 
 // ---- The two-step numbering of the movement tables ----

@@ -323,3 +323,28 @@ TEST_F(Consultas, DataToolQueriesAndCommands) {
     EXPECT_TRUE(r.err.startsWith(t("erro: Ocorreu o erro "))) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
+
+TEST_F(Consultas, ACopiedRowIsInsertedWithItsOwnValues) {
+    QString sql =
+        t("INSERT INTO Tabela_Fun (Codigo, Nome, Salario, Ativo) VALUES (1, 'Ana', "
+          "0.123456789, 1)");
+    ASSERT_FALSE(camada.COMANDO_Executar(sql));
+    Erro erro;
+    auto r = camada.CONSULTA_Carregar(t("SELECT * FROM Tabela_Fun WHERE Codigo = 1"), erro);
+    ASSERT_TRUE(r);
+    // The key is left out; a restricted field that must not be null gets 0.
+    ASSERT_TRUE(camada.EDITAR_CopiarRegistros(*r, t(",CODIGO,ATIVO,"), t(",ATIVO,"), {}));
+    ASSERT_FALSE(camada.EDITAR_CampoValor(t("Codigo"), 2, 1));
+    ASSERT_FALSE(camada.EDITAR_Executar_INSERT(t("Tabela_Fun"), true, true));
+    auto copia = camada.CONSULTA_Carregar(t("SELECT * FROM Tabela_Fun WHERE Codigo = 2"), erro);
+    ASSERT_TRUE(copia && !copia->Eof()) << erro.descricao.toStdString();
+    EXPECT_EQ(copia->campo(t("Nome")).toString(), t("Ana"));
+    EXPECT_EQ(copia->campo(t("Salario")).toDouble(), 0.123456789);
+    EXPECT_EQ(copia->campo(t("Ativo")).toInt(), 0);
+    EXPECT_TRUE(copia->campo(t("Nascimento")).isNull());
+
+    // A set whose name names no table copies nothing.
+    auto outra = camada.CONSULTA_Carregar(t("SELECT 1 AS Codigo"), erro);
+    ASSERT_TRUE(outra);
+    EXPECT_FALSE(camada.EDITAR_CopiarRegistros(*outra, {}, {}, {}));
+}
