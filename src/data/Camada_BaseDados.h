@@ -322,7 +322,7 @@ private:
     struct FamiliaCodigo;
     QString buscarCodigo(QString Camada_BaseDados::*variavel);
     void trocarCodigo(const FamiliaCodigo& familia);
-    Erro executarTexto(QString& vSQL, bool vRodarComoAccess, bool vDefinirIdioma, qint16 vTimeOut);
+    Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.

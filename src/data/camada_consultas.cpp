@@ -286,9 +286,7 @@ std::unique_ptr<Consulta> Camada_BaseDados::CONSULTA_Carregar(QString vSQL, Erro
     return resultado;
 }
 
-Erro Camada_BaseDados::executarTexto(QString& vSQL, bool vRodarComoAccess, bool vDefinirIdioma,
-                                     qint16 vTimeOut) {
-    (void)vDefinirIdioma;
+Erro Camada_BaseDados::executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut) {
     if (TipoBancoDados != kTipoServidor || vRodarComoAccess) {
         qint64 novoId = 0, alteradas = 0;
         if (Erro erro = BancoDados->executar(vSQL, {}, &novoId, &alteradas)) return erro;
@@ -327,7 +325,7 @@ Erro Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
     QString texto = vSQL;
     const auto operacao = [&]() -> Erro {
         RegistrosAfetados = 0;
-        return executarTexto(texto, vRodarComoAccess, vDefinirIdioma, vTimeOut);
+        return executarTexto(texto, vRodarComoAccess, vTimeOut);
     };
     if (vRotinaQueChamaTemTratamentoErro) return operacao();
 
