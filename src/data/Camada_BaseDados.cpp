@@ -26,9 +26,6 @@ const QString kConversor = QStringLiteral("Dlls/VudodivaZE6r7.DLL");
 const QString kBasePadrao = QStringLiteral("Vuveruzarav.mdb");
 /// The first major version that needs no conversion.
 constexpr int kVersaoSemConversao = 7;
-/// A repeat that the treatment asks for is tried at most this often in all.
-constexpr int kTentativasRepeticao = 5;
-constexpr double kPausaRepeticao = 0.5;
 
 const QString kMsgVersao9 = QStringLiteral("A base de dados do Talvo não se encontra na versão 9!");
 

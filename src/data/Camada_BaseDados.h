@@ -11,9 +11,11 @@
 #include "engine/Banco.h"
 
 #include <QString>
+#include <QTime>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vvz {
@@ -58,8 +60,57 @@ struct Tratamento {
     bool encerrarPrograma = false;
 };
 
+/// A repeat that the error treatment asks for is tried at most this often in all, this many
+/// seconds apart.
+inline constexpr int kTentativasRepeticao = 5;
+inline constexpr double kPausaRepeticao = 0.5;
+
 /// The engine kind of the opened database.
 enum TipoBanco : qint32 { kTipoArquivo = 0, kTipoServidor = 1 };
+
+/// The value kinds of a queued field/value pair: how EDITAR_CampoValor renders the value.
+enum TipoValor : qint32 {
+    kValorTexto = 0,
+    kValorInteiro = 1,
+    kValorDecimal = 2,
+    kValorData = 3,
+    kValorDataHora = 4,
+    kValorBooleano = 5,
+    kValorLiteral = 6,
+};
+
+/// What CONSULTA_Carregar hands back: an updatable set of one table's rows (editable reads) or
+/// the rows of a read-only query, both with a current row.
+class Consulta {
+public:
+    explicit Consulta(std::unique_ptr<motor::Registros> registros);
+    explicit Consulta(motor::Resultado instantaneo);
+
+    bool editavel() const { return registros_ != nullptr; }
+    /// The updatable set (editable reads only; null otherwise).
+    motor::Registros* registros() { return registros_.get(); }
+
+    bool Eof() const;
+    int RecordCount() const;
+    Erro MoveFirst();
+    Erro MoveLast();
+    Erro MoveNext();
+    int numeroCampos() const;
+    QString nomeCampo(int indice) const;
+    /// A field of the current row by name (case ignored); the error when there is none.
+    QVariant campo(const QString& nome, Erro* erro = nullptr) const;
+    QVariant campo(int indice, Erro* erro = nullptr) const;
+    void Close();
+
+    /// The set's name: the source it was loaded from, or on the server's read path the read
+    /// query's name.
+    QString nome;
+
+private:
+    std::unique_ptr<motor::Registros> registros_;
+    motor::Resultado instantaneo_;
+    int atual_ = 0;
+};
 
 class Camada_BaseDados {
 public:
@@ -156,15 +207,12 @@ public:
     QString Con_Str(const QString& vExpressao) const;
     QString Con_Money(const QString& vExpressao) const;
     QString Con_CaracterEspecial(const QString& vExpressao) const;
-    QString Con_Mid(const QString& vExpressao, const QString& vStart,
-                    const QString& vLength) const;
+    QString Con_Mid(const QString& vExpressao, const QString& vStart, const QString& vLength) const;
     QString Con_InStr(const QString& vExpressao, const QString& vProcurarPor,
                       qint16 vStart = 0) const;
     QString Con_IsNumeric(const QString& vExpressao, bool vNumerico = true) const;
-    QString Con_DateDiff(qint32 vTipoDiferenca, const QString& vData1,
-                         const QString& vData2) const;
-    QString Con_DateAdd(qint32 vTipoDiferenca, const QString& vData1,
-                        const QString& vData2) const;
+    QString Con_DateDiff(qint32 vTipoDiferenca, const QString& vData1, const QString& vData2) const;
+    QString Con_DateAdd(qint32 vTipoDiferenca, const QString& vData1, const QString& vData2) const;
     QString Con_Now() const;
     QString Con_Idioma() const;
     QString Con_Format(const QString& vExpressao, qint32 vTipoFormatacao) const;
@@ -181,6 +229,76 @@ public:
     const QString& BancoOriginalLocal() const { return vBancoOriginal_Local; }
     const QString& BancoCopiaConexao() const { return vBancoCopia_Conexao; }
     const QString& BancoCopiaLocal() const { return vBancoCopia_Local; }
+
+    // Queries, commands and record editing (camada_consultas.cpp). Failures: with
+    // vRotinaQueChamaTemTratamentoErro the routine hands its failure back unchanged; otherwise
+    // the layer loads and treats it, repeating while the treatment answers "repeat".
+
+    /// Loads rows from SQL text or a bare table name; none when no database is defined or on a
+    /// treated failure (the failure, when the caller handles its own, in vErro).
+    std::unique_ptr<Consulta> CONSULTA_Carregar(QString vSQL, Erro& vErro, bool vEdit = false,
+                                                bool vRotinaQueChamaTemTratamentoErro = true,
+                                                qint16 vTimeOut = 270);
+    /// Runs a command and sets RegistrosAfetados. On the server's pass-through path vSQL becomes
+    /// the whole batch sent.
+    Erro COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro = true,
+                          bool vRodarComoAccess = false, bool vDefinirIdioma = true,
+                          qint16 vTimeOut = 270);
+    /// Makes sure the command query (vExecutar) or the read query exists and points at the
+    /// server of TABELA_CONFIG.
+    Erro CONSULTA_CriarConsultaPassagem(bool vExecutar);
+    /// Deletes this program's stored pass-through queries; failures are ignored.
+    void CONSULTA_Limpar();
+    void CONSULTA_Refresh(Consulta& vRecordset, bool vNoAccess, bool vNoSQLServer);
+    /// Finds by key; true when no record matches (also on a treated failure).
+    bool CONSULTA_Seek(std::unique_ptr<Consulta>& vRecordset, const QString& vTabela,
+                       const QString& vIndex, const QString& vCampos, const QString& vValores,
+                       const QString& vFormato, Erro& vErro,
+                       bool vRotinaQueChamaTemTratamentoErro = true);
+    /// The declared size of a text field, or -1.
+    qint32 CONSULTA_TamanhoCampo(const QString& vTabela, const QString& vCampo);
+
+    /// Queues a field/value pair, the value rendered by its kind (TipoValor). A field name that
+    /// is not a plain name, an unknown kind or a value that does not read as its kind is refused.
+    Erro EDITAR_CampoValor(const QString& vCampo, const QVariant& vValor, qint32 vTipo);
+    void EDITAR_Limpar();
+    Erro EDITAR_Executar_INSERT(const QString& vTabela,
+                                bool vRotinaQueChamaTemTratamentoErro = true,
+                                bool vCopiandoRegistro = false,
+                                bool bInsert_Key_Unidade_Negocio = false);
+    Erro EDITAR_Executar_UPDATE(const QString& vTabela, const QString& vWhere,
+                                bool vRotinaQueChamaTemTratamentoErro = true,
+                                bool vRodarComoAccess = false, qint16 vTimeOut = 3);
+    /// The UPDATE text of the queued pairs, run nothing; the pairs stay queued.
+    QString Func_Get_SQL_EDITAR_Executar_UPDATE(const QString& vTabela, const QString& vWhere,
+                                                bool vRotinaQueChamaTemTratamentoErro = true,
+                                                bool vRodarComoAccess = false,
+                                                qint16 vTimeOut = 3) const;
+
+    /// Queues the current row's fields that the target table also has (kinds by the target
+    /// table's field types); false on any failure, the pairs queued so far staying.
+    bool EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QString& vRestricoes,
+                                const QString& vNaoNulos, const QString& vTabelaRecebidaDireto);
+
+    // The two-step numbering of the movement tables: a temporary negative code, then the final
+    // one from the inserted row's identity and the business unit.
+    QString Editar_Buscar_CodigoFluxo();
+    QString Editar_Buscar_CodigoCupom();
+    QString Editar_Buscar_CodigoMov();
+    QString Editar_Buscar_CodigoSenha();
+    QString Editar_Buscar_CodigoMovBancaria();
+    QString Editar_Buscar_CodigoCheque();
+    QString Editar_Buscar_CodigoCredito();
+    void Editar_Trocar_CodigoFluxo();
+    void Editar_Trocar_CodigoCupom();
+    void Editar_Trocar_CodigoMov();
+    void Editar_Trocar_CodigoSenha();
+    void Editar_Trocar_CodigoMovBancaria();
+    void Editar_Trocar_CodigoCheque();
+    void Editar_Trocar_CodigoCredito();
+
+    /// The identity of the row that the last insert of this layer added (0: none known).
+    qint64 UltimaIdentidade() const { return ultimaIdentidade_; }
 
     Ambiente& ambiente() { return amb_; }
 
@@ -199,6 +317,12 @@ private:
     QString vBancoCopia_Conexao;
     QString vBancoCopia_Local;
     std::vector<motor::ErroDoMotor> errosMotor_;  // the engine's error list of the last failure
+    qint64 ultimaIdentidade_ = 0;
+
+    struct FamiliaCodigo;
+    QString buscarCodigo(QString Camada_BaseDados::*variavel);
+    void trocarCodigo(const FamiliaCodigo& familia);
+    Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.
@@ -211,6 +335,24 @@ bool fDentroDaPasta(const QString& caminho, const QString& pasta);
 /// The database's major version from its version text: the whole number before the first "."
 /// ("10.2" gives 10); 0 when it does not start with a digit, as the old engine read numbers.
 int fVersaoMaior(const QString& versao);
+
+/// The batch of a read-only query on the server: the language line, the isolation line and the
+/// caller's text, one per line.
+QString fLoteConsultaServidor(const QString& vIdioma, const QString& vSQL);
+/// The batch of a command on the server: the language line (when given), no row counts, the
+/// caller's text and the row count of its last statement.
+QString fLoteComandoServidor(const QString& vIdioma, const QString& vSQL);
+/// An insert that gives the identity column its value: the identity-insert switch around it.
+QString fInsertComIdentidade(const QString& vTabela, const QString& vInsert);
+/// A movement row's temporary code: -(three drawn digits, minutes, seconds) then the machine.
+/// vSorteio is 1 to 987.
+QString fCodigoTemporario(int vSorteio, const QTime& vHora, const QString& vMaquina);
+/// A movement row's final code: the two-digit business unit and the eight-digit identity; none
+/// when it does not fit a signed 32-bit number.
+std::optional<qint32> fCodigoFinal(qint32 vUnidade, qint64 vIdentidade);
+/// A name that may stand in SQL text as a table or column name: letters, digits and "_" (not
+/// starting with a digit), or any text in brackets without "]".
+bool fNomeSqlValido(const QString& vNome);
 
 /// The application's shared instance; none until the application sets one.
 Camada_BaseDados* fCamadaCompartilhada();

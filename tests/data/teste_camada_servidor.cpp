@@ -347,3 +347,80 @@ TEST_F(CamadaServidor, AStaleCopyIsMadeAgainUnlessAnotherProcessHoldsIt) {
               QStringLiteral("ODBC;") + conexao);
     EXPECT_TRUE(interacao.mensagens.empty());
 }
+
+TEST_F(CamadaServidor, EditableReadsSeekAndCommandsGoThroughTheLinkedTables) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    const QString produtos = QStringLiteral("produtos%1").arg(sufixo);
+    ASSERT_FALSE(servidor->executar(QStringLiteral("DROP TABLE IF EXISTS ") + produtos, {}));
+    ASSERT_FALSE(servidor->executar(QStringLiteral("CREATE TABLE ") + produtos +
+                                        QStringLiteral(" (codigo integer PRIMARY KEY, nome "
+                                                       "varchar(50))"),
+                                    {}));
+    struct Remover {
+        motor::BancoOdbc& s;
+        QString t;
+        ~Remover() { (void)s.executar(QStringLiteral("DROP TABLE IF EXISTS ") + t, {}); }
+    } remover{*servidor, produtos};
+    {
+        Erro erro;
+        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(frente);
+        ASSERT_FALSE(frente->vincularTabela({QStringLiteral("TABELA_PRODUTOS"),
+                                             QStringLiteral("ODBC;") + conexao, produtos,
+                                             motor::atributos::kSalvarSenha}));
+    }
+    Camada_BaseDados camada(amb);
+    QString local = compartilhado;
+    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    ASSERT_EQ(camada.TipoBancoDados, kTipoServidor);
+
+    // Commands run as on a file reach the server through the link and count its rows.
+    for (int i = 1; i <= 3; ++i) {
+        QString sql = QStringLiteral(
+                          "INSERT INTO TABELA_PRODUTOS (codigo, nome) VALUES (%1, "
+                          "'Item %1')")
+                          .arg(i);
+        ASSERT_FALSE(camada.COMANDO_Executar(sql, true, true)) << sql.toStdString();
+        EXPECT_EQ(camada.RegistrosAfetados, 1);
+    }
+    ASSERT_FALSE(camada.EDITAR_CampoValor(QStringLiteral("nome"), QStringLiteral("O'Neil"), 0));
+    ASSERT_FALSE(camada.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRODUTOS"),
+                                               QStringLiteral("codigo >= 2"), true, true));
+    EXPECT_EQ(camada.RegistrosAfetados, 2);
+    EXPECT_TRUE(camada.EditarCampoValor.empty());
+
+    // An editable read of a table name reads it whole through the link.
+    Erro erro;
+    auto r = camada.CONSULTA_Carregar(QStringLiteral("TABELA_PRODUTOS"), erro, true);
+    ASSERT_TRUE(r && r->editavel()) << erro.descricao.toStdString();
+    EXPECT_EQ(r->RecordCount(), 3);
+
+    // The seek loads the matching rows again, the key bound as a value.
+    EXPECT_FALSE(camada.CONSULTA_Seek(r, QStringLiteral("TABELA_PRODUTOS"),
+                                      QStringLiteral("PrimaryKey"), QStringLiteral("codigo"),
+                                      QStringLiteral("2"), QStringLiteral("0"), erro));
+    ASSERT_FALSE(erro) << erro.descricao.toStdString();
+    EXPECT_EQ(r->campo(QStringLiteral("nome")).toString(), QStringLiteral("O'Neil"));
+    EXPECT_FALSE(camada.CONSULTA_Seek(r, QStringLiteral("TABELA_PRODUTOS"), {},
+                                      QStringLiteral("nome|codigo"), QStringLiteral("O'Neil|3"),
+                                      QStringLiteral("1|0"), erro));
+    EXPECT_EQ(r->RecordCount(), 1);
+    EXPECT_TRUE(camada.CONSULTA_Seek(r, QStringLiteral("TABELA_PRODUTOS"), {},
+                                     QStringLiteral("nome"), QStringLiteral("x' OR '1'='1"),
+                                     QStringLiteral("1"), erro));
+    EXPECT_FALSE(erro);
+    // The set is editable: a change is written to the server.
+    ASSERT_FALSE(camada.CONSULTA_Seek(r, QStringLiteral("TABELA_PRODUTOS"), {},
+                                      QStringLiteral("codigo"), QStringLiteral("1"),
+                                      QStringLiteral("0"), erro));
+    ASSERT_FALSE(r->registros()->Edit());
+    ASSERT_FALSE(r->registros()->definir(QStringLiteral("nome"), QStringLiteral("Editado")));
+    ASSERT_FALSE(r->registros()->Update());
+    motor::Resultado lido;
+    ASSERT_FALSE(servidor->consultar(
+        QStringLiteral("SELECT nome FROM ") + produtos + QStringLiteral(" WHERE codigo = 1"), {},
+        lido));
+    ASSERT_EQ(lido.linhas.size(), 1u);
+    EXPECT_EQ(lido.linhas[0].value(0).toString(), QStringLiteral("Editado"));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}

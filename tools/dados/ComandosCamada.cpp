@@ -165,9 +165,82 @@ int vincular(const std::vector<std::string>& argumentos) {
     return 0;
 }
 
+/// A value on one line of its own column: backslash, tab and line breaks written as escapes.
+std::string celula(const QVariant& v) {
+    QString t = v.isNull() ? QString() : v.toString();
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    t.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return t.toStdString();
+}
+
+/// consultar and executar: the layer defined on BANCO (the shared instance, as a suite program
+/// keeps it), then the statement run with its failures handed back.
+int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consultar) {
+    const Opcoes o = lerOpcoes(argumentos, false);
+    if (!o.erro.empty() || o.posicionais.size() != 2) {
+        informarErro(o.erro.empty()
+                         ? std::string("uso: vuveruzarav-dados ") +
+                               (consultar ? "consultar" : "executar") + " BANCO SQL [--senha S|-]"
+                         : o.erro);
+        return 2;
+    }
+    Aplicacao aplicacao;
+    InteracaoConsole interacao(o.resposta);
+    RelogioReal relogio;
+    Ambiente amb(interacao, relogio);
+    amb.config = Configuracao::carregar(QDir::currentPath());
+    const QString senha = o.senha.value_or(amb.config.senhaSuite());
+    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+    Camada_BaseDados& camada = *fCamadaCompartilhada();
+    const auto falhar = [&](const Erro& e) {
+        informarErro(
+            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
+                       camada.fSenhasConhecidas())
+                .toStdString());
+        pLiberarCamadaCompartilhada();
+        return 1;
+    };
+    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
+    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
+    if (!d.ok()) return falhar(d.erro ? d.erro : Erro{erros::kErroGeral, {}});
+    QString sql = o.posicionais[1];
+    if (consultar) {
+        Erro erro;
+        auto r = camada.CONSULTA_Carregar(sql, erro);
+        if (erro || !r) return falhar(erro);
+        std::string linha;
+        for (int i = 0; i < r->numeroCampos(); ++i)
+            linha += (i ? "\t" : "") + r->nomeCampo(i).toStdString();
+        std::printf("%s\n", linha.c_str());
+        for (; !r->Eof(); (void)r->MoveNext()) {
+            linha.clear();
+            for (int i = 0; i < r->numeroCampos(); ++i)
+                linha += (i ? "\t" : "") + celula(r->campo(i));
+            std::printf("%s\n", linha.c_str());
+        }
+    } else {
+        if (Erro erro = camada.COMANDO_Executar(sql)) return falhar(erro);
+        std::printf("afetados\t%d\n", camada.RegistrosAfetados);
+    }
+    std::fflush(stdout);
+    pLiberarCamadaCompartilhada();
+    return 0;
+}
+
+int consultar(const std::vector<std::string>& a) {
+    return consultarOuExecutar(a, true);
+}
+int executar(const std::vector<std::string>& a) {
+    return consultarOuExecutar(a, false);
+}
+
 const Subcomando kSubcomandos[] = {
     {"definir", "BANCO [--senha S|-] [--copiar] [--trocar-senha] [--sim|--nao]", 1, 7, definir},
     {"vincular", "BANCO TABELA CONEXAO|- TABELA_ORIGEM [--senha S|-]", 4, 6, vincular},
+    {"consultar", "BANCO SQL [--senha S|-]", 2, 4, consultar},
+    {"executar", "BANCO SQL [--senha S|-]", 2, 4, executar},
 };
 
 }  // namespace

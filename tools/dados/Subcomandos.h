@@ -25,8 +25,9 @@ void informarErro(const std::string& mensagem);
 /// ini-ler, ini-inteiro, ini-gravar: the private-profile reader and writer, directly.
 std::span<const Subcomando> subcomandosIni();
 
-/// definir, vincular: the data-access layer's definition of a database and the linking of a
-/// table to a server.
+/// definir, vincular, consultar, executar: the data-access layer's definition of a database, the
+/// linking of a table to a server, and a query (a header line, then one tab-separated line per
+/// row) or a command (afetados<TAB>N) run through the layer.
 std::span<const Subcomando> subcomandosCamada();
 
 /// sql: the text of a dialect function of the layer for an engine kind.
