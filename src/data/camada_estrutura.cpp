@@ -1,0 +1,470 @@
+// The layer's schema changes and schema queries. Each change is queued as an item and run
+// later; the server's statements are built here as text, so every name that goes into them is
+// checked to be a plain name and every text value is quoted with its apostrophes doubled.
+
+#include "Camada_BaseDados.h"
+
+#include <QRegularExpression>
+
+namespace vvz {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString fSimNao(bool v) {
+    return v ? QStringLiteral("Sim") : QStringLiteral("Não");
+}
+
+/// A name that goes into statement text, also inside brackets and apostrophes: letters, digits
+/// and "_" only.
+bool fNomeSimples(const QString& vNome) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(vNome).hasMatch();
+}
+
+QString fApostrofos(const QString& v) {
+    QString r = v;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+Erro erroNome(const QString& vNome) {
+    return Erro{erros::kChamadaInvalida,
+                QStringLiteral("Nome inválido para a estrutura: '%1'.").arg(vNome)};
+}
+
+Erro erroTipo(const QString& vDefinicao) {
+    return Erro{erros::kChamadaInvalida,
+                QStringLiteral("Tipo de campo desconhecido: '%1'.").arg(vDefinicao)};
+}
+
+/// A Jet type word (upper case, trimmed) in the server's types; none when unknown.
+std::optional<QString> fTipoServidor(const QString& vTipo) {
+    static const QRegularExpression texto(QStringLiteral("^TEXT\\(([0-9]{1,4})\\)$"));
+    if (const auto m = texto.match(vTipo); m.hasMatch())
+        return QStringLiteral("NVARCHAR(") + m.captured(1) + QLatin1Char(')');
+    static const std::pair<const char*, const char*> tabela[] = {
+        {"MEMO", "NVARCHAR(MAX)"},
+        {"BYTE", "TINYINT"},
+        {"INTEGER", "SMALLINT"},
+        {"LONG", "INT"},
+        {"SINGLE", "REAL"},
+        {"DOUBLE", "FLOAT"},
+        {"DATE", "DATETIME"},
+        {"DATETIME", "DATETIME"},
+        {"CURRENCY", "MONEY"},
+        {"COUNTER", "INT IDENTITY(1,1) NOT NULL"},
+        // The Jet words of a yes/no field are the ones that really are bit fields.
+        {"YESNO", "BIT"},
+        {"BIT", "BIT"},
+        {"LOGICAL", "BIT"},
+        {"BOOLEAN", "BIT"},
+    };
+    for (const auto& [jet, servidor] : tabela)
+        if (vTipo == QLatin1String(jet)) return QString::fromLatin1(servidor);
+    return std::nullopt;
+}
+
+/// A default value as statement text: quoted when the field holds text; otherwise only a
+/// number or a bare word (TRUE, NULL, a function without arguments) is taken.
+std::optional<QString> fValorPadrao(const Camada_BaseDados_Estrutura& vItem) {
+    if (vItem.CampoTexto) return fApostrofos(vItem.ValorPadrao);
+    static const QRegularExpression re(
+        QStringLiteral("^(-?[0-9]+(\\.[0-9]+)?|[A-Za-z_][A-Za-z0-9_]*(\\(\\))?)$"));
+    const QString v = vItem.ValorPadrao.trimmed();
+    if (!re.match(v).hasMatch()) return std::nullopt;
+    return v;
+}
+
+QString fRestricaoPadrao(const QString& t, const QString& c) {
+    return QStringLiteral("[VP_") + t + QLatin1Char('_') + c + QLatin1Char(']');
+}
+
+}  // namespace
+
+// ---- Items ----
+
+Camada_BaseDados_Estrutura Camada_BaseDados_Estrutura::AddTabela(
+    qint32 newTipoOperacao, const QString& newTabela, const QString& newCamposSeparadosPorVirgula,
+    const QString& newTabelaDestino, bool newIgnorarErro) {
+    Camada_BaseDados_Estrutura e;
+    e.TipoOperacao = newTipoOperacao;
+    e.Tabela = newTabela;
+    e.CamposSeparadosPorVirgula = newCamposSeparadosPorVirgula;
+    e.TabelaDestino = newTabelaDestino;
+    e.IgnorarErro = newIgnorarErro;
+    return e;
+}
+
+Camada_BaseDados_Estrutura Camada_BaseDados_Estrutura::AddCampo(
+    qint32 newTipoOperacao, const QString& newTabela, const QString& newCampo,
+    const QString& newCampoDestino, const QString& newValorPadrao, bool newCampoTexto,
+    bool newIgnorarErro) {
+    Camada_BaseDados_Estrutura e;
+    e.TipoOperacao = newTipoOperacao;
+    e.Tabela = newTabela;
+    e.Campo = newCampo;
+    e.CampoDestino = newCampoDestino;
+    e.ValorPadrao = newValorPadrao;
+    e.CampoTexto = newCampoTexto;
+    e.IgnorarErro = newIgnorarErro;
+    return e;
+}
+
+Camada_BaseDados_Estrutura Camada_BaseDados_Estrutura::AddIndice(
+    qint32 newTipoOperacao, const QString& newTabela, const QString& newIndice,
+    const QString& newCamposSeparadosPorVirgula, bool newUnico, bool newPrimario,
+    const QString& newIndiceDestino, bool newIgnorarErro) {
+    Camada_BaseDados_Estrutura e;
+    e.TipoOperacao = newTipoOperacao;
+    e.Tabela = newTabela;
+    e.Indice = newIndice;
+    e.CamposSeparadosPorVirgula = newCamposSeparadosPorVirgula;
+    e.Unico = newUnico;
+    e.Primario = newPrimario;
+    e.IndiceDestino = newIndiceDestino;
+    e.IgnorarErro = newIgnorarErro;
+    return e;
+}
+
+// ---- Texts ----
+
+std::optional<QString> fDefinicaoServidor(const QString& vCampo) {
+    const qsizetype branco = vCampo.indexOf(QLatin1Char(' '));
+    if (branco <= 0) return std::nullopt;
+    const QString nome = vCampo.left(branco + 1);
+    if (!fNomeSimples(nome.trimmed())) return std::nullopt;
+    const auto tipo = fTipoServidor(vCampo.mid(branco + 1).toUpper().trimmed());
+    if (!tipo) return std::nullopt;
+    return nome + *tipo;
+}
+
+QString fDetalheEstrutura(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
+    using Linha = std::pair<QString, QString>;
+    QString titulo;
+    std::vector<Linha> linhas{{QStringLiteral("Tabela: "), i.Tabela}};
+    switch (vFila) {
+        case kFilaTabela:
+            switch (i.TipoOperacao) {
+                case kTabelaCriar:
+                    titulo = QStringLiteral("Criando Tabela");
+                    linhas.push_back({QStringLiteral("Campos: "), i.CamposSeparadosPorVirgula});
+                    break;
+                case kTabelaDeletar:
+                    titulo = QStringLiteral("Deletando Tabela");
+                    break;
+                case kTabelaAlterarNome:
+                    titulo = QStringLiteral("Alterando Nome de Tabela");
+                    linhas.push_back({QStringLiteral("Nova Tabela: "), i.TabelaDestino});
+                    break;
+                default:
+                    return {};
+            }
+            break;
+        case kFilaCampo:
+            linhas.push_back({QStringLiteral("Campo: "), i.Campo});
+            switch (i.TipoOperacao) {
+                case kCampoCriar:
+                    titulo = QStringLiteral("Criando Campo");
+                    break;
+                case kCampoDeletar:
+                    titulo = QStringLiteral("Deletando Campo");
+                    break;
+                case kCampoAlterarNome:
+                    titulo = QStringLiteral("Alterando Nome de Campo");
+                    linhas.push_back({QStringLiteral("Novo Campo: "), i.CampoDestino});
+                    break;
+                case kCampoAlterarValorPadrao:
+                    titulo = QStringLiteral("Alterando Valor Padrão de Campo");
+                    linhas.push_back({QStringLiteral("Valor Padrão: "), i.ValorPadrao});
+                    linhas.push_back({QStringLiteral("Campo Texto: "), fSimNao(i.CampoTexto)});
+                    break;
+                case kCampoAlterarTamanho:
+                    titulo = QStringLiteral("Alterando Tamanho do Campo");
+                    linhas.push_back({QStringLiteral("Tamanho: "), i.CampoDestino});
+                    linhas.push_back({QStringLiteral("Campo Texto: "), QStringLiteral("Sim")});
+                    break;
+                default:
+                    return {};
+            }
+            break;
+        case kFilaIndice:
+            linhas.push_back({QStringLiteral("Índice: "), i.Indice});
+            switch (i.TipoOperacao) {
+                case kIndiceCriar:
+                    titulo = QStringLiteral("Criando Índice");
+                    linhas.push_back({QStringLiteral("Campos: "), i.CamposSeparadosPorVirgula});
+                    linhas.push_back({QStringLiteral("Índice Único: "), fSimNao(i.Unico)});
+                    linhas.push_back({QStringLiteral("Índice Primário: "), fSimNao(i.Primario)});
+                    break;
+                case kIndiceDeletar:
+                    titulo = QStringLiteral("Deletando Índice");
+                    break;
+                case kIndiceAlterarNome:
+                    titulo = QStringLiteral("Alterando Nome de Índice");
+                    linhas.push_back({QStringLiteral("Novo Índice: "), i.IndiceDestino});
+                    break;
+                default:
+                    return {};
+            }
+            break;
+    }
+    QStringList texto;
+    for (const auto& [rotulo, valor] : linhas) texto << QLatin1Char('\t') + rotulo + valor;
+    return titulo + kCrLf + texto.join(kCrLf);
+}
+
+Erro fComandosServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i,
+                       QStringList& vComandos) {
+    vComandos.clear();
+    const QString& t = i.Tabela;
+    if (!fNomeSimples(t)) return erroNome(t);
+    const QString alterar = QStringLiteral("ALTER TABLE ") + t;
+    if (vFila == kFilaTabela) {
+        switch (i.TipoOperacao) {
+            case kTabelaCriar: {
+                QStringList definicoes;
+                for (const QString& parte : i.CamposSeparadosPorVirgula.split(QLatin1Char(','))) {
+                    const auto d = fDefinicaoServidor(parte.trimmed());
+                    if (!d) return erroTipo(parte.trimmed());
+                    definicoes << *d;
+                }
+                vComandos << QStringLiteral("CREATE TABLE ") + t + QLatin1Char('(') +
+                                 definicoes.join(QLatin1Char(',')) + QLatin1Char(')');
+                return {};
+            }
+            case kTabelaDeletar:
+                vComandos << QStringLiteral("DROP TABLE ") + t;
+                return {};
+            case kTabelaAlterarNome:
+                if (!fNomeSimples(i.TabelaDestino)) return erroNome(i.TabelaDestino);
+                vComandos << QStringLiteral("EXEC SP_RENAME ") + fApostrofos(t) +
+                                 QStringLiteral(", ") + fApostrofos(i.TabelaDestino);
+                return {};
+            default:
+                return {};
+        }
+    }
+    if (vFila == kFilaCampo) {
+        if (i.TipoOperacao == kCampoCriar) {
+            const auto d = fDefinicaoServidor(i.Campo);
+            if (!d) return erroTipo(i.Campo);
+            vComandos << alterar + QStringLiteral(" ADD ") + *d;
+            return {};
+        }
+        const QString& c = i.Campo;
+        if (!fNomeSimples(c)) return erroNome(c);
+        const QString restricao = fRestricaoPadrao(t, c);
+        switch (i.TipoOperacao) {
+            case kCampoDeletar:
+                vComandos << alterar + QStringLiteral(" DROP CONSTRAINT ") + restricao
+                          << alterar + QStringLiteral(" DROP COLUMN ") + c;
+                return {};
+            case kCampoAlterarNome:
+                if (!fNomeSimples(i.CampoDestino)) return erroNome(i.CampoDestino);
+                vComandos << QStringLiteral("EXEC SP_RENAME '") + t + QStringLiteral(".[") + c +
+                                 QStringLiteral("]', '") + i.CampoDestino +
+                                 QStringLiteral("', 'COLUMN'");
+                return {};
+            case kCampoAlterarValorPadrao: {
+                const auto v = fValorPadrao(i);
+                if (!v) return erroNome(i.ValorPadrao);
+                vComandos << alterar + QStringLiteral(" DROP CONSTRAINT ") + restricao
+                          << alterar + QStringLiteral(" ADD CONSTRAINT ") + restricao +
+                                 QStringLiteral(" DEFAULT ") + *v + QStringLiteral(" FOR ") + c
+                          << QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + c +
+                                 QStringLiteral(" = ") + *v + QStringLiteral(" WHERE ") + c +
+                                 QStringLiteral(" IS NULL");
+                return {};
+            }
+            case kCampoAlterarTamanho: {
+                const auto tipo = fTipoServidor(QStringLiteral("TEXT") + i.CampoDestino);
+                if (!tipo) return erroTipo(QStringLiteral("TEXT") + i.CampoDestino);
+                vComandos << alterar + QStringLiteral(" ALTER COLUMN ") + c + QLatin1Char(' ') +
+                                 *tipo;
+                return {};
+            }
+            default:
+                return {};
+        }
+    }
+    const QString& ind = i.Indice;
+    if (!fNomeSimples(ind)) return erroNome(ind);
+    switch (i.TipoOperacao) {
+        case kIndiceCriar: {
+            for (const QString& parte : i.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
+                if (!fNomeSimples(parte.trimmed())) return erroNome(parte.trimmed());
+            vComandos << QStringLiteral("CREATE ") +
+                             (i.Unico ? QStringLiteral(" UNIQUE ") : QString()) +
+                             (i.Primario ? QStringLiteral(" CLUSTERED ") : QString()) +
+                             QStringLiteral(" INDEX ") + ind + QStringLiteral(" ON ") + t +
+                             QStringLiteral(" (") + i.CamposSeparadosPorVirgula + QLatin1Char(')') +
+                             (i.Primario ? QStringLiteral(" ON [PRIMARY]") : QString());
+            return {};
+        }
+        case kIndiceDeletar:
+            vComandos << QStringLiteral("DROP INDEX ") + ind + QStringLiteral(" ON ") + t;
+            return {};
+        case kIndiceAlterarNome:
+            if (!fNomeSimples(i.IndiceDestino)) return erroNome(i.IndiceDestino);
+            vComandos << QStringLiteral("EXEC SP_RENAME '") + t + QStringLiteral(".[") + ind +
+                             QStringLiteral("]', '") + i.IndiceDestino +
+                             QStringLiteral("', 'INDEX'");
+            return {};
+        default:
+            return {};
+    }
+}
+
+// ---- Queues ----
+
+void Camada_BaseDados::Est_Tabela_Criar(const QString& vTabela,
+                                        const QString& vCamposSeparadosPorVirgula,
+                                        bool vIgnorarErro) {
+    EstruturaTabela.push_back(Camada_BaseDados_Estrutura::AddTabela(
+        kTabelaCriar, vTabela, vCamposSeparadosPorVirgula, {}, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Tabela_Deletar(const QString& vTabela, bool vIgnorarErro) {
+    EstruturaTabela.push_back(
+        Camada_BaseDados_Estrutura::AddTabela(kTabelaDeletar, vTabela, {}, {}, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Tabela_AlterarNome(const QString& vTabela, const QString& vTabelaDestino,
+                                              bool vIgnorarErro) {
+    EstruturaTabela.push_back(Camada_BaseDados_Estrutura::AddTabela(kTabelaAlterarNome, vTabela, {},
+                                                                    vTabelaDestino, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Campo_Criar(const QString& vTabela, const QString& vCampo,
+                                       bool vIgnorarErro) {
+    EstruturaCampo.push_back(Camada_BaseDados_Estrutura::AddCampo(kCampoCriar, vTabela, vCampo, {},
+                                                                  {}, false, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Campo_Deletar(const QString& vTabela, const QString& vCampo,
+                                         bool vIgnorarErro) {
+    EstruturaCampo.push_back(Camada_BaseDados_Estrutura::AddCampo(kCampoDeletar, vTabela, vCampo,
+                                                                  {}, {}, false, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Campo_AlterarNome(const QString& vTabela, const QString& vCampoOrigem,
+                                             const QString& vCampoDestino, bool vIgnorarErro) {
+    EstruturaCampo.push_back(Camada_BaseDados_Estrutura::AddCampo(
+        kCampoAlterarNome, vTabela, vCampoOrigem, vCampoDestino, {}, false, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Campo_AlterarValorPadrao(const QString& vTabela, const QString& vCampo,
+                                                    const QString& vValorPadrao, bool vCampoTexto,
+                                                    bool vIgnorarErro) {
+    EstruturaCampo.push_back(Camada_BaseDados_Estrutura::AddCampo(
+        kCampoAlterarValorPadrao, vTabela, vCampo, {}, vValorPadrao, vCampoTexto, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo,
+                                                qint16 vTamanho, bool vIgnorarErro) {
+    EstruturaCampo.push_back(Camada_BaseDados_Estrutura::AddCampo(
+        kCampoAlterarTamanho, vTabela, vCampo,
+        QLatin1Char('(') + QString::number(vTamanho) + QLatin1Char(')'), {}, true, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Indice_Criar(const QString& vTabela,
+                                        const QString& vCamposSeparadosPorVirgula,
+                                        const QString& vIndice, bool vUnico, bool vPrimario,
+                                        bool vIgnorarErro) {
+    EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(
+        kIndiceCriar, vTabela, vIndice, vCamposSeparadosPorVirgula, vUnico, vPrimario, {},
+        vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Indice_Deletar(const QString& vTabela, const QString& vIndice,
+                                          bool vIgnorarErro) {
+    EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(
+        kIndiceDeletar, vTabela, vIndice, {}, false, false, {}, vIgnorarErro));
+}
+
+void Camada_BaseDados::Est_Indice_AlterarNome(const QString& vTabela, const QString& vIndiceOrigem,
+                                              const QString& vIndiceDestino, bool vIgnorarErro) {
+    EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(kIndiceAlterarNome, vTabela,
+                                                                    vIndiceOrigem, {}, false, false,
+                                                                    vIndiceDestino, vIgnorarErro));
+}
+
+QString Camada_BaseDados::Est_TrocarTipoCampo(const QString& vCampo) const {
+    return fDefinicaoServidor(vCampo).value_or(QString());
+}
+
+bool Camada_BaseDados::Est_Campo_Criado(qint32 vTipoOperacao, const QString& vTabela,
+                                        const QString& vCampo) const {
+    for (const auto& e : EstruturaCampo)
+        if (e.TipoOperacao == vTipoOperacao && e.Tabela == vTabela && e.Campo == vCampo)
+            return e.Criado;
+    return false;
+}
+
+bool Camada_BaseDados::Est_Indice_Criado(qint32 vTipoOperacao, const QString& vTabela,
+                                         const QString& vIndice) const {
+    for (const auto& e : EstruturaIndice)
+        if (e.TipoOperacao == vTipoOperacao && e.Tabela == vTabela && e.Indice == vIndice)
+            return e.Criado;
+    return false;
+}
+
+// ---- Schema queries ----
+
+bool Camada_BaseDados::Existe_Tabela(const QString& vTabela) {
+    if (!BancoDados) return false;
+    return BancoDados->tabela(vTabela).has_value();
+}
+
+namespace {
+
+std::optional<motor::Campo> fCampoDe(motor::Banco& banco, const QString& vTabela,
+                                     const QString& vCampo) {
+    std::vector<motor::Campo> campos;
+    if (banco.campos(vTabela, campos)) return std::nullopt;
+    for (const auto& c : campos)
+        if (c.nome.compare(vCampo, Qt::CaseInsensitive) == 0) return c;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Camada_BaseDados::Existe_Campo(const QString& vTabela, const QString& vCampo) {
+    if (!BancoDados) return false;
+    return fCampoDe(*BancoDados, vTabela, vCampo).has_value();
+}
+
+bool Camada_BaseDados::Existe_Indice(const QString& vTabela, const QString& vIndice) {
+    if (!BancoDados) return false;
+    return !BancoDados->colunasDoIndice(vTabela, vIndice).isEmpty();
+}
+
+bool Camada_BaseDados::Existe_Indice_PrimarioExclusivo(const QString& vTabela,
+                                                       const QString& vIndice) {
+    if (!Existe_Indice(vTabela, vIndice)) return false;
+    // The file engine marks the index that stands for the table's primary key by its origin.
+    motor::Resultado r;
+    if (BancoDados->consultar(QStringLiteral("SELECT \"unique\", origin FROM pragma_index_list(?) "
+                                             "WHERE name = ? COLLATE NOCASE"),
+                              {vTabela, vIndice}, r) ||
+        r.linhas.empty())
+        return false;
+    return r.linhas.front().value(0).toInt() == 1 &&
+           r.linhas.front().value(1).toString() == QLatin1String("pk");
+}
+
+qint32 Camada_BaseDados::Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo) {
+    if (!BancoDados) return 0;
+    const auto c = fCampoDe(*BancoDados, vTabela, vCampo);
+    return c ? c->tipo : 0;
+}
+
+qint32 Camada_BaseDados::Tamanho_Campo(const QString& vTabela, const QString& vCampo) {
+    if (!BancoDados) return 0;
+    const auto c = fCampoDe(*BancoDados, vTabela, vCampo);
+    return c ? static_cast<qint32>(c->tamanho) : 0;
+}
+
+}  // namespace vvz
