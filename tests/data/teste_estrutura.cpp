@@ -1,0 +1,223 @@
+// The schema change queues and the server's statement texts by their exact text; the schema
+// queries on a real database file in a temporary folder.
+
+#include "AmbienteDeTeste.h"
+#include "data/Camada_BaseDados.h"
+#include "data/TratamentoErro.h"
+#include "engine/Banco.h"
+
+#include <gtest/gtest.h>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+namespace {
+
+QString t(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TEST(EstruturaTipos, DefinicoesJetNoServidor) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"NOME TEXT(50)", "NOME NVARCHAR(50)"},
+        {"NOME text(50) ", "NOME NVARCHAR(50)"},
+        {"OBS MEMO", "OBS NVARCHAR(MAX)"},
+        {"B BYTE", "B TINYINT"},
+        {"I INTEGER", "I SMALLINT"},
+        {"CODIGO LONG", "CODIGO INT"},
+        {"S SINGLE", "S REAL"},
+        {"D DOUBLE", "D FLOAT"},
+        {"DT DATE", "DT DATETIME"},
+        {"DH DATETIME", "DH DATETIME"},
+        {"VALOR CURRENCY", "VALOR MONEY"},
+        {"ID COUNTER", "ID INT IDENTITY(1,1) NOT NULL"},
+        {"ATIVO YESNO", "ATIVO BIT"},
+        // Unknown or spoiled types fail instead of quietly becoming bit fields.
+        {"CODIGO LONG NOT NULL", ""},
+        {"X VARIANT", ""},
+        {"NOME TEXT(abc)", ""},
+        {"SEMTIPO", ""},
+        {"A'B LONG", ""},
+    };
+    AmbienteDeTeste a;
+    Camada_BaseDados camada{a.amb};
+    for (const auto& [jet, servidor] : casos)
+        EXPECT_EQ(camada.Est_TrocarTipoCampo(t(jet)), t(servidor)) << jet;
+}
+
+struct CasoServidor {
+    FilaEstrutura fila;
+    Camada_BaseDados_Estrutura item;
+    QStringList esperado;
+};
+
+TEST(EstruturaServidor, ComandosPorOperacao) {
+    using E = Camada_BaseDados_Estrutura;
+    const QString alt = t("ALTER TABLE TABELA_X");
+    const std::vector<CasoServidor> casos = {
+        {kFilaTabela,
+         E::AddTabela(kTabelaCriar, t("TABELA_X"), t("CODIGO LONG, NOME TEXT(50)")),
+         {t("CREATE TABLE TABELA_X(CODIGO INT,NOME NVARCHAR(50))")}},
+        {kFilaTabela, E::AddTabela(kTabelaDeletar, t("TABELA_X")), {t("DROP TABLE TABELA_X")}},
+        {kFilaTabela,
+         E::AddTabela(kTabelaAlterarNome, t("TABELA_X"), {}, t("TABELA_Y")),
+         {t("EXEC SP_RENAME 'TABELA_X', 'TABELA_Y'")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoCriar, t("TABELA_X"), t("VALOR CURRENCY")),
+         {alt + t(" ADD VALOR MONEY")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoDeletar, t("TABELA_X"), t("NOME")),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_NOME]"), alt + t(" DROP COLUMN NOME")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarNome, t("TABELA_X"), t("NOME"), t("APELIDO")),
+         {t("EXEC SP_RENAME 'TABELA_X.[NOME]', 'APELIDO', 'COLUMN'")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarValorPadrao, t("TABELA_X"), t("NOME"), {}, t("d'Ávila"), true),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_NOME]"),
+          alt + t(" ADD CONSTRAINT [VP_TABELA_X_NOME] DEFAULT 'd''Ávila' FOR NOME"),
+          t("UPDATE TABELA_X SET NOME = 'd''Ávila' WHERE NOME IS NULL")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarValorPadrao, t("TABELA_X"), t("QTD"), {}, t("0"), false),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_QTD]"),
+          alt + t(" ADD CONSTRAINT [VP_TABELA_X_QTD] DEFAULT 0 FOR QTD"),
+          t("UPDATE TABELA_X SET QTD = 0 WHERE QTD IS NULL")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarTamanho, t("TABELA_X"), t("NOME"), t("(80)")),
+         {alt + t(" ALTER COLUMN NOME NVARCHAR(80)")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceCriar, t("TABELA_X"), t("PorNome"), t("NOME")),
+         {t("CREATE  INDEX PorNome ON TABELA_X (NOME)")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceCriar, t("TABELA_X"), t("PK"), t("CODIGO,NOME"), true, true),
+         {t("CREATE  UNIQUE  CLUSTERED  INDEX PK ON TABELA_X (CODIGO,NOME) ON [PRIMARY]")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceDeletar, t("TABELA_X"), t("PorNome")),
+         {t("DROP INDEX PorNome ON TABELA_X")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceAlterarNome, t("TABELA_X"), t("PorNome"), {}, false, false,
+                      t("PorApelido")),
+         {t("EXEC SP_RENAME 'TABELA_X.[PorNome]', 'PorApelido', 'INDEX'")}},
+    };
+    for (const auto& c : casos) {
+        QStringList comandos;
+        EXPECT_FALSE(fComandosServidor(c.fila, c.item, comandos));
+        EXPECT_EQ(comandos, c.esperado) << c.esperado.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Names and values from outside never change the statements' shape: the item fails instead.
+TEST(EstruturaServidor, NomesEValoresInseguros) {
+    using E = Camada_BaseDados_Estrutura;
+    const std::vector<std::pair<FilaEstrutura, E>> casos = {
+        {kFilaTabela, E::AddTabela(kTabelaDeletar, t("X; DROP TABLE Y"))},
+        {kFilaTabela, E::AddTabela(kTabelaAlterarNome, t("X"), {}, t("Y', 'Z"))},
+        {kFilaTabela, E::AddTabela(kTabelaCriar, t("X"), t("CODIGO LONG NOT NULL"))},
+        {kFilaCampo, E::AddCampo(kCampoDeletar, t("X"), t("A]B"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarNome, t("X"), t("A"), t("B'--"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarValorPadrao, t("X"), t("A"), {}, t("0; DROP"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarTamanho, t("X"), t("A"), t("(1);x"))},
+        {kFilaIndice, E::AddIndice(kIndiceCriar, t("X"), t("I"), t("A) ; DROP TABLE X --"))},
+        {kFilaIndice, E::AddIndice(kIndiceAlterarNome, t("X"), t("I"), {}, false, false, t(""))},
+    };
+    for (const auto& [fila, item] : casos) {
+        QStringList comandos;
+        EXPECT_TRUE(fComandosServidor(fila, item, comandos));
+        EXPECT_TRUE(comandos.isEmpty());
+    }
+}
+
+TEST(EstruturaDetalhe, TextosDasOperacoes) {
+    using E = Camada_BaseDados_Estrutura;
+    EXPECT_EQ(fDetalheEstrutura(kFilaTabela, E::AddTabela(kTabelaCriar, t("T"), t("A LONG"))),
+              t("Criando Tabela\r\n\tTabela: T\r\n\tCampos: A LONG"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaCampo, E::AddCampo(kCampoAlterarValorPadrao, t("T"), t("C"),
+                                                        {}, t("1"), false)),
+              t("Alterando Valor Padrão de Campo\r\n\tTabela: T\r\n\tCampo: C\r\n\tValor "
+                "Padrão: 1\r\n\tCampo Texto: Não"));
+    EXPECT_EQ(
+        fDetalheEstrutura(kFilaCampo, E::AddCampo(kCampoAlterarTamanho, t("T"), t("C"), t("(80)"))),
+        t("Alterando Tamanho do Campo\r\n\tTabela: T\r\n\tCampo: C\r\n\tTamanho: "
+          "(80)\r\n\tCampo Texto: Sim"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaIndice,
+                                E::AddIndice(kIndiceCriar, t("T"), t("I"), t("A"), true, false)),
+              t("Criando Índice\r\n\tTabela: T\r\n\tÍndice: I\r\n\tCampos: A\r\n\tÍndice "
+                "Único: Sim\r\n\tÍndice Primário: Não"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaIndice, E::AddIndice(kIndiceAlterarNome, t("T"), t("I"), {},
+                                                          false, false, t("J"))),
+              t("Alterando Nome de Índice\r\n\tTabela: T\r\n\tÍndice: I\r\n\tNovo Índice: J"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaCampo, E::AddCampo(9, t("T"), t("C"))), QString());
+}
+
+class Estrutura : public ::testing::Test, protected AmbienteDeTeste {
+protected:
+    void SetUp() override {
+        mod_TratamentoErro() = {};
+        mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/');
+        arquivo = em(QStringLiteral("base.mdb"));
+        ASSERT_FALSE(motor::criarArquivo(
+            arquivo, amb.config.senhaSuite(),
+            {t("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, Versao TEXT)"),
+             t("CREATE TABLE Tabela_Fun (Codigo LONG, Nome VARCHAR(40), Salario DOUBLE, "
+               "PRIMARY KEY (Codigo, Nome))"),
+             t("CREATE INDEX PorNome ON Tabela_Fun (Nome)"),
+             t("CREATE UNIQUE INDEX PorSalario ON Tabela_Fun (Salario)")}));
+        QString local = arquivo;
+        ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
+    }
+    void TearDown() override { mod_TratamentoErro() = {}; }
+
+    QString arquivo;
+    Camada_BaseDados camada{amb};
+};
+
+TEST_F(Estrutura, ConsultasDeEsquema) {
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_FUN")));
+    EXPECT_FALSE(camada.Existe_Tabela(t("Tabela_Nada")));
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("nome")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Fun"), t("Apelido")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Nada"), t("Nome")));
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("TABELA_CONFIG"), t("PorNome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorCodigo")));
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorNome")));
+    // Unique but not the primary key.
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorSalario")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"),
+                                                       t("sqlite_autoindex_Tabela_Fun_1")));
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nome")), motor::kTipoTexto);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 40);
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Salario")), motor::kTipoDuplo);
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nada")), 0);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Nada"), t("Nome")), 0);
+
+    camada.BASE_Liberar();
+    EXPECT_FALSE(camada.Existe_Tabela(t("Tabela_Fun")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Fun"), t("Nome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nome")), 0);
+}
+
+TEST_F(Estrutura, FilasGuardamOsItensECriadoProcuraOPrimeiro) {
+    camada.Est_Tabela_Criar(t("T"), t("A LONG"), true);
+    camada.Est_Campo_AlterarTamanho(t("T"), t("NOME"), 80);
+    camada.Est_Campo_AlterarNome(t("T"), t("A"), t("B"));
+    camada.Est_Indice_Criar(t("T"), t("A"), t("I"), true, true);
+    camada.Est_Indice_Criar(t("T"), t("B"), t("I"), false, false);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].IgnorarErro);
+    const auto& tamanho = camada.EstruturaCampo[0];
+    EXPECT_EQ(tamanho.TipoOperacao, kCampoAlterarTamanho);
+    EXPECT_EQ(tamanho.CampoDestino, t("(80)"));
+    EXPECT_TRUE(tamanho.CampoTexto);
+    EXPECT_FALSE(tamanho.Criado);
+
+    camada.EstruturaIndice[0].Criado = true;
+    EXPECT_TRUE(camada.Est_Indice_Criado(kIndiceCriar, t("T"), t("I")));
+    EXPECT_FALSE(camada.Est_Indice_Criado(kIndiceCriar, t("t"), t("I")));
+    EXPECT_FALSE(camada.Est_Indice_Criado(kIndiceDeletar, t("T"), t("I")));
+    camada.EstruturaCampo[1].Criado = true;
+    EXPECT_TRUE(camada.Est_Campo_Criado(kCampoAlterarNome, t("T"), t("A")));
+    EXPECT_FALSE(camada.Est_Campo_Criado(kCampoAlterarTamanho, t("T"), t("NOME")));
+}
+
+}  // namespace
