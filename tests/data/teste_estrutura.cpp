@@ -2,6 +2,7 @@
 // queries on a real database file in a temporary folder.
 
 #include "AmbienteDeTeste.h"
+#include "Executavel.h"
 #include "data/Camada_BaseDados.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
@@ -218,6 +219,27 @@ TEST_F(Estrutura, FilasGuardamOsItensECriadoProcuraOPrimeiro) {
     camada.EstruturaCampo[1].Criado = true;
     EXPECT_TRUE(camada.Est_Campo_Criado(kCampoAlterarNome, t("T"), t("A")));
     EXPECT_FALSE(camada.Est_Campo_Criado(kCampoAlterarTamanho, t("T"), t("NOME")));
+}
+
+TEST_F(Estrutura, FerramentaExiste) {
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    const std::pair<QStringList, const char*> casos[] = {
+        {{t("Existe_Tabela"), t("tabela_fun")}, "1\n"},
+        {{t("Existe_Tabela"), t("Tabela_Nada")}, "0\n"},
+        {{t("Existe_Campo"), t("Tabela_Fun"), t("Salario")}, "1\n"},
+        {{t("Existe_Indice"), t("Tabela_Fun"), t("PorNome")}, "1\n"},
+        {{t("Existe_Indice_PrimarioExclusivo"), t("Tabela_Fun"), t("PorSalario")}, "0\n"},
+    };
+    camada.BASE_Liberar();
+    for (const auto& [args, saida] : casos) {
+        const auto r =
+            executarPrograma(ferramenta, dir.path(), QStringList{t("existe"), arquivo} + args);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, t(saida)) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    const auto r = executarPrograma(ferramenta, dir.path(),
+                                    {t("existe"), arquivo, t("Existe_Tudo"), t("Tabela_Fun")});
+    EXPECT_EQ(r.codigo, 2);
 }
 
 }  // namespace
