@@ -364,6 +364,11 @@ public:
                             bool vIgnorarErro = false);
     void Est_Indice_AlterarNome(const QString& vTabela, const QString& vIndiceOrigem,
                                 const QString& vIndiceDestino, bool vIgnorarErro = false);
+    /// Runs the three queues in order (tables, fields, indexes) on a database file. An item
+    /// whose change is already in place is passed over; a busy database asks Retry/Cancel and a
+    /// Retry resumes at the item that failed; items already done are never run again. A stop
+    /// leaves the unfinished queues with Criado telling which items were done. False on a stop.
+    bool ESTRUTURA_Executar(bool vMostrarErro = true);
     /// The server definition of a field definition; "" when its type is unknown.
     QString Est_TrocarTipoCampo(const QString& vCampo) const;
     /// The Criado flag of the first queued item with that code, table and name (exact
@@ -408,6 +413,8 @@ private:
     QString buscarCodigo(QString Camada_BaseDados::*variavel);
     void trocarCodigo(const FamiliaCodigo& familia);
     Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
+    bool fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
+    Erro fExecutarItemArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.

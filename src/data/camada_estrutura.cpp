@@ -4,6 +4,8 @@
 
 #include "Camada_BaseDados.h"
 
+#include "base/Interacao.h"
+
 #include <QRegularExpression>
 
 namespace vvz {
@@ -409,6 +411,161 @@ bool Camada_BaseDados::Est_Indice_Criado(qint32 vTipoOperacao, const QString& vT
         if (e.TipoOperacao == vTipoOperacao && e.Tabela == vTabela && e.Indice == vIndice)
             return e.Criado;
     return false;
+}
+
+// ---- Execution ----
+
+namespace {
+
+const QString kRotinaEstrutura = QStringLiteral("Camada_BaseDados.ESTRUTURA_Executar");
+
+/// The numbers of a database held by someone else: the old engine's three, and this file
+/// engine's own lock failure.
+bool fBancoOcupado(long numero) {
+    return numero == 3211 || numero == 3262 || numero == 3218 || numero == motor::kBloqueado;
+}
+
+Erro erroNaoSuportado(const QString& detalhe) {
+    return Erro{motor::kOperacaoNaoSuportada,
+                QStringLiteral("Operação não suportada neste banco de dados: ") + detalhe};
+}
+
+/// The name part of a field definition.
+QString fNomeDaDefinicao(const QString& vCampo) {
+    return vCampo.trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+/// A file's field definitions: every one a plain name and a known type word.
+Erro fConferirDefinicoes(const QString& vCampos) {
+    for (const QString& parte : vCampos.split(QLatin1Char(',')))
+        if (!fDefinicaoServidor(parte.trimmed())) return erroTipo(parte.trimmed());
+    return {};
+}
+
+}  // namespace
+
+bool Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
+    const QString& t = i.Tabela;
+    switch (vFila) {
+        case kFilaTabela:
+            if (i.TipoOperacao == kTabelaCriar) return Existe_Tabela(t);
+            if (i.TipoOperacao == kTabelaDeletar) return !Existe_Tabela(t);
+            if (i.TipoOperacao == kTabelaAlterarNome)
+                return !Existe_Tabela(t) && Existe_Tabela(i.TabelaDestino);
+            return false;
+        case kFilaCampo:
+            if (i.TipoOperacao == kCampoCriar) return Existe_Campo(t, fNomeDaDefinicao(i.Campo));
+            if (i.TipoOperacao == kCampoDeletar)
+                return Existe_Tabela(t) && !Existe_Campo(t, i.Campo);
+            if (i.TipoOperacao == kCampoAlterarNome)
+                return !Existe_Campo(t, i.Campo) && Existe_Campo(t, i.CampoDestino);
+            return false;
+        case kFilaIndice:
+            if (i.TipoOperacao == kIndiceCriar) return Existe_Indice(t, i.Indice);
+            if (i.TipoOperacao == kIndiceDeletar)
+                return Existe_Tabela(t) && !Existe_Indice(t, i.Indice);
+            if (i.TipoOperacao == kIndiceAlterarNome)
+                return !Existe_Indice(t, i.Indice) && Existe_Indice(t, i.IndiceDestino);
+            return false;
+    }
+    return false;
+}
+
+Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
+                                            const Camada_BaseDados_Estrutura& i) {
+    const QString& t = i.Tabela;
+    if (!fNomeSimples(t)) return erroNome(t);
+    QStringList comandos;
+    const QString alterar = QStringLiteral("ALTER TABLE ") + t;
+    if (vFila == kFilaTabela) {
+        if (i.TipoOperacao == kTabelaCriar) {
+            if (Erro e = fConferirDefinicoes(i.CamposSeparadosPorVirgula)) return e;
+            comandos << QStringLiteral("CREATE TABLE ") + t + QLatin1Char('(') +
+                            i.CamposSeparadosPorVirgula + QLatin1Char(')');
+        } else if (i.TipoOperacao == kTabelaDeletar) {
+            comandos << QStringLiteral("DROP TABLE ") + t;
+        } else if (i.TipoOperacao == kTabelaAlterarNome) {
+            if (!fNomeSimples(i.TabelaDestino)) return erroNome(i.TabelaDestino);
+            comandos << alterar + QStringLiteral(" RENAME TO ") + i.TabelaDestino;
+        }
+    } else if (vFila == kFilaCampo) {
+        if (i.TipoOperacao == kCampoCriar) {
+            if (Erro e = fConferirDefinicoes(i.Campo)) return e;
+            comandos << alterar + QStringLiteral(" ADD COLUMN ") + i.Campo;
+        } else {
+            if (!fNomeSimples(i.Campo)) return erroNome(i.Campo);
+            if (i.TipoOperacao == kCampoDeletar) {
+                comandos << alterar + QStringLiteral(" DROP COLUMN ") + i.Campo;
+            } else if (i.TipoOperacao == kCampoAlterarNome) {
+                if (!fNomeSimples(i.CampoDestino)) return erroNome(i.CampoDestino);
+                comandos << alterar + QStringLiteral(" RENAME COLUMN ") + i.Campo +
+                                QStringLiteral(" TO ") + i.CampoDestino;
+            } else {
+                // A new default or size needs the table rebuilt on this engine.
+                return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+            }
+        }
+    } else {
+        if (!fNomeSimples(i.Indice)) return erroNome(i.Indice);
+        if (i.TipoOperacao == kIndiceCriar) {
+            if (i.Primario) return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+            for (const QString& parte : i.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
+                if (!fNomeSimples(parte.trimmed())) return erroNome(parte.trimmed());
+            comandos << QStringLiteral("CREATE ") +
+                            (i.Unico ? QStringLiteral("UNIQUE ") : QString()) +
+                            QStringLiteral("INDEX ") + i.Indice + QStringLiteral(" ON ") + t +
+                            QStringLiteral(" (") + i.CamposSeparadosPorVirgula + QLatin1Char(')');
+        } else if (i.TipoOperacao == kIndiceDeletar) {
+            if (!Existe_Indice(t, i.Indice))
+                return Erro{3372, QStringLiteral("Índice '%1' não encontrado.").arg(i.Indice)};
+            comandos << QStringLiteral("DROP INDEX ") + i.Indice;
+        } else if (i.TipoOperacao == kIndiceAlterarNome) {
+            return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+        }
+    }
+    for (const QString& c : comandos)
+        if (Erro e = BancoDados->executar(c, {})) return e;
+    return {};
+}
+
+bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
+    if (!BancoDados) return true;
+    const std::pair<FilaEstrutura, std::vector<Camada_BaseDados_Estrutura>*> filas[] = {
+        {kFilaTabela, &EstruturaTabela},
+        {kFilaCampo, &EstruturaCampo},
+        {kFilaIndice, &EstruturaIndice},
+    };
+    for (const auto& [fila, itens] : filas) {
+        for (auto& item : *itens) {
+            // Items already done are never run again: re-running "drop Y; rename Z to Y" would
+            // drop the renamed field.
+            if (item.Criado) continue;
+            const QString detalhe = fDetalheEstrutura(fila, item);
+            if (detalhe.isEmpty() || fEstruturaEmVigor(fila, item)) {
+                item.Criado = true;
+                continue;
+            }
+            Erro erro = TipoBancoDados == kTipoArquivo ? fExecutarItemArquivo(fila, item)
+                                                       : erroNaoSuportado(detalhe);
+            while (erro && fBancoOcupado(erro.numero) &&
+                   amb_.interacao.mensagem(
+                       QStringLiteral("As modificações na base de dados não puderam ser "
+                                      "efetuadas pois a base de dados está ocupada!") +
+                           kCrLf + kCrLf +
+                           QStringLiteral("Gostaria de tentar fazer a operação novamente?"),
+                       Icone::erro, Botoes::repetirCancelar) == Resposta::repetir)
+                erro = fExecutarItemArquivo(fila, item);
+            if (erro && item.IgnorarErro && !fBancoOcupado(erro.numero)) erro = {};
+            if (erro) {
+                Erro_Carregar(erro);
+                Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {});
+                return false;
+            }
+            item.Criado = true;
+        }
+        itens->clear();
+    }
+    return true;
 }
 
 // ---- Schema queries ----

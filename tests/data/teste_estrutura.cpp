@@ -221,6 +221,129 @@ TEST_F(Estrutura, FilasGuardamOsItensECriadoProcuraOPrimeiro) {
     EXPECT_FALSE(camada.Est_Campo_Criado(kCampoAlterarTamanho, t("T"), t("NOME")));
 }
 
+/// The file's schema as the engine keeps it: one line per table, index and column.
+QStringList esquema(motor::Banco& banco) {
+    motor::Resultado r;
+    EXPECT_FALSE(banco.consultar(
+        t("SELECT m.type || ' ' || m.name || ' ' || COALESCE(p.name, '') || ' ' || "
+          "COALESCE(p.type, '') FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p "
+          "ON m.type = 'table' WHERE m.name NOT LIKE '\\_vvz%' ESCAPE '\\' "
+          "AND m.name NOT LIKE 'sqlite%' ORDER BY m.name, p.cid"),
+        {}, r));
+    QStringList linhas;
+    for (const auto& l : r.linhas) linhas << l.value(0).toString().trimmed();
+    return linhas;
+}
+
+TEST_F(Estrutura, FilaCompletaNoArquivoERepeticaoToleradaSemMudar) {
+    const auto enfileirar = [this] {
+        camada.Est_Tabela_Criar(t("TABELA_PED"), t("CODIGO LONG, NOME TEXT(50), Z TEXT(10)"));
+        camada.Est_Tabela_Deletar(t("TABELA_CONFIG"));
+        camada.Est_Tabela_AlterarNome(t("Tabela_Fun"), t("TABELA_FUNC"));
+        camada.Est_Campo_Criar(t("TABELA_PED"), t("VALOR CURRENCY"));
+        camada.Est_Campo_Criar(t("TABELA_PED"), t("OBS MEMO"));
+        camada.Est_Campo_AlterarNome(t("TABELA_PED"), t("NOME"), t("APELIDO"));
+        camada.Est_Campo_Deletar(t("TABELA_PED"), t("OBS"));
+        camada.Est_Campo_AlterarNome(t("TABELA_PED"), t("Z"), t("Y"));
+        camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PorCodigo"), true, false);
+        camada.Est_Indice_Criar(t("TABELA_PED"), t("APELIDO"), t("PorApelido"), false, false);
+        camada.Est_Indice_Deletar(t("TABELA_PED"), t("PorApelido"));
+        camada.Est_Indice_Deletar(t("TABELA_FUNC"), t("PorNome"));
+    };
+    enfileirar();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_EQ(camada.ErroNumero, 0) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(camada.EstruturaTabela.empty() && camada.EstruturaCampo.empty() &&
+                camada.EstruturaIndice.empty());
+    const QStringList depois = esquema(*camada.BancoDados);
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED Y TEXT(10)")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED APELIDO TEXT(50)")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED VALOR CURRENCY")));
+    EXPECT_TRUE(depois.contains(t("index PorCodigo")));
+    EXPECT_FALSE(depois.contains(t("index PorApelido")));
+    EXPECT_FALSE(depois.contains(t("index PorNome")));
+    EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("OBS")));
+    EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("TABELA_CONFIG")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_FUNC Salario DOUBLE")));
+
+    enfileirar();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(esquema(*camada.BancoDados), depois);
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(Estrutura, FalhasParamEIgnorarErroSegue) {
+    // An unknown type fails its item; the queue stops there and keeps its items.
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Tabela_Criar(t("TABELA_B"), t("A VARIANT"));
+    camada.Est_Tabela_Criar(t("TABELA_C"), t("A LONG"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_NE(camada.ErroNumero, 0);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 3u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].Criado);
+    EXPECT_FALSE(camada.EstruturaTabela[1].Criado);
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_B")));
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_C")));
+
+    // Dropping an index that is not there, under another name, is no "already in place".
+    camada.EstruturaTabela.clear();
+    camada.Est_Campo_Deletar(t("Tabela_Nada"), t("X"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    camada.EstruturaCampo.clear();
+
+    camada.Est_Tabela_Criar(t("TABELA_B"), t("A VARIANT"), true);
+    camada.Est_Tabela_Criar(t("TABELA_C"), t("A LONG"));
+    EXPECT_TRUE(camada.ESTRUTURA_Executar(false));
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_C")));
+}
+
+TEST_F(Estrutura, ItensFeitosNuncaRodamDeNovo) {
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Y LONG"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Z TEXT(10)"));
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    camada.Est_Campo_Deletar(t("Tabela_Fun"), t("Y"));
+    camada.Est_Campo_AlterarNome(t("Tabela_Fun"), t("Z"), t("Y"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Q VARIANT"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    ASSERT_EQ(camada.EstruturaCampo.size(), 3u);
+    EXPECT_TRUE(camada.EstruturaCampo[0].Criado && camada.EstruturaCampo[1].Criado);
+    // Running "drop Y" again would drop the field that Z became.
+    camada.EstruturaCampo[2].Campo = t("Q LONG");
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("Y")));
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Y")), 10);
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("Q")));
+}
+
+TEST_F(Estrutura, OcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
+    Erro erro;
+    auto outro = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(outro) << erro.descricao.toStdString();
+    ASSERT_FALSE(outro->executar(t("BEGIN IMMEDIATE"), {}));
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("W LONG"));
+    interacao.responder(Resposta::repetir);
+    interacao.responder(Resposta::cancelar);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    ASSERT_GE(interacao.mensagens.size(), 2u);
+    const QString pergunta =
+        t("As modificações na base de dados não puderam ser efetuadas pois a base de dados está "
+          "ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?");
+    EXPECT_EQ(interacao.mensagens[0].texto, pergunta);
+    EXPECT_EQ(interacao.mensagens[1].texto, pergunta);
+    EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
+    EXPECT_FALSE(camada.EstruturaTabela[0].Criado);
+    ASSERT_FALSE(outro->executar(t("COMMIT"), {}));
+    outro.reset();
+
+    interacao.mensagens.clear();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_A")));
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
 TEST_F(Estrutura, FerramentaExiste) {
     const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
     const std::pair<QStringList, const char*> casos[] = {
