@@ -368,7 +368,13 @@ public:
     /// whose change is already in place is passed over; a busy database asks Retry/Cancel and a
     /// Retry resumes at the item that failed; items already done are never run again. A stop
     /// leaves the unfinished queues with Criado telling which items were done. False on a stop.
-    bool ESTRUTURA_Executar(bool vMostrarErro = true);
+    /// With vDesfechos, one line per item reached: "feito", "tolerado" (already in place),
+    /// "ignorado" (failed with IgnorarErro) or "erro", a TAB and the item's detail title and
+    /// table.
+    bool ESTRUTURA_Executar(bool vMostrarErro = true, QStringList* vDesfechos = nullptr);
+    /// Queues one line of a queue file: an Est_ routine's name, then its arguments in order,
+    /// tab-separated, booleans as 0/1, the last (IgnorarErro) optional. Queues nothing on error.
+    Erro fEnfileirarLinha(const QString& vLinha);
     /// The server definition of a field definition; "" when its type is unknown.
     QString Est_TrocarTipoCampo(const QString& vCampo) const;
     /// The Criado flag of the first queued item with that code, table and name (exact

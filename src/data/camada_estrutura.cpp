@@ -528,7 +528,7 @@ Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
     return {};
 }
 
-bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
+bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfechos) {
     if (!BancoDados) return true;
     const std::pair<FilaEstrutura, std::vector<Camada_BaseDados_Estrutura>*> filas[] = {
         {kFilaTabela, &EstruturaTabela},
@@ -541,8 +541,19 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
             // drop the renamed field.
             if (item.Criado) continue;
             const QString detalhe = fDetalheEstrutura(fila, item);
-            if (detalhe.isEmpty() || fEstruturaEmVigor(fila, item)) {
+            const auto anotar = [&](const char* desfecho) {
+                if (vDesfechos)
+                    *vDesfechos << QString::fromLatin1(desfecho) + QLatin1Char('\t') +
+                                       detalhe.section(kCrLf, 0, 0) + QLatin1Char('\t') +
+                                       item.Tabela;
+            };
+            if (detalhe.isEmpty()) {
                 item.Criado = true;
+                continue;
+            }
+            if (fEstruturaEmVigor(fila, item)) {
+                item.Criado = true;
+                anotar("tolerado");
                 continue;
             }
             Erro erro = TipoBancoDados == kTipoArquivo ? fExecutarItemArquivo(fila, item)
@@ -555,17 +566,87 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
                            QStringLiteral("Gostaria de tentar fazer a operação novamente?"),
                        Icone::erro, Botoes::repetirCancelar) == Resposta::repetir)
                 erro = fExecutarItemArquivo(fila, item);
-            if (erro && item.IgnorarErro && !fBancoOcupado(erro.numero)) erro = {};
+            if (erro && item.IgnorarErro && !fBancoOcupado(erro.numero)) {
+                item.Criado = true;
+                anotar("ignorado");
+                continue;
+            }
             if (erro) {
+                anotar("erro");
                 Erro_Carregar(erro);
                 Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {});
                 return false;
             }
             item.Criado = true;
+            anotar("feito");
         }
         itens->clear();
     }
     return true;
+}
+
+Erro Camada_BaseDados::fEnfileirarLinha(const QString& vLinha) {
+    const QStringList a = vLinha.split(QLatin1Char('\t'));
+    const QString& rotina = a.value(0);
+    struct Forma {
+        const char* nome;
+        int textos;  // arguments before the booleans and numbers
+        int outros;  // booleans (or the size) after them, IgnorarErro not counted
+    };
+    static const Forma formas[] = {
+        {"Est_Tabela_Criar", 2, 0},
+        {"Est_Tabela_Deletar", 1, 0},
+        {"Est_Tabela_AlterarNome", 2, 0},
+        {"Est_Campo_Criar", 2, 0},
+        {"Est_Campo_Deletar", 2, 0},
+        {"Est_Campo_AlterarNome", 3, 0},
+        {"Est_Campo_AlterarValorPadrao", 3, 1},
+        {"Est_Campo_AlterarTamanho", 2, 1},
+        {"Est_Indice_Criar", 3, 2},
+        {"Est_Indice_Deletar", 2, 0},
+        {"Est_Indice_AlterarNome", 3, 0},
+    };
+    const Forma* forma = nullptr;
+    for (const auto& f : formas)
+        if (rotina == QLatin1String(f.nome)) forma = &f;
+    const Erro invalida{erros::kChamadaInvalida,
+                        QStringLiteral("Linha inválida na fila: ") + vLinha.left(200)};
+    if (!forma) return invalida;
+    const int fixos = 1 + forma->textos + forma->outros;
+    if (a.size() != fixos && a.size() != fixos + 1) return invalida;
+    std::vector<bool> b;
+    for (int i = 1 + forma->textos; i < a.size(); ++i) {
+        if (rotina == QLatin1String("Est_Campo_AlterarTamanho") && i == 3) continue;
+        if (a[i] != QLatin1String("0") && a[i] != QLatin1String("1")) return invalida;
+        b.push_back(a[i] == QLatin1String("1"));
+    }
+    const bool ig = a.size() == fixos + 1 && b.back();
+    if (rotina == QLatin1String("Est_Tabela_Criar"))
+        Est_Tabela_Criar(a[1], a[2], ig);
+    else if (rotina == QLatin1String("Est_Tabela_Deletar"))
+        Est_Tabela_Deletar(a[1], ig);
+    else if (rotina == QLatin1String("Est_Tabela_AlterarNome"))
+        Est_Tabela_AlterarNome(a[1], a[2], ig);
+    else if (rotina == QLatin1String("Est_Campo_Criar"))
+        Est_Campo_Criar(a[1], a[2], ig);
+    else if (rotina == QLatin1String("Est_Campo_Deletar"))
+        Est_Campo_Deletar(a[1], a[2], ig);
+    else if (rotina == QLatin1String("Est_Campo_AlterarNome"))
+        Est_Campo_AlterarNome(a[1], a[2], a[3], ig);
+    else if (rotina == QLatin1String("Est_Campo_AlterarValorPadrao"))
+        Est_Campo_AlterarValorPadrao(a[1], a[2], a[3], b[0], ig);
+    else if (rotina == QLatin1String("Est_Campo_AlterarTamanho")) {
+        bool ok = false;
+        const int n = a[3].toInt(&ok);
+        if (!ok || n < 1 || n > 255) return invalida;
+        Est_Campo_AlterarTamanho(a[1], a[2], static_cast<qint16>(n), ig);
+    } else if (rotina == QLatin1String("Est_Indice_Criar"))
+        Est_Indice_Criar(a[1], a[2], a[3], b[0], b[1], ig);
+    else if (rotina == QLatin1String("Est_Indice_Deletar"))
+        Est_Indice_Deletar(a[1], a[2], ig);
+    else
+        Est_Indice_AlterarNome(a[1], a[2], a[3], ig);
+    return {};
 }
 
 // ---- Schema queries ----

@@ -8,6 +8,7 @@
 #include "engine/Banco.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -342,6 +343,39 @@ TEST_F(Estrutura, OcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
     EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_A")));
     EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
     EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(Estrutura, FerramentaEstruturaRodaAFilaEDepoisSoTolera) {
+    camada.BASE_Liberar();
+    const QString fila = em(QStringLiteral("fila.txt"));
+    QFile f(fila);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "Est_Tabela_Criar\tTABELA_PED\tCODIGO LONG, NOME TEXT(50)\n"
+        "Est_Campo_Criar\tTABELA_PED\tOBS MEMO\t0\r\n"
+        "Est_Campo_AlterarNome\tTABELA_PED\tNOME\tAPELIDO\n"
+        "\n"
+        "Est_Indice_Criar\tTABELA_PED\tCODIGO\tPorCodigo\t1\t0\n"
+        "Est_Indice_Deletar\tTabela_Fun\tPorNome\n");
+    f.close();
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    auto r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, t("feito\tCriando Tabela\tTABELA_PED\nfeito\tCriando Campo\tTABELA_PED\n"
+                       "feito\tAlterando Nome de Campo\tTABELA_PED\n"
+                       "feito\tCriando Índice\tTABELA_PED\nfeito\tDeletando Índice\tTabela_Fun\n"));
+    r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString(r.out).replace(t("feito"), t("tolerado")));
+    EXPECT_EQ(r.out.count(t("tolerado")), 5);
+
+    // A line that is not a queue call stops before anything runs.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Est_Tabela_Criar\tTABELA_NOVA\tA LONG\nEst_Indice_Criar\tT\tA\tI\tsim\t0\n");
+    f.close();
+    r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.out.isEmpty());
 }
 
 TEST_F(Estrutura, FerramentaExiste) {
