@@ -520,7 +520,33 @@ Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
                 return Erro{3372, QStringLiteral("Índice '%1' não encontrado.").arg(i.Indice)};
             comandos << QStringLiteral("DROP INDEX ") + i.Indice;
         } else if (i.TipoOperacao == kIndiceAlterarNome) {
-            return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+            // This engine cannot rename an index: the same index under the new name replaces it
+            // in one transaction.
+            if (!fNomeSimples(i.IndiceDestino)) return erroNome(i.IndiceDestino);
+            const QStringList colunas = BancoDados->colunasDoIndice(t, i.Indice);
+            if (colunas.isEmpty())
+                return Erro{3372, QStringLiteral("Índice '%1' não encontrado.").arg(i.Indice)};
+            for (const QString& c : colunas)
+                if (!fNomeSimples(c)) return erroNome(c);
+            motor::Resultado r;
+            if (Erro e = BancoDados->consultar(
+                    QStringLiteral("SELECT \"unique\", origin FROM pragma_index_list(?) WHERE "
+                                   "name = ? COLLATE NOCASE"),
+                    {t, i.Indice}, r))
+                return e;
+            if (r.linhas.empty() || r.linhas.front().value(1).toString() != QLatin1String("c"))
+                return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+            const bool unico = r.linhas.front().value(0).toInt() == 1;
+            if (Erro e = BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return e;
+            Erro e = BancoDados->executar(
+                QStringLiteral("CREATE ") + (unico ? QStringLiteral("UNIQUE ") : QString()) +
+                    QStringLiteral("INDEX ") + i.IndiceDestino + QStringLiteral(" ON ") + t +
+                    QStringLiteral(" (") + colunas.join(QLatin1Char(',')) + QLatin1Char(')'),
+                {});
+            if (!e) e = BancoDados->executar(QStringLiteral("DROP INDEX ") + i.Indice, {});
+            if (!e) e = BancoDados->executar(QStringLiteral("COMMIT"), {});
+            if (e) (void)BancoDados->executar(QStringLiteral("ROLLBACK"), {});
+            return e;
         }
     }
     for (const QString& c : comandos)

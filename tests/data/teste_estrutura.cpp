@@ -250,6 +250,7 @@ TEST_F(Estrutura, FilaCompletaNoArquivoERepeticaoToleradaSemMudar) {
         camada.Est_Indice_Criar(t("TABELA_PED"), t("APELIDO"), t("PorApelido"), false, false);
         camada.Est_Indice_Deletar(t("TABELA_PED"), t("PorApelido"));
         camada.Est_Indice_Deletar(t("TABELA_FUNC"), t("PorNome"));
+        camada.Est_Indice_AlterarNome(t("TABELA_FUNC"), t("PorSalario"), t("PorRenda"));
     };
     enfileirar();
     ASSERT_TRUE(camada.ESTRUTURA_Executar());
@@ -263,6 +264,8 @@ TEST_F(Estrutura, FilaCompletaNoArquivoERepeticaoToleradaSemMudar) {
     EXPECT_TRUE(depois.contains(t("index PorCodigo")));
     EXPECT_FALSE(depois.contains(t("index PorApelido")));
     EXPECT_FALSE(depois.contains(t("index PorNome")));
+    EXPECT_FALSE(depois.contains(t("index PorSalario")));
+    EXPECT_TRUE(depois.contains(t("index PorRenda")));
     EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("OBS")));
     EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("TABELA_CONFIG")));
     EXPECT_TRUE(depois.contains(t("table TABELA_FUNC Salario DOUBLE")));
