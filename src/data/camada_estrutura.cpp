@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vvz {
 
 namespace {
@@ -442,6 +444,100 @@ Erro fConferirDefinicoes(const QString& vCampos) {
     return {};
 }
 
+/// This engine changes a field's type or default only by building the table again: a copy
+/// with the changed field, the rows (with their identities) copied over, the old table dropped,
+/// the copy renamed and the indexes made again, all in one transaction. A size that would cut
+/// any stored text is refused, and so is a table whose definition holds more than plain fields
+/// and a primary key.
+Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
+                    const QString& novoTipo, const std::optional<QString>& novoPadrao,
+                    int tamanho) {
+    const Erro naoSuportado = erroNaoSuportado(QStringLiteral("reconstrução da tabela ") + t);
+    const auto def = banco.tabela(t);
+    if (!def || !def->conexao.isEmpty()) return naoSuportado;
+    motor::Resultado r;
+    if (Erro e = banco.consultar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                "'table' AND name = ? COLLATE NOCASE"),
+                                 {t}, r))
+        return e;
+    if (r.linhas.empty()) return naoSuportado;
+    const QString original = r.linhas.front().value(0).toString().toUpper();
+    for (const char* palavra :
+         {"AUTOINCREMENT", "CHECK", "REFERENCES", "UNIQUE", "COLLATE", "GENERATED", "WITHOUT"})
+        if (original.contains(QLatin1String(palavra))) return naoSuportado;
+    if (Erro e = banco.consultar(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, "
+                                                "pk FROM pragma_table_info(?) ORDER BY cid"),
+                                 {t}, r))
+        return e;
+    QStringList colunas, definicoes;
+    std::vector<std::pair<int, QString>> chave;
+    bool achou = false;
+    for (const auto& l : r.linhas) {
+        const QString nome = l.value(0).toString();
+        if (!fNomeSimples(nome)) return erroNome(nome);
+        const bool este = nome.compare(campo, Qt::CaseInsensitive) == 0;
+        achou = achou || este;
+        QString d = nome + QLatin1Char(' ') +
+                    (este && !novoTipo.isEmpty() ? novoTipo : l.value(1).toString());
+        if (l.value(2).toInt() == 1) d += QStringLiteral(" NOT NULL");
+        const QString padrao = este && novoPadrao ? *novoPadrao : l.value(3).toString();
+        if (!padrao.isEmpty()) d += QStringLiteral(" DEFAULT ") + padrao;
+        if (l.value(4).toInt() > 0) chave.push_back({l.value(4).toInt(), nome});
+        colunas << nome;
+        definicoes << d;
+    }
+    if (!achou)
+        return Erro{motor::kCampoNaoEncontrado,
+                    QStringLiteral("Item não encontrado nesta coleção: ") + campo};
+    if (tamanho > 0) {
+        if (Erro e = banco.consultar(QStringLiteral("SELECT COUNT(*) FROM ") + t +
+                                         QStringLiteral(" WHERE length(") + campo +
+                                         QStringLiteral(") > ?"),
+                                     {tamanho}, r))
+            return e;
+        if (r.linhas.empty() || r.linhas.front().value(0).toLongLong() > 0)
+            return Erro{motor::kCampoPequeno,
+                        QStringLiteral("O campo %1.%2 tem textos maiores que %3 caracteres: o "
+                                       "tamanho não foi alterado.")
+                            .arg(t, campo)
+                            .arg(tamanho)};
+    }
+    std::sort(chave.begin(), chave.end());
+    if (!chave.empty()) {
+        QStringList nomes;
+        for (const auto& [ordem, nome] : chave) nomes << nome;
+        definicoes << QStringLiteral("PRIMARY KEY (") + nomes.join(QLatin1Char(',')) +
+                          QLatin1Char(')');
+    }
+    if (Erro e = banco.consultar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                "'index' AND tbl_name = ? COLLATE NOCASE AND sql "
+                                                "IS NOT NULL"),
+                                 {t}, r))
+        return e;
+    const QString novo = QStringLiteral("_vvz_refazer_") + t;
+    const QString lista = colunas.join(QLatin1Char(','));
+    QStringList passos{
+        QStringLiteral("CREATE TABLE ") + novo + QLatin1Char('(') +
+            definicoes.join(QLatin1Char(',')) + QLatin1Char(')'),
+        QStringLiteral("INSERT INTO ") + novo + QStringLiteral(" (rowid,") + lista +
+            QStringLiteral(") SELECT rowid,") + lista + QStringLiteral(" FROM ") + t,
+        QStringLiteral("DROP TABLE ") + t,
+        QStringLiteral("ALTER TABLE ") + novo + QStringLiteral(" RENAME TO ") + t,
+    };
+    for (const auto& l : r.linhas) passos << l.value(0).toString();
+    if (Erro e = banco.executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return e;
+    for (const QString& p : passos)
+        if (Erro e = banco.executar(p, {})) {
+            (void)banco.executar(QStringLiteral("ROLLBACK"), {});
+            return e;
+        }
+    if (Erro e = banco.executar(QStringLiteral("COMMIT"), {})) {
+        (void)banco.executar(QStringLiteral("ROLLBACK"), {});
+        return e;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
@@ -500,9 +596,19 @@ Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
                 if (!fNomeSimples(i.CampoDestino)) return erroNome(i.CampoDestino);
                 comandos << alterar + QStringLiteral(" RENAME COLUMN ") + i.Campo +
                                 QStringLiteral(" TO ") + i.CampoDestino;
-            } else {
-                // A new default or size needs the table rebuilt on this engine.
-                return erroNaoSuportado(fDetalheEstrutura(vFila, i));
+            } else if (i.TipoOperacao == kCampoAlterarTamanho) {
+                const auto tipo = fTipoServidor(QStringLiteral("TEXT") + i.CampoDestino);
+                if (!tipo) return erroTipo(QStringLiteral("TEXT") + i.CampoDestino);
+                return fRefazerTabela(*BancoDados, t, i.Campo,
+                                      QStringLiteral("TEXT") + i.CampoDestino, std::nullopt,
+                                      i.CampoDestino.mid(1, i.CampoDestino.size() - 2).toInt());
+            } else if (i.TipoOperacao == kCampoAlterarValorPadrao) {
+                const auto v = fValorPadrao(i);
+                if (!v) return erroNome(i.ValorPadrao);
+                if (Erro e = fRefazerTabela(*BancoDados, t, i.Campo, {}, *v, 0)) return e;
+                comandos << QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + i.Campo +
+                                QStringLiteral(" = ") + *v + QStringLiteral(" WHERE ") + i.Campo +
+                                QStringLiteral(" IS NULL");
             }
         }
     } else {

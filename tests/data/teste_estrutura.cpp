@@ -301,6 +301,32 @@ TEST_F(Estrutura, FalhasParamEIgnorarErroSegue) {
     EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_C")));
 }
 
+TEST_F(Estrutura, TamanhoEPadraoRefazemATabelaSemCortarDados) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("INSERT INTO Tabela_Fun (Codigo, Nome, Salario) VALUES (1, 'Ana Beatriz', 10), (2, NULL, "
+          "20)"),
+        {}));
+    camada.Est_Campo_AlterarTamanho(t("Tabela_Fun"), t("Nome"), 80);
+    camada.Est_Campo_AlterarValorPadrao(t("Tabela_Fun"), t("Nome"), t("d'Ávila"), true);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 80);
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"),
+                                                       t("sqlite_autoindex_Tabela_Fun_1")));
+    motor::Resultado r;
+    ASSERT_FALSE(camada.BancoDados->consultar(
+        t("SELECT Codigo, Nome FROM Tabela_Fun ORDER BY Codigo"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[0].value(1).toString(), t("Ana Beatriz"));
+    EXPECT_EQ(r.linhas[1].value(1).toString(), t("d'Ávila"));
+
+    // Shorter than a stored text: refused, nothing changes.
+    camada.Est_Campo_AlterarTamanho(t("Tabela_Fun"), t("Nome"), 5);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_EQ(camada.ErroNumero, motor::kCampoPequeno);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 80);
+}
+
 TEST_F(Estrutura, ItensFeitosNuncaRodamDeNovo) {
     camada.Est_Campo_Criar(t("Tabela_Fun"), t("Y LONG"));
     camada.Est_Campo_Criar(t("Tabela_Fun"), t("Z TEXT(10)"));
