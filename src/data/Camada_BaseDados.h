@@ -11,6 +11,7 @@
 #include "engine/Banco.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <functional>
@@ -35,7 +36,49 @@ struct Camada_BaseDados_Estrutura {
     QString CamposSeparadosPorVirgula;
     bool IgnorarErro = false;
     QString comCampo, comValor;
+
+    // The item builders; every item starts not yet processed.
+    static Camada_BaseDados_Estrutura AddTabela(qint32 newTipoOperacao, const QString& newTabela,
+                                                const QString& newCamposSeparadosPorVirgula = {},
+                                                const QString& newTabelaDestino = {},
+                                                bool newIgnorarErro = false);
+    static Camada_BaseDados_Estrutura AddCampo(qint32 newTipoOperacao, const QString& newTabela,
+                                               const QString& newCampo,
+                                               const QString& newCampoDestino = {},
+                                               const QString& newValorPadrao = {},
+                                               bool newCampoTexto = false,
+                                               bool newIgnorarErro = false);
+    static Camada_BaseDados_Estrutura AddIndice(qint32 newTipoOperacao, const QString& newTabela,
+                                                const QString& newIndice,
+                                                const QString& newCamposSeparadosPorVirgula = {},
+                                                bool newUnico = false, bool newPrimario = false,
+                                                const QString& newIndiceDestino = {},
+                                                bool newIgnorarErro = false);
 };
+
+/// The operation codes of the three schema queues.
+enum OperacaoTabela : qint32 { kTabelaCriar = 0, kTabelaDeletar = 1, kTabelaAlterarNome = 2 };
+enum OperacaoCampo : qint32 {
+    kCampoCriar = 0,
+    kCampoDeletar = 1,
+    kCampoAlterarNome = 2,
+    kCampoAlterarValorPadrao = 3,
+    kCampoAlterarTamanho = 4,
+};
+enum OperacaoIndice : qint32 { kIndiceCriar = 0, kIndiceDeletar = 1, kIndiceAlterarNome = 2 };
+
+/// The three schema queues, in the order they are run.
+enum FilaEstrutura { kFilaTabela, kFilaCampo, kFilaIndice };
+
+/// A field definition ("NAME TYPE", Jet type words) in the server's types; none when the type
+/// part is not one of the known words (an item with such a type fails instead of guessing).
+std::optional<QString> fDefinicaoServidor(const QString& vCampo);
+/// The detail text of a queued operation, as error reports show it.
+QString fDetalheEstrutura(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
+/// The server's statements of a queued operation, in the order they run; the error when a name
+/// is not a plain name or a field type is unknown.
+Erro fComandosServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                       QStringList& vComandos);
 
 /// What a routine that may end the program came to.
 struct Desfecho {
@@ -297,6 +340,59 @@ public:
     void Editar_Trocar_CodigoCheque();
     void Editar_Trocar_CodigoCredito();
 
+    // Schema changes and schema queries (camada_estrutura.cpp).
+
+    void Est_Tabela_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
+                          bool vIgnorarErro = false);
+    void Est_Tabela_Deletar(const QString& vTabela, bool vIgnorarErro = false);
+    void Est_Tabela_AlterarNome(const QString& vTabela, const QString& vTabelaDestino,
+                                bool vIgnorarErro = false);
+    void Est_Campo_Criar(const QString& vTabela, const QString& vCampo, bool vIgnorarErro = false);
+    void Est_Campo_Deletar(const QString& vTabela, const QString& vCampo,
+                           bool vIgnorarErro = false);
+    void Est_Campo_AlterarNome(const QString& vTabela, const QString& vCampoOrigem,
+                               const QString& vCampoDestino, bool vIgnorarErro = false);
+    void Est_Campo_AlterarValorPadrao(const QString& vTabela, const QString& vCampo,
+                                      const QString& vValorPadrao, bool vCampoTexto,
+                                      bool vIgnorarErro = false);
+    void Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo, qint16 vTamanho,
+                                  bool vIgnorarErro = false);
+    void Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
+                          const QString& vIndice, bool vUnico, bool vPrimario,
+                          bool vIgnorarErro = false);
+    void Est_Indice_Deletar(const QString& vTabela, const QString& vIndice,
+                            bool vIgnorarErro = false);
+    void Est_Indice_AlterarNome(const QString& vTabela, const QString& vIndiceOrigem,
+                                const QString& vIndiceDestino, bool vIgnorarErro = false);
+    /// Runs the three queues in order (tables, fields, indexes) on a database file. An item
+    /// whose change is already in place is passed over; a busy database asks Retry/Cancel and a
+    /// Retry resumes at the item that failed; items already done are never run again. A stop
+    /// leaves the unfinished queues with Criado telling which items were done. False on a stop.
+    /// With vDesfechos, one line per item reached: "feito", "tolerado" (already in place),
+    /// "ignorado" (failed with IgnorarErro) or "erro", a TAB and the item's detail title and
+    /// table.
+    bool ESTRUTURA_Executar(bool vMostrarErro = true, QStringList* vDesfechos = nullptr);
+    /// Queues one line of a queue file: an Est_ routine's name, then its arguments in order,
+    /// tab-separated, booleans as 0/1, the last (IgnorarErro) optional. Queues nothing on error.
+    Erro fEnfileirarLinha(const QString& vLinha);
+    /// The server definition of a field definition; "" when its type is unknown.
+    QString Est_TrocarTipoCampo(const QString& vCampo) const;
+    /// The Criado flag of the first queued item with that code, table and name (exact
+    /// comparison); false when none matches.
+    bool Est_Campo_Criado(qint32 vTipoOperacao, const QString& vTabela,
+                          const QString& vCampo) const;
+    bool Est_Indice_Criado(qint32 vTipoOperacao, const QString& vTabela,
+                           const QString& vIndice) const;
+
+    // Looked up in the engine's table definitions (linked tables answer as local ones); false
+    // (or 0) with no database defined and on any failure.
+    bool Existe_Tabela(const QString& vTabela);
+    bool Existe_Campo(const QString& vTabela, const QString& vCampo);
+    bool Existe_Indice(const QString& vTabela, const QString& vIndice);
+    bool Existe_Indice_PrimarioExclusivo(const QString& vTabela, const QString& vIndice);
+    qint32 Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo);
+    qint32 Tamanho_Campo(const QString& vTabela, const QString& vCampo);
+
     /// The identity of the row that the last insert of this layer added (0: none known).
     qint64 UltimaIdentidade() const { return ultimaIdentidade_; }
 
@@ -323,6 +419,8 @@ private:
     QString buscarCodigo(QString Camada_BaseDados::*variavel);
     void trocarCodigo(const FamiliaCodigo& familia);
     Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
+    bool fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
+    Erro fExecutarItemArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <iostream>
@@ -236,11 +237,107 @@ int executar(const std::vector<std::string>& a) {
     return consultarOuExecutar(a, false);
 }
 
+/// existe: one of the layer's Existe_ routines on BANCO; prints 1 or 0.
+int existe(const std::vector<std::string>& argumentos) {
+    const Opcoes o = lerOpcoes(argumentos, false);
+    const std::size_t n = o.posicionais.size();
+    const QString rotina = n >= 2 ? o.posicionais[1] : QString();
+    const bool tabela = rotina == QLatin1String("Existe_Tabela");
+    const bool conhecida = tabela || rotina == QLatin1String("Existe_Campo") ||
+                           rotina == QLatin1String("Existe_Indice") ||
+                           rotina == QLatin1String("Existe_Indice_PrimarioExclusivo");
+    if (!o.erro.empty() || !conhecida || n != (tabela ? 3u : 4u)) {
+        informarErro(o.erro.empty() ? "uso: vuveruzarav-dados existe BANCO Existe_Tabela TABELA | "
+                                      "Existe_Campo|Existe_Indice|Existe_Indice_PrimarioExclusivo "
+                                      "TABELA NOME [--senha S|-]"
+                                    : o.erro);
+        return 2;
+    }
+    Aplicacao aplicacao;
+    InteracaoConsole interacao(o.resposta);
+    RelogioReal relogio;
+    Ambiente amb(interacao, relogio);
+    amb.config = Configuracao::carregar(QDir::currentPath());
+    const QString senha = o.senha.value_or(amb.config.senhaSuite());
+    Camada_BaseDados camada(amb);
+    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
+    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
+    if (!d.ok()) {
+        const Erro e = d.erro ? d.erro : Erro{erros::kErroGeral, {}};
+        informarErro(
+            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
+                       camada.fSenhasConhecidas())
+                .toStdString());
+        return 1;
+    }
+    const QString& t = o.posicionais[2];
+    bool r = false;
+    if (tabela)
+        r = camada.Existe_Tabela(t);
+    else if (rotina == QLatin1String("Existe_Campo"))
+        r = camada.Existe_Campo(t, o.posicionais[3]);
+    else if (rotina == QLatin1String("Existe_Indice"))
+        r = camada.Existe_Indice(t, o.posicionais[3]);
+    else
+        r = camada.Existe_Indice_PrimarioExclusivo(t, o.posicionais[3]);
+    std::printf("%d\n", r ? 1 : 0);
+    camada.BASE_Liberar();
+    return 0;
+}
+
+/// estrutura: the lines of the queue file queued on BANCO, then ESTRUTURA_Executar; one line per
+/// item reached (outcome, operation, table). Exit 1 on a stop.
+int estrutura(const std::vector<std::string>& argumentos) {
+    const Opcoes o = lerOpcoes(argumentos, false);
+    if (!o.erro.empty() || o.posicionais.size() != 2) {
+        informarErro(o.erro.empty() ? "uso: vuveruzarav-dados estrutura BANCO FILA [--senha S|-]"
+                                    : o.erro);
+        return 2;
+    }
+    QFile fila(QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[1]));
+    if (!fila.open(QIODevice::ReadOnly)) {
+        informarErro("não foi possível ler a fila: " + o.posicionais[1].toStdString());
+        return 2;
+    }
+    const QStringList linhas = QString::fromUtf8(fila.readAll()).split(QLatin1Char('\n'));
+    Aplicacao aplicacao;
+    InteracaoConsole interacao(o.resposta);
+    RelogioReal relogio;
+    Ambiente amb(interacao, relogio);
+    amb.config = Configuracao::carregar(QDir::currentPath());
+    const QString senha = o.senha.value_or(amb.config.senhaSuite());
+    Camada_BaseDados camada(amb);
+    const auto falhar = [&](const Erro& e) {
+        informarErro(
+            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
+                       camada.fSenhasConhecidas())
+                .toStdString());
+        camada.BASE_Liberar();
+        return 1;
+    };
+    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
+    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
+    if (!d.ok()) return falhar(d.erro ? d.erro : Erro{erros::kErroGeral, {}});
+    for (QString linha : linhas) {
+        if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
+        if (linha.trimmed().isEmpty()) continue;
+        if (Erro e = camada.fEnfileirarLinha(linha)) return falhar(e);
+    }
+    QStringList desfechos;
+    const bool completo = camada.ESTRUTURA_Executar(false, &desfechos);
+    for (const QString& l : desfechos) std::printf("%s\n", l.toUtf8().constData());
+    if (!completo) return falhar(Erro{camada.ErroNumero, camada.ErroDescricao});
+    camada.BASE_Liberar();
+    return 0;
+}
+
 const Subcomando kSubcomandos[] = {
     {"definir", "BANCO [--senha S|-] [--copiar] [--trocar-senha] [--sim|--nao]", 1, 7, definir},
     {"vincular", "BANCO TABELA CONEXAO|- TABELA_ORIGEM [--senha S|-]", 4, 6, vincular},
     {"consultar", "BANCO SQL [--senha S|-]", 2, 4, consultar},
     {"executar", "BANCO SQL [--senha S|-]", 2, 4, executar},
+    {"estrutura", "BANCO FILA [--senha S|-]", 2, 4, estrutura},
+    {"existe", "BANCO ROTINA TABELA [NOME] [--senha S|-]", 3, 6, existe},
 };
 
 }  // namespace

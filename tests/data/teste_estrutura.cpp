@@ -1,0 +1,431 @@
+// The schema change queues and the server's statement texts by their exact text; the schema
+// queries on a real database file in a temporary folder.
+
+#include "AmbienteDeTeste.h"
+#include "Executavel.h"
+#include "data/Camada_BaseDados.h"
+#include "data/TratamentoErro.h"
+#include "engine/Banco.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+using namespace vvz;
+using namespace vvz::teste;
+
+namespace {
+
+QString t(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TEST(EstruturaTipos, DefinicoesJetNoServidor) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"NOME TEXT(50)", "NOME NVARCHAR(50)"},
+        {"NOME text(50) ", "NOME NVARCHAR(50)"},
+        {"OBS MEMO", "OBS NVARCHAR(MAX)"},
+        {"B BYTE", "B TINYINT"},
+        {"I INTEGER", "I SMALLINT"},
+        {"CODIGO LONG", "CODIGO INT"},
+        {"S SINGLE", "S REAL"},
+        {"D DOUBLE", "D FLOAT"},
+        {"DT DATE", "DT DATETIME"},
+        {"DH DATETIME", "DH DATETIME"},
+        {"VALOR CURRENCY", "VALOR MONEY"},
+        {"ID COUNTER", "ID INT IDENTITY(1,1) NOT NULL"},
+        {"ATIVO YESNO", "ATIVO BIT"},
+        // Unknown or spoiled types fail instead of quietly becoming bit fields.
+        {"CODIGO LONG NOT NULL", ""},
+        {"X VARIANT", ""},
+        {"NOME TEXT(abc)", ""},
+        {"SEMTIPO", ""},
+        {"A'B LONG", ""},
+    };
+    AmbienteDeTeste a;
+    Camada_BaseDados camada{a.amb};
+    for (const auto& [jet, servidor] : casos)
+        EXPECT_EQ(camada.Est_TrocarTipoCampo(t(jet)), t(servidor)) << jet;
+}
+
+struct CasoServidor {
+    FilaEstrutura fila;
+    Camada_BaseDados_Estrutura item;
+    QStringList esperado;
+};
+
+TEST(EstruturaServidor, ComandosPorOperacao) {
+    using E = Camada_BaseDados_Estrutura;
+    const QString alt = t("ALTER TABLE TABELA_X");
+    const std::vector<CasoServidor> casos = {
+        {kFilaTabela,
+         E::AddTabela(kTabelaCriar, t("TABELA_X"), t("CODIGO LONG, NOME TEXT(50)")),
+         {t("CREATE TABLE TABELA_X(CODIGO INT,NOME NVARCHAR(50))")}},
+        {kFilaTabela, E::AddTabela(kTabelaDeletar, t("TABELA_X")), {t("DROP TABLE TABELA_X")}},
+        {kFilaTabela,
+         E::AddTabela(kTabelaAlterarNome, t("TABELA_X"), {}, t("TABELA_Y")),
+         {t("EXEC SP_RENAME 'TABELA_X', 'TABELA_Y'")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoCriar, t("TABELA_X"), t("VALOR CURRENCY")),
+         {alt + t(" ADD VALOR MONEY")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoDeletar, t("TABELA_X"), t("NOME")),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_NOME]"), alt + t(" DROP COLUMN NOME")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarNome, t("TABELA_X"), t("NOME"), t("APELIDO")),
+         {t("EXEC SP_RENAME 'TABELA_X.[NOME]', 'APELIDO', 'COLUMN'")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarValorPadrao, t("TABELA_X"), t("NOME"), {}, t("d'Ávila"), true),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_NOME]"),
+          alt + t(" ADD CONSTRAINT [VP_TABELA_X_NOME] DEFAULT 'd''Ávila' FOR NOME"),
+          t("UPDATE TABELA_X SET NOME = 'd''Ávila' WHERE NOME IS NULL")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarValorPadrao, t("TABELA_X"), t("QTD"), {}, t("0"), false),
+         {alt + t(" DROP CONSTRAINT [VP_TABELA_X_QTD]"),
+          alt + t(" ADD CONSTRAINT [VP_TABELA_X_QTD] DEFAULT 0 FOR QTD"),
+          t("UPDATE TABELA_X SET QTD = 0 WHERE QTD IS NULL")}},
+        {kFilaCampo,
+         E::AddCampo(kCampoAlterarTamanho, t("TABELA_X"), t("NOME"), t("(80)")),
+         {alt + t(" ALTER COLUMN NOME NVARCHAR(80)")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceCriar, t("TABELA_X"), t("PorNome"), t("NOME")),
+         {t("CREATE  INDEX PorNome ON TABELA_X (NOME)")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceCriar, t("TABELA_X"), t("PK"), t("CODIGO,NOME"), true, true),
+         {t("CREATE  UNIQUE  CLUSTERED  INDEX PK ON TABELA_X (CODIGO,NOME) ON [PRIMARY]")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceDeletar, t("TABELA_X"), t("PorNome")),
+         {t("DROP INDEX PorNome ON TABELA_X")}},
+        {kFilaIndice,
+         E::AddIndice(kIndiceAlterarNome, t("TABELA_X"), t("PorNome"), {}, false, false,
+                      t("PorApelido")),
+         {t("EXEC SP_RENAME 'TABELA_X.[PorNome]', 'PorApelido', 'INDEX'")}},
+    };
+    for (const auto& c : casos) {
+        QStringList comandos;
+        EXPECT_FALSE(fComandosServidor(c.fila, c.item, comandos));
+        EXPECT_EQ(comandos, c.esperado) << c.esperado.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Names and values from outside never change the statements' shape: the item fails instead.
+TEST(EstruturaServidor, NomesEValoresInseguros) {
+    using E = Camada_BaseDados_Estrutura;
+    const std::vector<std::pair<FilaEstrutura, E>> casos = {
+        {kFilaTabela, E::AddTabela(kTabelaDeletar, t("X; DROP TABLE Y"))},
+        {kFilaTabela, E::AddTabela(kTabelaAlterarNome, t("X"), {}, t("Y', 'Z"))},
+        {kFilaTabela, E::AddTabela(kTabelaCriar, t("X"), t("CODIGO LONG NOT NULL"))},
+        {kFilaCampo, E::AddCampo(kCampoDeletar, t("X"), t("A]B"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarNome, t("X"), t("A"), t("B'--"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarValorPadrao, t("X"), t("A"), {}, t("0; DROP"))},
+        {kFilaCampo, E::AddCampo(kCampoAlterarTamanho, t("X"), t("A"), t("(1);x"))},
+        {kFilaIndice, E::AddIndice(kIndiceCriar, t("X"), t("I"), t("A) ; DROP TABLE X --"))},
+        {kFilaIndice, E::AddIndice(kIndiceAlterarNome, t("X"), t("I"), {}, false, false, t(""))},
+    };
+    for (const auto& [fila, item] : casos) {
+        QStringList comandos;
+        EXPECT_TRUE(fComandosServidor(fila, item, comandos));
+        EXPECT_TRUE(comandos.isEmpty());
+    }
+}
+
+TEST(EstruturaDetalhe, TextosDasOperacoes) {
+    using E = Camada_BaseDados_Estrutura;
+    EXPECT_EQ(fDetalheEstrutura(kFilaTabela, E::AddTabela(kTabelaCriar, t("T"), t("A LONG"))),
+              t("Criando Tabela\r\n\tTabela: T\r\n\tCampos: A LONG"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaCampo, E::AddCampo(kCampoAlterarValorPadrao, t("T"), t("C"),
+                                                        {}, t("1"), false)),
+              t("Alterando Valor Padrão de Campo\r\n\tTabela: T\r\n\tCampo: C\r\n\tValor "
+                "Padrão: 1\r\n\tCampo Texto: Não"));
+    EXPECT_EQ(
+        fDetalheEstrutura(kFilaCampo, E::AddCampo(kCampoAlterarTamanho, t("T"), t("C"), t("(80)"))),
+        t("Alterando Tamanho do Campo\r\n\tTabela: T\r\n\tCampo: C\r\n\tTamanho: "
+          "(80)\r\n\tCampo Texto: Sim"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaIndice,
+                                E::AddIndice(kIndiceCriar, t("T"), t("I"), t("A"), true, false)),
+              t("Criando Índice\r\n\tTabela: T\r\n\tÍndice: I\r\n\tCampos: A\r\n\tÍndice "
+                "Único: Sim\r\n\tÍndice Primário: Não"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaIndice, E::AddIndice(kIndiceAlterarNome, t("T"), t("I"), {},
+                                                          false, false, t("J"))),
+              t("Alterando Nome de Índice\r\n\tTabela: T\r\n\tÍndice: I\r\n\tNovo Índice: J"));
+    EXPECT_EQ(fDetalheEstrutura(kFilaCampo, E::AddCampo(9, t("T"), t("C"))), QString());
+}
+
+class Estrutura : public ::testing::Test, protected AmbienteDeTeste {
+protected:
+    void SetUp() override {
+        mod_TratamentoErro() = {};
+        mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/');
+        arquivo = em(QStringLiteral("base.mdb"));
+        ASSERT_FALSE(motor::criarArquivo(
+            arquivo, amb.config.senhaSuite(),
+            {t("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, Versao TEXT)"),
+             t("CREATE TABLE Tabela_Fun (Codigo LONG, Nome VARCHAR(40), Salario DOUBLE, "
+               "PRIMARY KEY (Codigo, Nome))"),
+             t("CREATE INDEX PorNome ON Tabela_Fun (Nome)"),
+             t("CREATE UNIQUE INDEX PorSalario ON Tabela_Fun (Salario)")}));
+        QString local = arquivo;
+        ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
+    }
+    void TearDown() override { mod_TratamentoErro() = {}; }
+
+    QString arquivo;
+    Camada_BaseDados camada{amb};
+};
+
+TEST_F(Estrutura, ConsultasDeEsquema) {
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_FUN")));
+    EXPECT_FALSE(camada.Existe_Tabela(t("Tabela_Nada")));
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("nome")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Fun"), t("Apelido")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Nada"), t("Nome")));
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("TABELA_CONFIG"), t("PorNome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorCodigo")));
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorNome")));
+    // Unique but not the primary key.
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorSalario")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"),
+                                                       t("sqlite_autoindex_Tabela_Fun_1")));
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nome")), motor::kTipoTexto);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 40);
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Salario")), motor::kTipoDuplo);
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nada")), 0);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Nada"), t("Nome")), 0);
+
+    camada.BASE_Liberar();
+    EXPECT_FALSE(camada.Existe_Tabela(t("Tabela_Fun")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Fun"), t("Nome")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_EQ(camada.Tipo_Campo_Tabela(t("Tabela_Fun"), t("Nome")), 0);
+}
+
+TEST_F(Estrutura, FilasGuardamOsItensECriadoProcuraOPrimeiro) {
+    camada.Est_Tabela_Criar(t("T"), t("A LONG"), true);
+    camada.Est_Campo_AlterarTamanho(t("T"), t("NOME"), 80);
+    camada.Est_Campo_AlterarNome(t("T"), t("A"), t("B"));
+    camada.Est_Indice_Criar(t("T"), t("A"), t("I"), true, true);
+    camada.Est_Indice_Criar(t("T"), t("B"), t("I"), false, false);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].IgnorarErro);
+    const auto& tamanho = camada.EstruturaCampo[0];
+    EXPECT_EQ(tamanho.TipoOperacao, kCampoAlterarTamanho);
+    EXPECT_EQ(tamanho.CampoDestino, t("(80)"));
+    EXPECT_TRUE(tamanho.CampoTexto);
+    EXPECT_FALSE(tamanho.Criado);
+
+    camada.EstruturaIndice[0].Criado = true;
+    EXPECT_TRUE(camada.Est_Indice_Criado(kIndiceCriar, t("T"), t("I")));
+    EXPECT_FALSE(camada.Est_Indice_Criado(kIndiceCriar, t("t"), t("I")));
+    EXPECT_FALSE(camada.Est_Indice_Criado(kIndiceDeletar, t("T"), t("I")));
+    camada.EstruturaCampo[1].Criado = true;
+    EXPECT_TRUE(camada.Est_Campo_Criado(kCampoAlterarNome, t("T"), t("A")));
+    EXPECT_FALSE(camada.Est_Campo_Criado(kCampoAlterarTamanho, t("T"), t("NOME")));
+}
+
+/// The file's schema as the engine keeps it: one line per table, index and column.
+QStringList esquema(motor::Banco& banco) {
+    motor::Resultado r;
+    EXPECT_FALSE(banco.consultar(
+        t("SELECT m.type || ' ' || m.name || ' ' || COALESCE(p.name, '') || ' ' || "
+          "COALESCE(p.type, '') FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p "
+          "ON m.type = 'table' WHERE m.name NOT LIKE '\\_vvz%' ESCAPE '\\' "
+          "AND m.name NOT LIKE 'sqlite%' ORDER BY m.name, p.cid"),
+        {}, r));
+    QStringList linhas;
+    for (const auto& l : r.linhas) linhas << l.value(0).toString().trimmed();
+    return linhas;
+}
+
+TEST_F(Estrutura, FilaCompletaNoArquivoERepeticaoToleradaSemMudar) {
+    const auto enfileirar = [this] {
+        camada.Est_Tabela_Criar(t("TABELA_PED"), t("CODIGO LONG, NOME TEXT(50), Z TEXT(10)"));
+        camada.Est_Tabela_Deletar(t("TABELA_CONFIG"));
+        camada.Est_Tabela_AlterarNome(t("Tabela_Fun"), t("TABELA_FUNC"));
+        camada.Est_Campo_Criar(t("TABELA_PED"), t("VALOR CURRENCY"));
+        camada.Est_Campo_Criar(t("TABELA_PED"), t("OBS MEMO"));
+        camada.Est_Campo_AlterarNome(t("TABELA_PED"), t("NOME"), t("APELIDO"));
+        camada.Est_Campo_Deletar(t("TABELA_PED"), t("OBS"));
+        camada.Est_Campo_AlterarNome(t("TABELA_PED"), t("Z"), t("Y"));
+        camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PorCodigo"), true, false);
+        camada.Est_Indice_Criar(t("TABELA_PED"), t("APELIDO"), t("PorApelido"), false, false);
+        camada.Est_Indice_Deletar(t("TABELA_PED"), t("PorApelido"));
+        camada.Est_Indice_Deletar(t("TABELA_FUNC"), t("PorNome"));
+        camada.Est_Indice_AlterarNome(t("TABELA_FUNC"), t("PorSalario"), t("PorRenda"));
+    };
+    enfileirar();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_EQ(camada.ErroNumero, 0) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(camada.EstruturaTabela.empty() && camada.EstruturaCampo.empty() &&
+                camada.EstruturaIndice.empty());
+    const QStringList depois = esquema(*camada.BancoDados);
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED Y TEXT(10)")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED APELIDO TEXT(50)")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_PED VALOR CURRENCY")));
+    EXPECT_TRUE(depois.contains(t("index PorCodigo")));
+    EXPECT_FALSE(depois.contains(t("index PorApelido")));
+    EXPECT_FALSE(depois.contains(t("index PorNome")));
+    EXPECT_FALSE(depois.contains(t("index PorSalario")));
+    EXPECT_TRUE(depois.contains(t("index PorRenda")));
+    EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("OBS")));
+    EXPECT_FALSE(depois.join(QLatin1Char('|')).contains(t("TABELA_CONFIG")));
+    EXPECT_TRUE(depois.contains(t("table TABELA_FUNC Salario DOUBLE")));
+
+    enfileirar();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(esquema(*camada.BancoDados), depois);
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(Estrutura, FalhasParamEIgnorarErroSegue) {
+    // An unknown type fails its item; the queue stops there and keeps its items.
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Tabela_Criar(t("TABELA_B"), t("A VARIANT"));
+    camada.Est_Tabela_Criar(t("TABELA_C"), t("A LONG"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_NE(camada.ErroNumero, 0);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 3u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].Criado);
+    EXPECT_FALSE(camada.EstruturaTabela[1].Criado);
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_B")));
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_C")));
+
+    // Dropping an index that is not there, under another name, is no "already in place".
+    camada.EstruturaTabela.clear();
+    camada.Est_Campo_Deletar(t("Tabela_Nada"), t("X"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    camada.EstruturaCampo.clear();
+
+    camada.Est_Tabela_Criar(t("TABELA_B"), t("A VARIANT"), true);
+    camada.Est_Tabela_Criar(t("TABELA_C"), t("A LONG"));
+    EXPECT_TRUE(camada.ESTRUTURA_Executar(false));
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_C")));
+}
+
+TEST_F(Estrutura, TamanhoEPadraoRefazemATabelaSemCortarDados) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("INSERT INTO Tabela_Fun (Codigo, Nome, Salario) VALUES (1, 'Ana Beatriz', 10), (2, NULL, "
+          "20)"),
+        {}));
+    camada.Est_Campo_AlterarTamanho(t("Tabela_Fun"), t("Nome"), 80);
+    camada.Est_Campo_AlterarValorPadrao(t("Tabela_Fun"), t("Nome"), t("d'Ávila"), true);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 80);
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"),
+                                                       t("sqlite_autoindex_Tabela_Fun_1")));
+    motor::Resultado r;
+    ASSERT_FALSE(camada.BancoDados->consultar(
+        t("SELECT Codigo, Nome FROM Tabela_Fun ORDER BY Codigo"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[0].value(1).toString(), t("Ana Beatriz"));
+    EXPECT_EQ(r.linhas[1].value(1).toString(), t("d'Ávila"));
+
+    // Shorter than a stored text: refused, nothing changes.
+    camada.Est_Campo_AlterarTamanho(t("Tabela_Fun"), t("Nome"), 5);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_EQ(camada.ErroNumero, motor::kCampoPequeno);
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Nome")), 80);
+}
+
+TEST_F(Estrutura, ItensFeitosNuncaRodamDeNovo) {
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Y LONG"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Z TEXT(10)"));
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    camada.Est_Campo_Deletar(t("Tabela_Fun"), t("Y"));
+    camada.Est_Campo_AlterarNome(t("Tabela_Fun"), t("Z"), t("Y"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("Q VARIANT"));
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    ASSERT_EQ(camada.EstruturaCampo.size(), 3u);
+    EXPECT_TRUE(camada.EstruturaCampo[0].Criado && camada.EstruturaCampo[1].Criado);
+    // Running "drop Y" again would drop the field that Z became.
+    camada.EstruturaCampo[2].Campo = t("Q LONG");
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("Y")));
+    EXPECT_EQ(camada.Tamanho_Campo(t("Tabela_Fun"), t("Y")), 10);
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("Q")));
+}
+
+TEST_F(Estrutura, OcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
+    Erro erro;
+    auto outro = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(outro) << erro.descricao.toStdString();
+    ASSERT_FALSE(outro->executar(t("BEGIN IMMEDIATE"), {}));
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Campo_Criar(t("Tabela_Fun"), t("W LONG"));
+    interacao.responder(Resposta::repetir);
+    interacao.responder(Resposta::cancelar);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    ASSERT_GE(interacao.mensagens.size(), 2u);
+    const QString pergunta =
+        t("As modificações na base de dados não puderam ser efetuadas pois a base de dados está "
+          "ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?");
+    EXPECT_EQ(interacao.mensagens[0].texto, pergunta);
+    EXPECT_EQ(interacao.mensagens[1].texto, pergunta);
+    EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
+    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
+    EXPECT_FALSE(camada.EstruturaTabela[0].Criado);
+    ASSERT_FALSE(outro->executar(t("COMMIT"), {}));
+    outro.reset();
+
+    interacao.mensagens.clear();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar());
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_A")));
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(Estrutura, FerramentaEstruturaRodaAFilaEDepoisSoTolera) {
+    camada.BASE_Liberar();
+    const QString fila = em(QStringLiteral("fila.txt"));
+    QFile f(fila);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "Est_Tabela_Criar\tTABELA_PED\tCODIGO LONG, NOME TEXT(50)\n"
+        "Est_Campo_Criar\tTABELA_PED\tOBS MEMO\t0\r\n"
+        "Est_Campo_AlterarNome\tTABELA_PED\tNOME\tAPELIDO\n"
+        "\n"
+        "Est_Indice_Criar\tTABELA_PED\tCODIGO\tPorCodigo\t1\t0\n"
+        "Est_Indice_Deletar\tTabela_Fun\tPorNome\n");
+    f.close();
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    auto r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, t("feito\tCriando Tabela\tTABELA_PED\nfeito\tCriando Campo\tTABELA_PED\n"
+                       "feito\tAlterando Nome de Campo\tTABELA_PED\n"
+                       "feito\tCriando Índice\tTABELA_PED\nfeito\tDeletando Índice\tTabela_Fun\n"));
+    r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString(r.out).replace(t("feito"), t("tolerado")));
+    EXPECT_EQ(r.out.count(t("tolerado")), 5);
+
+    // A line that is not a queue call stops before anything runs.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Est_Tabela_Criar\tTABELA_NOVA\tA LONG\nEst_Indice_Criar\tT\tA\tI\tsim\t0\n");
+    f.close();
+    r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_F(Estrutura, FerramentaExiste) {
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    const std::pair<QStringList, const char*> casos[] = {
+        {{t("Existe_Tabela"), t("tabela_fun")}, "1\n"},
+        {{t("Existe_Tabela"), t("Tabela_Nada")}, "0\n"},
+        {{t("Existe_Campo"), t("Tabela_Fun"), t("Salario")}, "1\n"},
+        {{t("Existe_Indice"), t("Tabela_Fun"), t("PorNome")}, "1\n"},
+        {{t("Existe_Indice_PrimarioExclusivo"), t("Tabela_Fun"), t("PorSalario")}, "0\n"},
+    };
+    camada.BASE_Liberar();
+    for (const auto& [args, saida] : casos) {
+        const auto r =
+            executarPrograma(ferramenta, dir.path(), QStringList{t("existe"), arquivo} + args);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, t(saida)) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    const auto r = executarPrograma(ferramenta, dir.path(),
+                                    {t("existe"), arquivo, t("Existe_Tudo"), t("Tabela_Fun")});
+    EXPECT_EQ(r.codigo, 2);
+}
+
+}  // namespace
