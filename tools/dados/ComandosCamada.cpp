@@ -78,6 +78,39 @@ struct Aplicacao {
     QCoreApplication app{argc, argv};
 };
 
+/// What every subcommand on a database needs: the application object, the console's answers,
+/// the settings of the current folder and the password the database opens with.
+struct Sessao {
+    explicit Sessao(const Opcoes& o) : interacao(o.resposta), amb(interacao, relogio) {
+        amb.config = Configuracao::carregar(QDir::currentPath());
+        senha = o.senha.value_or(amb.config.senhaSuite());
+    }
+    Aplicacao aplicacao;
+    InteracaoConsole interacao;
+    RelogioReal relogio;
+    Ambiente amb;
+    QString senha;
+};
+
+/// The failure on stderr, without any password the layer knows of; the exit code of a failure.
+int falha(const Erro& e, const QStringList& senhas) {
+    informarErro(
+        fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao), senhas)
+            .toStdString());
+    return 1;
+}
+
+/// The layer defined on BANCO for the commands that act on the data: failures come back to the
+/// caller instead of the layer's own report, and no local copy is made.
+Desfecho definirParaUso(Camada_BaseDados& camada, const QString& banco, const QString& senha) {
+    QString local = QDir(QDir::currentPath()).absoluteFilePath(banco);
+    return camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
+}
+
+Erro erroDoDesfecho(const Desfecho& d) {
+    return d.erro ? d.erro : Erro{erros::kErroGeral, {}};
+}
+
 void estado(const char* nome, const QString& valor) {
     std::printf("estado\t%s\t%s\n", nome, valor.toUtf8().constData());
 }
@@ -90,26 +123,16 @@ int definir(const std::vector<std::string>& argumentos) {
                                     : o.erro);
         return 2;
     }
-    Aplicacao aplicacao;
-    InteracaoConsole interacao(o.resposta);
-    RelogioReal relogio;
-    Ambiente amb(interacao, relogio);
-    amb.config = Configuracao::carregar(QDir::currentPath());
-    const QString senha = o.senha.value_or(amb.config.senhaSuite());
+    Sessao sessao(o);
 
     // The application's shared instance, as a suite program keeps it.
-    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(sessao.amb));
     Camada_BaseDados& camada = *fCamadaCompartilhada();
     QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais.front());
-    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, false, o.copiar,
-                                           false, o.trocarSenha);
+    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + sessao.senha, false,
+                                           o.copiar, false, o.trocarSenha);
     if (!d.ok()) {
-        if (d.erro)
-            informarErro(fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2")
-                                        .arg(d.erro.numero)
-                                        .arg(d.erro.descricao),
-                                    camada.fSenhasConhecidas())
-                             .toStdString());
+        if (d.erro) falha(d.erro, camada.fSenhasConhecidas());
         pLiberarCamadaCompartilhada();
         return 1;
     }
@@ -142,13 +165,7 @@ int vincular(const std::vector<std::string>& argumentos) {
     if (!conexao.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive))
         conexao.prepend(QStringLiteral("ODBC;"));
     const QStringList senhas{senha, fValorConexao(conexao, QStringLiteral("PWD"))};
-    const auto falhar = [&](const Erro& e) {
-        informarErro(
-            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
-                       senhas)
-                .toStdString());
-        return 1;
-    };
+    const auto falhar = [&](const Erro& e) { return falha(e, senhas); };
     Erro erro;
     auto banco = motor::abrirArquivo(o.posicionais[0], senha, erro);
     if (!banco) return falhar(erro);
@@ -187,25 +204,16 @@ int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consult
                          : o.erro);
         return 2;
     }
-    Aplicacao aplicacao;
-    InteracaoConsole interacao(o.resposta);
-    RelogioReal relogio;
-    Ambiente amb(interacao, relogio);
-    amb.config = Configuracao::carregar(QDir::currentPath());
-    const QString senha = o.senha.value_or(amb.config.senhaSuite());
-    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+    Sessao sessao(o);
+    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(sessao.amb));
     Camada_BaseDados& camada = *fCamadaCompartilhada();
     const auto falhar = [&](const Erro& e) {
-        informarErro(
-            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
-                       camada.fSenhasConhecidas())
-                .toStdString());
+        falha(e, camada.fSenhasConhecidas());
         pLiberarCamadaCompartilhada();
         return 1;
     };
-    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
-    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
-    if (!d.ok()) return falhar(d.erro ? d.erro : Erro{erros::kErroGeral, {}});
+    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falhar(erroDoDesfecho(d));
     QString sql = o.posicionais[1];
     if (consultar) {
         Erro erro;
@@ -253,23 +261,10 @@ int existe(const std::vector<std::string>& argumentos) {
                                     : o.erro);
         return 2;
     }
-    Aplicacao aplicacao;
-    InteracaoConsole interacao(o.resposta);
-    RelogioReal relogio;
-    Ambiente amb(interacao, relogio);
-    amb.config = Configuracao::carregar(QDir::currentPath());
-    const QString senha = o.senha.value_or(amb.config.senhaSuite());
-    Camada_BaseDados camada(amb);
-    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
-    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
-    if (!d.ok()) {
-        const Erro e = d.erro ? d.erro : Erro{erros::kErroGeral, {}};
-        informarErro(
-            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
-                       camada.fSenhasConhecidas())
-                .toStdString());
-        return 1;
-    }
+    Sessao sessao(o);
+    Camada_BaseDados camada(sessao.amb);
+    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falha(erroDoDesfecho(d), camada.fSenhasConhecidas());
     const QString& t = o.posicionais[2];
     bool r = false;
     if (tabela)
@@ -300,24 +295,15 @@ int estrutura(const std::vector<std::string>& argumentos) {
         return 2;
     }
     const QStringList linhas = QString::fromUtf8(fila.readAll()).split(QLatin1Char('\n'));
-    Aplicacao aplicacao;
-    InteracaoConsole interacao(o.resposta);
-    RelogioReal relogio;
-    Ambiente amb(interacao, relogio);
-    amb.config = Configuracao::carregar(QDir::currentPath());
-    const QString senha = o.senha.value_or(amb.config.senhaSuite());
-    Camada_BaseDados camada(amb);
+    Sessao sessao(o);
+    Camada_BaseDados camada(sessao.amb);
     const auto falhar = [&](const Erro& e) {
-        informarErro(
-            fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao),
-                       camada.fSenhasConhecidas())
-                .toStdString());
+        falha(e, camada.fSenhasConhecidas());
         camada.BASE_Liberar();
         return 1;
     };
-    QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais[0]);
-    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
-    if (!d.ok()) return falhar(d.erro ? d.erro : Erro{erros::kErroGeral, {}});
+    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falhar(erroDoDesfecho(d));
     for (QString linha : linhas) {
         if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
         if (linha.trimmed().isEmpty()) continue;
