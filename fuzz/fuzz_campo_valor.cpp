@@ -3,6 +3,8 @@
 // name, a text value one literal, a whole number only a sign and digits; anything else is
 // refused and queues nothing.
 
+#include "InteracaoMuda.h"
+#include "Verificar.h"
 #include "base/Ambiente.h"
 #include "base/Relogio.h"
 #include "data/Camada_BaseDados.h"
@@ -10,23 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+using vvz::fuzz::InteracaoMuda;
+using vvz::fuzz::verificar;
+
 namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-class InteracaoMuda : public vvz::Interacao {
-public:
-    vvz::Resposta mensagem(const QString&, vvz::Icone, vvz::Botoes) override {
-        return vvz::Resposta::cancelar;
-    }
-    QString escolherPasta(const QString&, const QString&) override { return {}; }
-    void copiarTexto(const QString&) override {}
-    bool imprimir(const QString&) override { return false; }
-    void processarMensagens() override {}
-    void ponteiroOcupado(bool) override {}
-};
 
 bool umLiteral(const QString& s) {
     const QString t = s.trimmed();

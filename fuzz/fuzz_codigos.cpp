@@ -2,16 +2,15 @@
 // four package codes (case and blanks around it ignored) and the flags name exactly those, or
 // the part reported as unknown is one of the parts and is no code.
 
+#include "Verificar.h"
 #include "app/ExecucaoDownloads.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+using vvz::fuzz::verificar;
 
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
+namespace {
 
 const vvz::Programa* doCodigo(const QString& parte) {
     for (const vvz::Programa& p : vvz::programas())

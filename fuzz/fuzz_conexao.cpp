@@ -2,18 +2,13 @@
 // keys and the removal of passwords must survive it. Every attribute read back is found again by
 // its key (the first of that key), and no password attribute's value survives the cleaning.
 
+#include "Verificar.h"
 #include "data/Conexao.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-}  // namespace
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QString texto =

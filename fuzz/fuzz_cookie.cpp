@@ -2,18 +2,13 @@
 // the version, the rest is the file. The result is checked against a plain reading of the rule,
 // and a second rewrite with the same version must find nothing left to change.
 
+#include "Verificar.h"
 #include "update/Cookies.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-}  // namespace
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     if (tamanho == 0) return 0;

@@ -3,6 +3,7 @@
 // it; the rewrite leaves nothing to rewrite; Con_Valor lets no quote or word through; a date
 // literal in apostrophes stays one literal.
 
+#include "Verificar.h"
 #include "data/DialetoSql.h"
 #include "engine/FuncoesJet.h"
 #include "engine/LexicoSql.h"
@@ -12,11 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+using vvz::fuzz::verificar;
 
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
+namespace {
 
 // The text between the first and the last apostrophe holds only doubled apostrophes.
 bool umLiteral(const QString& s) {

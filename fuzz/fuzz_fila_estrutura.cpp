@@ -2,6 +2,8 @@
 // A refused line queues nothing; an accepted one queues exactly one item, and whatever
 // statements it gives keep outside text inside names that are plain or inside one literal.
 
+#include "InteracaoMuda.h"
+#include "Verificar.h"
 #include "base/Ambiente.h"
 #include "base/Relogio.h"
 #include "data/Camada_BaseDados.h"
@@ -11,25 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-class InteracaoMuda : public vvz::Interacao {
-public:
-    vvz::Resposta mensagem(const QString&, vvz::Icone, vvz::Botoes) override {
-        return vvz::Resposta::cancelar;
-    }
-    QString escolherPasta(const QString&, const QString&) override { return {}; }
-    void copiarTexto(const QString&) override {}
-    bool imprimir(const QString&) override { return false; }
-    void processarMensagens() override {}
-    void ponteiroOcupado(bool) override {}
-};
-
-}  // namespace
+using vvz::fuzz::InteracaoMuda;
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     static InteracaoMuda interacao;

@@ -1,6 +1,7 @@
 // Any first bytes of a package, read for the format that would execute it; and any text read as
 // an entry of the system's registered formats, then matched against those same bytes.
 
+#include "Verificar.h"
 #include "platform/FormatoExecutavel.h"
 
 #include <cstddef>
@@ -9,13 +10,7 @@
 
 namespace plat = vvz::plataforma;
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-}  // namespace
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const std::string bytes(reinterpret_cast<const char*>(dados), tamanho);

@@ -1,18 +1,17 @@
 // Any text as hexadecimal from the web page, decoded and deciphered; and any text of the page's
 // single-byte code page, which must come back unchanged through encoding and through the cipher.
 
+#include "Verificar.h"
 #include "net/Cifra.h"
 
 #include <cstddef>
 #include <cstdint>
 
+using vvz::fuzz::verificar;
+
 namespace {
 
 const QString kChave = QStringLiteral("VZR7T4L");
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
 
 }  // namespace
 

@@ -2,17 +2,16 @@
 // call (names, buffer size, value), the rest is the file. Reads stay inside their buffer; a
 // write of a plain value is read back as written, and writing it again changes nothing.
 
+#include "Verificar.h"
 #include "platform/PerfilPrivado.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace {
+using vvz::fuzz::verificar;
 
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
+namespace {
 
 const char* const kSecoes[] = {"Sec", "sec", " Sec ", "", "a]b", "Outra"};
 const char* const kChaves[] = {"Chave", "CHAVE", " k ", "", "x y", "semvalor"};

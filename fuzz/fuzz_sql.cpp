@@ -2,19 +2,14 @@
 // symbols lie inside the text in order without overlapping, and leaving the password out of a
 // connect string leaves no password item behind.
 
+#include "Verificar.h"
 #include "engine/LexicoSql.h"
 #include "engine/Odbc.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-}  // namespace
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QString texto =

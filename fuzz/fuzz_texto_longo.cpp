@@ -2,6 +2,7 @@
 // optional sign and decimal digits (blanks around them dropped) within 32 bits give that number,
 // more digits than fit give error 6, anything else error 13.
 
+#include "Verificar.h"
 #include "data/ClassINI.h"
 
 #include <charconv>
@@ -10,13 +11,7 @@
 #include <limits>
 #include <string>
 
-namespace {
-
-void verificar(bool condicao) {
-    if (!condicao) __builtin_trap();
-}
-
-}  // namespace
+using vvz::fuzz::verificar;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QString texto =
