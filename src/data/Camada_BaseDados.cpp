@@ -16,8 +16,6 @@ namespace vvz {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kTabelaConfig = QStringLiteral("TABELA_CONFIG");
 const QString kRotinaDefinir = QStringLiteral("Camada_BaseDados.BASE_Definir");
 const QString kMaquina = QStringLiteral("99");
 /// The external 6-to-7 converter, below the application folder.

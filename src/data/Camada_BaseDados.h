@@ -21,6 +21,11 @@
 
 namespace vvz {
 
+/// The line break of every text the layer composes, as the suite's boxes and log show them.
+inline const QString kCrLf = QStringLiteral("\r\n");
+/// The table whose presence tells a suite database and whose link tells the engine kind.
+inline const QString kTabelaConfig = QStringLiteral("TABELA_CONFIG");
+
 /// One item of the layer's queues: a pending schema operation, or a field/value pair of the
 /// next insert or update.
 struct Camada_BaseDados_Estrutura {

@@ -100,9 +100,9 @@ void sub_Grava_Log(Ambiente& amb, const QString& vTipo, const QString& vTexto, b
     if (QFileInfo(real).isFile()) conferirTamanho(amb, real);
 
     if (vNovaDataHora || m.DataHoraLog.isEmpty()) m.DataHoraLog = agora(amb);
-    QString entrada = QStringLiteral("\r\n");
+    QString entrada = kCrLf;
     if (vComDataHora) entrada += m.DataHoraLog + QLatin1Char(' ');
-    entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + QStringLiteral("\r\n");
+    entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + kCrLf;
 
     QFile f(real);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entrada.toUtf8()) < 0) {

@@ -19,8 +19,6 @@ namespace vvz {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kTabelaConfig = QStringLiteral("TABELA_CONFIG");
 const QString kPrefixoTabela = QStringLiteral("TABELA_");
 const QString kTextoPassagem = QStringLiteral("SELECT VERSAO FROM TABELA_CONFIG");
 const QString kCampoRegistrosAfetados = QStringLiteral("RegistroAfetados");

@@ -14,8 +14,6 @@ namespace vvz {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString fSimNao(bool v) {
     return v ? QStringLiteral("Sim") : QStringLiteral("Não");
 }

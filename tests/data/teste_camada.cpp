@@ -24,8 +24,6 @@ using namespace vvz::teste;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 class Camada : public ::testing::Test, protected AmbienteDeTeste {
 protected:
     void SetUp() override {

@@ -25,8 +25,6 @@ using namespace vvz::teste;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 /// The test server's connect string: VVZ_ODBC_PG, or the file the ctest set-up writes.
 QString conexaoPostgres() {
     const QString direta = qEnvironmentVariable("VVZ_ODBC_PG").trimmed();

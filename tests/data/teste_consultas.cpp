@@ -16,8 +16,6 @@ using namespace vvz::teste;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString t(const char* s) {
     return QString::fromUtf8(s);
 }

@@ -18,7 +18,6 @@ using namespace vvz::teste;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kMovimentacao =
     QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
 const QString kOcupada =
