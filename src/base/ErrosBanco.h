@@ -30,6 +30,12 @@ inline constexpr bool fBloqueioOuOcupado(long numero) {
            kBloqueioOuOcupado.end();
 }
 
+/// A database that someone else holds, as a schema change meets it: the old engine's three
+/// numbers and the file engine's lock failure.
+inline constexpr bool fBancoOcupadoNaEstrutura(long numero) {
+    return numero == 3211 || numero == 3262 || numero == 3218 || numero == 3260;
+}
+
 /// The server connection is gone: the program cannot go on.
 inline constexpr bool fConexaoPerdida(long numero) {
     return numero == kConexaoOdbcPerdida || numero == kConexaoRompida;

@@ -85,6 +85,18 @@ QString fDetalheEstrutura(FilaEstrutura vFila, const Camada_BaseDados_Estrutura&
 Erro fComandosServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
                        QStringList& vComandos);
 
+/// What the server's catalogue says of the change that a queued operation (or one of its
+/// statements) stands for: there, missing, or not something the catalogue can tell.
+enum class EstadoEstrutura { emVigor, ausente, desconhecido };
+/// Asks for the state of the whole operation rather than of one of its statements.
+inline constexpr int kItemInteiro = -1;
+/// A server failure of a queued operation's statement that only means that its change is
+/// already in place: the number is one that the operation tolerates, and the catalogue does not
+/// show the change missing (where it cannot tell, as for indexes and default-value constraints,
+/// the number alone decides).
+bool fErroToleradoServidor(FilaEstrutura vFila, qint32 vOperacao, long vNumero,
+                           EstadoEstrutura vEstado);
+
 /// What a routine that may end the program came to.
 struct Desfecho {
     /// The failure, handed back unchanged when the caller handles its own failures.
@@ -369,13 +381,14 @@ public:
                             bool vIgnorarErro = false);
     void Est_Indice_AlterarNome(const QString& vTabela, const QString& vIndiceOrigem,
                                 const QString& vIndiceDestino, bool vIgnorarErro = false);
-    /// Runs the three queues in order (tables, fields, indexes) on a database file. An item
+    /// Runs the three queues in order (tables, fields, indexes) on a database file, or on the
+    /// server as its own statements, then (server) refreshes the front-end's links. An item
     /// whose change is already in place is passed over; a busy database asks Retry/Cancel and a
     /// Retry resumes at the item that failed; items already done are never run again. A stop
     /// leaves the unfinished queues with Criado telling which items were done. False on a stop.
     /// With vDesfechos, one line per item reached: "feito", "tolerado" (already in place),
     /// "ignorado" (failed with IgnorarErro) or "erro", a TAB and the item's detail title and
-    /// table.
+    /// table; on the server a last line for the link refresh.
     bool ESTRUTURA_Executar(bool vMostrarErro = true, QStringList* vDesfechos = nullptr);
     /// Queues one line of a queue file: an Est_ routine's name, then its arguments in order,
     /// tab-separated, booleans as 0/1, the last (IgnorarErro) optional. Queues nothing on error.
@@ -397,6 +410,17 @@ public:
     bool Existe_Indice_PrimarioExclusivo(const QString& vTabela, const QString& vIndice);
     qint32 Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo);
     qint32 Tamanho_Campo(const QString& vTabela, const QString& vCampo);
+
+    // The front-end's links to the server's tables (camada_vinculos.cpp); nothing on a file.
+
+    /// Links the server's table into the front-end under its own name, with the connect string
+    /// of TABELA_CONFIG, the link keeping its password. Failures go to the caller.
+    Erro Est_Tabela_Vincular(const QString& vTabela);
+    /// Brings the front-end's links in step with the server: links whose server table is gone
+    /// are deleted, the others read again, server tables without a link are linked; when any
+    /// was added the front-end is copied over the shared file and defined again. A failure is
+    /// reported and gives false.
+    bool Est_Tabela_AtualizarVinculos();
 
     /// The identity of the row that the last insert of this layer added (0: none known).
     qint64 UltimaIdentidade() const { return ultimaIdentidade_; }
@@ -426,6 +450,17 @@ private:
     Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
     bool fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
     Erro fExecutarItemArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
+    // One item of the schema queues on this database's kind; vDesfecho says how it went when it
+    // did not fail ("feito", "tolerado", "ignorado").
+    Erro fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                       const char*& vDesfecho);
+    Erro fExecutarItemServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                               const char*& vDesfecho);
+    EstadoEstrutura fEstadoNoServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                                      int vComando);
+    Erro fLerServidor(const QString& vSQL, motor::Resultado& vResultado);
+    bool fAtualizarVinculosDaEstrutura(QStringList* vDesfechos);
+    std::vector<motor::ErroDoMotor> errosDoItem_;  // the engine's error list when an item failed
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.

@@ -4,6 +4,7 @@
 
 #include "Camada_BaseDados.h"
 
+#include "base/ErrosBanco.h"
 #include "base/Interacao.h"
 
 #include <QRegularExpression>
@@ -419,12 +420,6 @@ namespace {
 
 const QString kRotinaEstrutura = QStringLiteral("Camada_BaseDados.ESTRUTURA_Executar");
 
-/// The numbers of a database held by someone else: the old engine's three, and this file
-/// engine's own lock failure.
-bool fBancoOcupado(long numero) {
-    return numero == 3211 || numero == 3262 || numero == 3218 || numero == motor::kBloqueado;
-}
-
 Erro erroNaoSuportado(const QString& detalhe) {
     return Erro{motor::kOperacaoNaoSuportada,
                 QStringLiteral("Operação não suportada neste banco de dados: ") + detalhe};
@@ -539,6 +534,8 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
 }  // namespace
 
 bool Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
+    if (TipoBancoDados == kTipoServidor)
+        return fEstadoNoServidor(vFila, i, kItemInteiro) == EstadoEstrutura::emVigor;
     const QString& t = i.Tabela;
     switch (vFila) {
         case kFilaTabela:
@@ -686,33 +683,33 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                 anotar("tolerado");
                 continue;
             }
-            Erro erro = TipoBancoDados == kTipoArquivo ? fExecutarItemArquivo(fila, item)
-                                                       : erroNaoSuportado(detalhe);
-            while (erro && fBancoOcupado(erro.numero) &&
+            const char* desfecho = "feito";
+            Erro erro = fExecutarItem(fila, item, desfecho);
+            while (erro && erros::fBancoOcupadoNaEstrutura(erro.numero) &&
                    amb_.interacao.mensagem(
                        QStringLiteral("As modificações na base de dados não puderam ser "
                                       "efetuadas pois a base de dados está ocupada!") +
                            kCrLf + kCrLf +
                            QStringLiteral("Gostaria de tentar fazer a operação novamente?"),
                        Icone::erro, Botoes::repetirCancelar) == Resposta::repetir)
-                erro = fExecutarItemArquivo(fila, item);
-            if (erro && item.IgnorarErro && !fBancoOcupado(erro.numero)) {
+                erro = fExecutarItem(fila, item, desfecho);
+            if (erro && item.IgnorarErro && !erros::fBancoOcupadoNaEstrutura(erro.numero)) {
                 item.Criado = true;
                 anotar("ignorado");
                 continue;
             }
             if (erro) {
                 anotar("erro");
-                Erro_Carregar(erro);
+                Erro_Carregar(erro, errosDoItem_);
                 Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {});
                 return false;
             }
             item.Criado = true;
-            anotar("feito");
+            anotar(desfecho);
         }
         itens->clear();
     }
-    return true;
+    return fAtualizarVinculosDaEstrutura(vDesfechos);
 }
 
 Erro Camada_BaseDados::fEnfileirarLinha(const QString& vLinha) {

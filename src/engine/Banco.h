@@ -45,6 +45,11 @@ enum Codigo : long {
     kConexaoOdbcFalhou = 3151,
     kTempoEsgotadoOdbc = 3234,
     kOperacaoNaoSuportada = 3251,
+    /// A link whose table is gone from its server: refreshing it finds no source.
+    kObjetoNaoEncontrado = 3011,
+    /// An operation that the object does not allow; the old engine's other answer to refreshing
+    /// a link it could not read.
+    kOperacaoInvalida = 3219,
     kAbertoExclusivamente = 3356,
     kSenhaEmBancoCompartilhado = 3621,
 };
@@ -200,7 +205,7 @@ public:
     /// Deletes a table definition: the link only, or the local table with its data.
     virtual Erro excluirTabela(const QString& nome);
     /// Reads a link's fields from the server again, under a new connect string when one is
-    /// given.
+    /// given; 3011 when the server no longer has the link's table.
     virtual Erro atualizarVinculo(const QString& nome, const QString& novaConexao = {});
 
     // Stored query definitions (same failures as above).

@@ -427,7 +427,15 @@ public:
         const QString conexao = !novaConexao.trimmed().isEmpty()
                                     ? comPrefixo(novaConexao)
                                     : senhas_.value(nome.toUpper(), v.definicao.conexao);
-        if (Erro e = lerVinculo(v, conexao)) return e;
+        if (Erro e = lerVinculo(v, conexao)) {
+            // The server answered but has no such table: the link's source is gone.
+            if (e.numero == kTabelaNaoEncontrada)
+                return falhar(Erro{kObjetoNaoEncontrado,
+                                   QStringLiteral("O mecanismo de banco de dados não pôde "
+                                                  "encontrar o objeto '%1'.")
+                                       .arg(v.definicao.tabelaOrigem)});
+            return e;
+        }
         return gravarVinculo(v, true);
     }
 

@@ -422,3 +422,200 @@ TEST_F(CamadaServidor, EditableReadsSeekAndCommandsGoThroughTheLinkedTables) {
     EXPECT_EQ(lido.linhas[0].value(0).toString(), QStringLiteral("Editado"));
     EXPECT_TRUE(interacao.mensagens.empty());
 }
+
+namespace {
+
+/// A front-end over a schema of this process alone on the test server, so that the server's
+/// table listing meets no table of a test running beside it: the connect string puts the
+/// schema first in the search path, and a view in it plays the server's catalogue of user
+/// tables (sysobjects), which this server does not have.
+class VinculosServidor : public ::testing::Test, protected AmbienteDeTeste {
+protected:
+    void SetUp() override {
+        const QString base = conexaoPostgres();
+        if (base.isEmpty()) {
+            if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+                FAIL() << "no PostgreSQL server for the tests";
+            GTEST_SKIP() << "no PostgreSQL server: run through ctest or set VVZ_ODBC_PG";
+        }
+        mod_TratamentoErro() = {};
+        mod_TratamentoErro().PastaSistema = dir.path();
+        const int pid = ::getpid();
+        esquema = QStringLiteral("vvz_vinculos_%1").arg(pid);
+        sufixo = QStringLiteral("_%1").arg(pid);
+        Erro erro;
+        administrador = motor::abrirOdbc(base, erro);
+        ASSERT_TRUE(administrador) << erro.descricao.toStdString();
+        ASSERT_FALSE(administrador->executar(
+            QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema), {}));
+        ASSERT_FALSE(administrador->executar(QStringLiteral("CREATE SCHEMA %1").arg(esquema), {}));
+        conexao = base + QStringLiteral(";ConnSettings=SET search_path TO ") + esquema;
+        servidor = motor::abrirOdbc(conexao, erro);
+        ASSERT_TRUE(servidor) << erro.descricao.toStdString();
+        for (const QString& sql : {
+                 QStringLiteral("CREATE VIEW sysobjects AS SELECT table_name AS name, 'U' AS "
+                                "xtype FROM information_schema.tables WHERE table_schema = "
+                                "current_schema() AND table_type = 'BASE TABLE'"),
+                 QStringLiteral("CREATE TABLE tabela_config (minha_un integer, versao "
+                                "varchar(20))"),
+                 QStringLiteral("INSERT INTO tabela_config VALUES (5, '11.2.3')"),
+                 QStringLiteral("CREATE TABLE %1 (codigo integer PRIMARY KEY, nome varchar(50))")
+                     .arg(nome("a")),
+                 QStringLiteral("CREATE TABLE %1 (codigo integer)").arg(nome("b")),
+             })
+            ASSERT_FALSE(servidor->executar(sql, {})) << sql.toStdString();
+
+        perfil = em(QStringLiteral("perfil"));
+        QDir().mkpath(perfil);
+        QDir().mkpath(em(QStringLiteral("rede")));
+        compartilhado = em(QStringLiteral("rede/frente.mdb"));
+        ASSERT_FALSE(
+            motor::criarArquivo(compartilhado, amb.config.senhaSuite(),
+                                {QStringLiteral("CREATE TABLE TABELA_LOCAL (x INTEGER)")}));
+        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(frente);
+        // The configuration table by its schema, the others by the names the server lists.
+        for (const auto& [link, origem] :
+             {std::pair{QStringLiteral("TABELA_CONFIG"),
+                        esquema + QStringLiteral(".tabela_config")},
+              std::pair{nome("a").toUpper(), nome("a")}, std::pair{nome("b").toUpper(), nome("b")}})
+            ASSERT_FALSE(frente->vincularTabela(
+                {link, QStringLiteral("ODBC;") + conexao, origem, motor::atributos::kSalvarSenha}))
+                << link.toStdString();
+        copia = fPastaCopiaLocal(perfil, QCoreApplication::applicationName(), fNomeExecutavel()) +
+                QStringLiteral("frente.mdb");
+    }
+    void TearDown() override {
+        mod_TratamentoErro() = {};
+        servidor.reset();
+        if (administrador)
+            (void)administrador->executar(
+                QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema), {});
+    }
+
+    /// A table name of this process.
+    QString nome(const char* letra) const {
+        return QStringLiteral("tabela_") + QLatin1String(letra) + sufixo;
+    }
+    QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
+    void definir(Camada_BaseDados& camada, bool copiar = true) {
+        QString local = compartilhado;
+        const Desfecho d = camada.BASE_Definir(local, fragmento(), false, copiar);
+        ASSERT_TRUE(d.ok()) << d.erro.descricao.toStdString();
+        ASSERT_EQ(camada.TipoBancoDados, kTipoServidor);
+    }
+
+    QString esquema, sufixo, conexao, perfil, compartilhado, copia;
+    std::unique_ptr<motor::BancoOdbc> administrador, servidor;
+};
+
+}  // namespace
+
+TEST_F(VinculosServidor, TheLinkRefreshAfterAServerTableIsDropped) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    definir(camada);
+    ASSERT_EQ(camada.BancoDados_Local, copia);
+    ASSERT_TRUE(camada.Existe_Tabela(nome("b")));
+    // B is dropped on the server and C made there by someone else.
+    ASSERT_FALSE(servidor->executar(QStringLiteral("DROP TABLE ") + nome("b"), {}));
+    ASSERT_FALSE(servidor->executar(
+        QStringLiteral("CREATE TABLE %1 (codigo integer, nome varchar(20))").arg(nome("c")), {}));
+
+    ASSERT_TRUE(camada.Est_Tabela_AtualizarVinculos()) << camada.ErroDescricao.toStdString();
+    EXPECT_FALSE(camada.Existe_Tabela(nome("b")));
+    EXPECT_TRUE(camada.Existe_Campo(nome("c"), QStringLiteral("nome")));
+    EXPECT_TRUE(camada.Existe_Tabela(nome("a")));
+    // A local table of the front-end holds data: never taken for a link.
+    EXPECT_TRUE(camada.Existe_Tabela(QStringLiteral("TABELA_LOCAL")));
+    // The layer is defined again on its copy, and the new link reaches the server.
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_EQ(camada.MinhaUN, 5);
+    QString insercao =
+        QStringLiteral("INSERT INTO %1 (codigo, nome) VALUES (1, 'Ana')").arg(nome("c").toUpper());
+    ASSERT_FALSE(camada.COMANDO_Executar(insercao, true, true));
+    EXPECT_EQ(camada.RegistrosAfetados, 1);
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    // The shared file received the links: another user's definition sees C and not B.
+    {
+        const QString outroPerfil = em(QStringLiteral("outro"));
+        QDir().mkpath(outroPerfil);
+        VariavelDeAmbiente outro("USERPROFILE", outroPerfil.toUtf8());
+        Camada_BaseDados outra(amb);
+        definir(outra);
+        EXPECT_TRUE(fDentroDaPasta(outra.BancoDados_Local, outroPerfil));
+        EXPECT_TRUE(outra.Existe_Tabela(nome("c")));
+        EXPECT_FALSE(outra.Existe_Tabela(nome("b")));
+    }
+
+    // Opened without a local copy, the links go into the shared file itself, which stays open.
+    Camada_BaseDados direta(amb);
+    definir(direta, false);
+    ASSERT_EQ(direta.BancoDados_Local, compartilhado);
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (x integer)").arg(nome("e")), {}));
+    ASSERT_TRUE(direta.Est_Tabela_AtualizarVinculos()) << direta.ErroDescricao.toStdString();
+    EXPECT_EQ(direta.BancoDados_Local, compartilhado);
+    EXPECT_TRUE(direta.Existe_Tabela(nome("e")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    // D exists on the server, made by someone else, and the front-end has no link to it.
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (codigo integer)").arg(nome("d")), {}));
+    Camada_BaseDados camada(amb);
+    definir(camada);
+    camada.Est_Tabela_Criar(nome("d"), QStringLiteral("CODIGO LONG"));
+    camada.Est_Tabela_Deletar(nome("nada"));
+    // Statements in the server's own dialect, which this test server refuses.
+    camada.Est_Tabela_Criar(nome("n"), QStringLiteral("CODIGO LONG, NOME TEXT(50)"));
+    camada.Est_Tabela_Criar(nome("a"), QStringLiteral("CODIGO LONG"));
+    QStringList desfechos;
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
+    EXPECT_EQ(camada.ErroNumero, motor::servidor::kSintaxe);
+    EXPECT_TRUE(camada.ErroDescricao.startsWith(
+        QStringLiteral("Ocorreu o erro 102 na ATUALIZAÇÃO da base de dados (SQL Server). ")))
+        << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(
+        camada.ErroDescricao.contains(fDetalheEstrutura(kFilaTabela, camada.EstruturaTabela[2])));
+    EXPECT_EQ(desfechos, (QStringList{QStringLiteral("tolerado\tCriando Tabela\t") + nome("d"),
+                                      QStringLiteral("tolerado\tDeletando Tabela\t") + nome("nada"),
+                                      QStringLiteral("erro\tCriando Tabela\t") + nome("n")}));
+    ASSERT_EQ(camada.EstruturaTabela.size(), 4u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].Criado && camada.EstruturaTabela[1].Criado);
+    EXPECT_FALSE(camada.EstruturaTabela[2].Criado || camada.EstruturaTabela[3].Criado);
+    // Passed over without running, so not linked at once.
+    EXPECT_FALSE(camada.Existe_Tabela(nome("d")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    // The next run starts at the item that failed, which IgnorarErro now passes over; changes
+    // the catalogue shows in place are passed over; the final step links D.
+    camada.EstruturaTabela[2].IgnorarErro = true;
+    camada.Est_Campo_Criar(nome("a"), QStringLiteral("NOME TEXT(50)"));
+    camada.Est_Campo_Deletar(nome("a"), QStringLiteral("FONE"));
+    camada.Est_Campo_AlterarNome(nome("a"), QStringLiteral("NOME"), QStringLiteral("APELIDO"),
+                                 true);
+    camada.Est_Indice_Criar(nome("a"), QStringLiteral("NOME"), QStringLiteral("PorNome"), false,
+                            false, true);
+    desfechos.clear();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(desfechos,
+              (QStringList{QStringLiteral("ignorado\tCriando Tabela\t") + nome("n"),
+                           QStringLiteral("tolerado\tCriando Tabela\t") + nome("a"),
+                           QStringLiteral("tolerado\tCriando Campo\t") + nome("a"),
+                           QStringLiteral("tolerado\tDeletando Campo\t") + nome("a"),
+                           QStringLiteral("ignorado\tAlterando Nome de Campo\t") + nome("a"),
+                           QStringLiteral("ignorado\tCriando Índice\t") + nome("a"),
+                           QStringLiteral("feito\tAtualizando os vínculos das tabelas!\t")}));
+    EXPECT_TRUE(camada.EstruturaTabela.empty() && camada.EstruturaCampo.empty() &&
+                camada.EstruturaIndice.empty());
+    EXPECT_EQ(camada.ErroNumero, 0);
+    EXPECT_TRUE(camada.Existe_Tabela(nome("d")));
+    EXPECT_FALSE(camada.Existe_Tabela(nome("n")));
+    EXPECT_TRUE(camada.Existe_Campo(nome("a"), QStringLiteral("NOME")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}

@@ -128,6 +128,53 @@ TEST(EstruturaServidor, NomesEValoresInseguros) {
     }
 }
 
+// A server error is taken for "already in place" only when its number is the operation's and
+// the catalogue does not show the change missing; where the catalogue cannot tell (indexes,
+// default-value constraints) the number alone decides.
+TEST(EstruturaServidor, ToleranciaPorOperacaoNumeroEEstado) {
+    using enum EstadoEstrutura;
+    const struct {
+        FilaEstrutura fila;
+        qint32 operacao;
+        long numero;
+        EstadoEstrutura estado;
+        bool tolerado;
+    } casos[] = {
+        {kFilaTabela, kTabelaCriar, 2714, emVigor, true},
+        {kFilaTabela, kTabelaCriar, 2714, ausente, false},
+        {kFilaTabela, kTabelaCriar, 3701, emVigor, false},
+        {kFilaTabela, kTabelaDeletar, 3701, emVigor, true},
+        {kFilaTabela, kTabelaDeletar, 3701, ausente, false},
+        {kFilaTabela, kTabelaAlterarNome, 15335, emVigor, true},
+        {kFilaTabela, kTabelaAlterarNome, 15225, emVigor, true},
+        {kFilaTabela, kTabelaAlterarNome, 15225, ausente, false},
+        {kFilaTabela, kTabelaAlterarNome, 15248, emVigor, false},
+        {kFilaCampo, kCampoCriar, 2705, emVigor, true},
+        {kFilaCampo, kCampoCriar, 2705, ausente, false},
+        {kFilaCampo, kCampoDeletar, 3728, desconhecido, true},
+        {kFilaCampo, kCampoDeletar, 4924, emVigor, true},
+        {kFilaCampo, kCampoDeletar, 4902, ausente, false},
+        {kFilaCampo, kCampoAlterarNome, 15248, emVigor, true},
+        {kFilaCampo, kCampoAlterarNome, 15225, emVigor, false},
+        {kFilaCampo, kCampoAlterarValorPadrao, 3728, desconhecido, true},
+        {kFilaCampo, kCampoAlterarValorPadrao, 2714, desconhecido, false},
+        {kFilaCampo, kCampoAlterarTamanho, 3728, emVigor, true},
+        {kFilaCampo, kCampoAlterarTamanho, 3728, ausente, false},
+        {kFilaIndice, kIndiceCriar, 1913, desconhecido, true},
+        {kFilaIndice, kIndiceCriar, 1902, desconhecido, true},
+        {kFilaIndice, kIndiceCriar, 3701, desconhecido, false},
+        {kFilaIndice, kIndiceDeletar, 3701, desconhecido, true},
+        {kFilaIndice, kIndiceAlterarNome, 15248, desconhecido, true},
+        {kFilaIndice, kIndiceAlterarNome, 15225, desconhecido, false},
+        {kFilaIndice, 9, 1913, desconhecido, false},
+        {kFilaTabela, kTabelaCriar, 0, emVigor, false},
+        {kFilaTabela, kTabelaCriar, 102, emVigor, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(fErroToleradoServidor(c.fila, c.operacao, c.numero, c.estado), c.tolerado)
+            << c.fila << " " << c.operacao << " " << c.numero << " " << static_cast<int>(c.estado);
+}
+
 TEST(EstruturaDetalhe, TextosDasOperacoes) {
     using E = Camada_BaseDados_Estrutura;
     EXPECT_EQ(fDetalheEstrutura(kFilaTabela, E::AddTabela(kTabelaCriar, t("T"), t("A LONG"))),

@@ -1,0 +1,311 @@
+// Schema changes on the server behind a front-end and the front-end's links to the server's
+// tables. A change on the server is sent as the server's own statements through the command
+// pass-through query; whether a failure only means that the change is already there is asked of
+// the catalogue views that every server of the suite has (INFORMATION_SCHEMA), never taken from
+// the number alone where the catalogue can tell.
+
+#include "Camada_BaseDados.h"
+
+#include "base/ErrosBanco.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace vvz {
+
+namespace {
+
+const QString kRotinaVinculos = QStringLiteral("Camada_BaseDados.Est_Tabela_AtualizarVinculos");
+const QString kTextoVinculos = QStringLiteral("Atualizando os vínculos das tabelas!");
+/// The server's tables, as its catalogue lists them.
+const QString kListaTabelasServidor =
+    QStringLiteral("SELECT * FROM sysobjects WHERE xtype='U' ORDER BY NAME");
+const QString kCampoNomeServidor = QStringLiteral("Name");
+/// The names of the suite's tables start so; only their links are refreshed.
+const QString kPrefixoTabelaSuite = QStringLiteral("TABELA_");
+constexpr qint16 kTempoEstrutura = 270;
+
+/// A text as a literal of the server's SQL, its apostrophes doubled.
+QString fLiteral(const QString& v) {
+    QString r = v;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+QString fNomeDaDefinicaoServidor(const QString& vCampo) {
+    return vCampo.trimmed().section(QLatin1Char(' '), 0, 0);
+}
+
+EstadoEstrutura fEstado(bool vEmVigor) {
+    return vEmVigor ? EstadoEstrutura::emVigor : EstadoEstrutura::ausente;
+}
+
+bool fMesmoArquivo(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(),
+                                                   Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool fErroToleradoServidor(FilaEstrutura vFila, qint32 vOperacao, long vNumero,
+                           EstadoEstrutura vEstado) {
+    if (vNumero == 0 || vEstado == EstadoEstrutura::ausente) return false;
+    struct Tolerancia {
+        FilaEstrutura fila;
+        qint32 operacao;
+        std::array<long, 3> numeros;  // 0: no number
+    };
+    static constexpr Tolerancia tabela[] = {
+        {kFilaTabela, kTabelaCriar, {2714}},
+        {kFilaTabela, kTabelaDeletar, {3701}},
+        {kFilaTabela, kTabelaAlterarNome, {15335, 15225}},
+        {kFilaCampo, kCampoCriar, {2705}},
+        {kFilaCampo, kCampoDeletar, {4924, 4902, 3728}},
+        {kFilaCampo, kCampoAlterarNome, {15335, 15248}},
+        {kFilaCampo, kCampoAlterarValorPadrao, {3728}},
+        {kFilaCampo, kCampoAlterarTamanho, {3728}},
+        {kFilaIndice, kIndiceCriar, {1913, 1902}},
+        {kFilaIndice, kIndiceDeletar, {3701}},
+        {kFilaIndice, kIndiceAlterarNome, {15335, 15248}},
+    };
+    for (const Tolerancia& t : tabela)
+        if (t.fila == vFila && t.operacao == vOperacao)
+            return std::find(t.numeros.begin(), t.numeros.end(), vNumero) != t.numeros.end();
+    return false;
+}
+
+// ---- Reading the server's catalogue ----
+
+Erro Camada_BaseDados::fLerServidor(const QString& vSQL, motor::Resultado& vResultado) {
+    vResultado = {};
+    if (Erro e = CONSULTA_CriarConsultaPassagem(false)) return e;
+    const auto config = BancoDados->tabela(kTabelaConfig);
+    // A catalogue read is sent as it is: the language and isolation lines of the layer's reads
+    // mean nothing to it, and a server of another dialect would refuse them.
+    const motor::DefinicaoConsulta def{cConsultaPadrao, vSQL, config ? config->conexao : QString(),
+                                       true, kTempoEstrutura};
+    if (Erro e = BancoDados->alterarConsulta(def)) return e;
+    std::vector<motor::Resultado> resultados;
+    if (Erro e = BancoDados->executarConsulta(cConsultaPadrao, resultados)) return e;
+    for (auto it = resultados.rbegin(); it != resultados.rend(); ++it)
+        if (!it->colunas.isEmpty()) {
+            vResultado = std::move(*it);
+            break;
+        }
+    return {};
+}
+
+EstadoEstrutura Camada_BaseDados::fEstadoNoServidor(FilaEstrutura vFila,
+                                                    const Camada_BaseDados_Estrutura& i,
+                                                    int vComando) {
+    // A check that cannot be made shows nothing: the change is then not taken as there.
+    const auto tabela = [this](const QString& t) {
+        motor::Resultado r;
+        return !fLerServidor(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE "
+                                            "TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = ") +
+                                 fLiteral(t.toUpper()),
+                             r) &&
+               !r.linhas.empty() && r.linhas.front().value(0).toLongLong() > 0;
+    };
+    // The column's declared length, 0 when it has none; none when there is no such column.
+    const auto coluna = [this](const QString& t, const QString& c) -> std::optional<qint64> {
+        motor::Resultado r;
+        if (fLerServidor(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM "
+                                        "INFORMATION_SCHEMA.COLUMNS WHERE UPPER(TABLE_NAME) = ") +
+                             fLiteral(t.toUpper()) + QStringLiteral(" AND UPPER(COLUMN_NAME) = ") +
+                             fLiteral(c.toUpper()),
+                         r) ||
+            r.linhas.empty())
+            return std::nullopt;
+        return r.linhas.front().value(0).toLongLong();
+    };
+    const QString& t = i.Tabela;
+    switch (vFila) {
+        case kFilaTabela:
+            if (i.TipoOperacao == kTabelaCriar) return fEstado(tabela(t));
+            if (i.TipoOperacao == kTabelaDeletar) return fEstado(!tabela(t));
+            if (i.TipoOperacao == kTabelaAlterarNome)
+                return fEstado(!tabela(t) && tabela(i.TabelaDestino));
+            return EstadoEstrutura::ausente;
+        case kFilaCampo:
+            switch (i.TipoOperacao) {
+                case kCampoCriar:
+                    return fEstado(coluna(t, fNomeDaDefinicaoServidor(i.Campo)).has_value());
+                case kCampoDeletar:
+                    // Its first statement drops the default-value constraint, which the
+                    // catalogue views do not list.
+                    if (vComando == 0) return EstadoEstrutura::desconhecido;
+                    return fEstado(tabela(t) && !coluna(t, i.Campo));
+                case kCampoAlterarNome:
+                    return fEstado(!coluna(t, i.Campo) && coluna(t, i.CampoDestino).has_value());
+                case kCampoAlterarTamanho:
+                    return fEstado(coluna(t, i.Campo) ==
+                                   i.CampoDestino.mid(1, i.CampoDestino.size() - 2).toLongLong());
+                case kCampoAlterarValorPadrao:
+                    return EstadoEstrutura::desconhecido;
+                default:
+                    return EstadoEstrutura::ausente;
+            }
+        case kFilaIndice:
+            // Indexes are not in the catalogue views common to the suite's servers.
+            return EstadoEstrutura::desconhecido;
+    }
+    return EstadoEstrutura::ausente;
+}
+
+// ---- Running an item ----
+
+Erro Camada_BaseDados::fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                                     const char*& vDesfecho) {
+    vDesfecho = "feito";
+    errosDoItem_.clear();
+    if (TipoBancoDados == kTipoServidor) return fExecutarItemServidor(vFila, vItem, vDesfecho);
+    const Erro erro = fExecutarItemArquivo(vFila, vItem);
+    if (erro) errosDoItem_ = BancoDados->errosDoMotor();
+    return erro;
+}
+
+Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
+                                             const Camada_BaseDados_Estrutura& i,
+                                             const char*& vDesfecho) {
+    QStringList comandos;
+    if (Erro e = fComandosServidor(vFila, i, comandos)) return e;
+    bool semErro = true;
+    for (int n = 0; n < comandos.size(); ++n) {
+        QString sql = comandos[n];
+        const Erro erro = COMANDO_Executar(sql, true, false, false, kTempoEstrutura);
+        if (!erro) continue;
+        semErro = false;
+        // The server's own number and text: the first entry of the engine's list, kept before
+        // the catalogue is asked.
+        errosDoItem_ = BancoDados->errosDoMotor();
+        const Erro doServidor = errosDoItem_.empty() ? erro
+                                                     : Erro{errosDoItem_.front().numero,
+                                                            errosDoItem_.front().descricao};
+        if (erros::fBancoOcupadoNaEstrutura(doServidor.numero)) return doServidor;
+        if (i.IgnorarErro) {
+            vDesfecho = "ignorado";
+            continue;
+        }
+        // The catalogue is asked only about a number that may mean "already in place".
+        if (fErroToleradoServidor(vFila, i.TipoOperacao, doServidor.numero,
+                                  EstadoEstrutura::desconhecido) &&
+            fErroToleradoServidor(vFila, i.TipoOperacao, doServidor.numero,
+                                  fEstadoNoServidor(vFila, i, n))) {
+            if (n == comandos.size() - 1 && qstrcmp(vDesfecho, "ignorado") != 0)
+                vDesfecho = "tolerado";
+            continue;
+        }
+        return doServidor;
+    }
+    if (!semErro || vFila != kFilaTabela || i.TipoOperacao != kTabelaCriar) return {};
+    // A new table is linked at once; a link of that name left from an older table is read
+    // again instead.
+    const auto existente = BancoDados->tabela(i.Tabela);
+    const Erro erro = existente && !existente->conexao.trimmed().isEmpty()
+                          ? BancoDados->atualizarVinculo(i.Tabela)
+                          : Est_Tabela_Vincular(i.Tabela);
+    if (erro) errosDoItem_ = BancoDados->errosDoMotor();
+    return erro;
+}
+
+bool Camada_BaseDados::fAtualizarVinculosDaEstrutura(QStringList* vDesfechos) {
+    if (TipoBancoDados != kTipoServidor) return true;
+    const bool ok = Est_Tabela_AtualizarVinculos();
+    if (vDesfechos)
+        *vDesfechos << QString::fromLatin1(ok ? "feito" : "erro") + QLatin1Char('\t') +
+                           kTextoVinculos + QLatin1Char('\t');
+    return ok;
+}
+
+// ---- Links ----
+
+Erro Camada_BaseDados::Est_Tabela_Vincular(const QString& vTabela) {
+    if (!BancoDados || TipoBancoDados != kTipoServidor) return {};
+    const auto config = BancoDados->tabela(kTabelaConfig);
+    return BancoDados->vincularTabela(
+        {vTabela, config ? config->conexao : QString(), vTabela, motor::atributos::kSalvarSenha});
+}
+
+bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
+    if (!BancoDados || TipoBancoDados != kTipoServidor) return true;
+    QString atual;  // the table definition being processed, named in the report
+    const auto falhar = [&](const Erro& vErro, const std::vector<motor::ErroDoMotor>& vLista) {
+        Erro_Carregar(vErro, vLista);
+        Erro_Tratar(true, kRotinaVinculos, atual, false, false, false, {});
+        return false;
+    };
+
+    // Every link of the suite's tables read again; one whose server table is gone is deleted
+    // and the pass starts over.
+    for (bool deNovo = true; deNovo;) {
+        deNovo = false;
+        for (const motor::DefinicaoTabela& d : BancoDados->tabelas()) {
+            // A local table holds data, not a link: it is neither read again nor deleted.
+            if (!d.nome.toUpper().startsWith(kPrefixoTabelaSuite) || d.conexao.trimmed().isEmpty())
+                continue;
+            atual = d.nome;
+            const Erro erro = BancoDados->atualizarVinculo(d.nome);
+            if (!erro) continue;
+            if (erro.numero != motor::kObjetoNaoEncontrado &&
+                erro.numero != motor::kOperacaoInvalida)
+                return falhar(erro, BancoDados->errosDoMotor());
+            if (Erro e = BancoDados->excluirTabela(d.nome))
+                return falhar(e, BancoDados->errosDoMotor());
+            deNovo = true;
+            break;
+        }
+    }
+
+    // Every table of the server without a definition of its name is linked, and the listing
+    // starts again from its first row.
+    atual.clear();
+    motor::Resultado lista;
+    if (Erro e = fLerServidor(kListaTabelasServidor, lista))
+        return falhar(e, BancoDados->errosDoMotor());
+    const qsizetype coluna = [&] {
+        for (qsizetype c = 0; c < lista.colunas.size(); ++c)
+            if (lista.colunas[c].compare(kCampoNomeServidor, Qt::CaseInsensitive) == 0) return c;
+        return qsizetype{-1};
+    }();
+    if (coluna < 0)
+        return falhar(
+            Erro{motor::kCampoNaoEncontrado,
+                 QStringLiteral("Item não encontrado nesta coleção: ") + kCampoNomeServidor},
+            {});
+    bool adicionou = false;
+    for (std::size_t k = 0; k < lista.linhas.size(); ++k) {
+        atual = lista.linhas[k].value(static_cast<int>(coluna)).toString();
+        if (BancoDados->tabela(atual)) continue;
+        if (Erro e = Est_Tabela_Vincular(atual)) return falhar(e, BancoDados->errosDoMotor());
+        // A link that its own name does not find would start the listing over for ever.
+        if (!BancoDados->tabela(atual))
+            return falhar(Erro{motor::kCampoNaoEncontrado,
+                               QStringLiteral("Item não encontrado nesta coleção: ") + atual},
+                          {});
+        adicionou = true;
+        k = static_cast<std::size_t>(-1);
+    }
+    if (!adicionou) return true;
+
+    // Other machines receive the new links through the shared file; the layer then works on
+    // its copy again. The file given the links is the one opened: the local copy, or the shared
+    // file itself when it was opened without one (nothing to copy then, and no copy to make).
+    atual.clear();
+    const QString aberto = BancoDados_Local;
+    const QString senha = BancoDados_Senha;
+    const bool temCopia =
+        !vBancoOriginal_Local.isEmpty() && !fMesmoArquivo(aberto, vBancoOriginal_Local);
+    fecharBanco();
+    Erro copia;
+    if (temCopia) copia = motor::copiarArquivo(aberto, vBancoOriginal_Local);
+    QString local = aberto;
+    const Desfecho d = BASE_Definir(local, senha, true, temCopia, true, false, false, false);
+    if (copia) return falhar(copia, {});
+    if (d.erro) return falhar(d.erro, {});
+    return !d.encerrarPrograma;
+}
+
+}  // namespace vvz
