@@ -560,6 +560,20 @@ TEST_F(VinculosServidor, TheLinkRefreshAfterAServerTableIsDropped) {
     EXPECT_EQ(direta.BancoDados_Local, compartilhado);
     EXPECT_TRUE(direta.Existe_Tabela(nome("e")));
     EXPECT_TRUE(interacao.mensagens.empty());
+
+    // A failure is loaded from the server's list and reported under the refresh's name.
+    ASSERT_FALSE(servidor->executar(QStringLiteral("DROP VIEW sysobjects"), {}));
+    EXPECT_FALSE(direta.Est_Tabela_AtualizarVinculos());
+    EXPECT_EQ(direta.ErroNumero, motor::servidor::kObjetoInvalido);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    const QString& texto = interacao.mensagens.front().texto;
+    EXPECT_TRUE(
+        texto.startsWith(QStringLiteral("Ocorreu o erro 208 na base de dados (SQL Server). ")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(kCrLf + kCrLf +
+                               QStringLiteral("(Camada_BaseDados.Est_Tabela_AtualizarVinculos)")))
+        << texto.toStdString();
+    EXPECT_TRUE(direta.BancoDados);
 }
 
 TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere) {
