@@ -606,6 +606,28 @@ TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere)
     EXPECT_FALSE(camada.Existe_Tabela(nome("d")));
     EXPECT_TRUE(interacao.mensagens.empty());
 
+    // Another program holding the front-end busy: Retry/Cancel, and a Cancel stops at the same
+    // item with the lock's number.
+    {
+        Erro erro;
+        auto outro = motor::abrirArquivo(copia, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(outro) << erro.descricao.toStdString();
+        ASSERT_FALSE(outro->executar(QStringLiteral("BEGIN IMMEDIATE"), {}));
+        interacao.responder(Resposta::repetir);
+        interacao.responder(Resposta::cancelar);
+        desfechos.clear();
+        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
+        EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
+        // (the error treatment then asks its own busy question, whose answer changes nothing)
+        ASSERT_GE(interacao.mensagens.size(), 2u);
+        EXPECT_EQ(interacao.mensagens[1].botoes, Botoes::repetirCancelar);
+        EXPECT_TRUE(interacao.mensagens[1].texto.startsWith(
+            QStringLiteral("As modificações na base de dados não puderam ser efetuadas")));
+        EXPECT_EQ(desfechos, QStringList{QStringLiteral("erro\tCriando Tabela\t") + nome("n")});
+        ASSERT_FALSE(outro->executar(QStringLiteral("COMMIT"), {}));
+    }
+    interacao.mensagens.clear();
+
     // The next run starts at the item that failed, which IgnorarErro now passes over; changes
     // the catalogue shows in place are passed over; the final step links D.
     camada.EstruturaTabela[2].IgnorarErro = true;
