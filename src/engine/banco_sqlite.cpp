@@ -264,13 +264,13 @@ public:
         iniciarOperacao();
         lista.clear();
         if (vinculoDe(tabela)) return {};
+        if (reservada(tabela)) return falhar(erroTabelaNaoEncontrada(tabela));
         Resultado r;
-        if (reservada(tabela) ||
-            consultarLocal(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND "
-                                          "name=? COLLATE NOCASE"),
-                           {tabela}, r) ||
-            r.linhas.empty())
-            return falhar(erroTabelaNaoEncontrada(tabela));
+        if (Erro e = consultarLocal(QStringLiteral("SELECT sql FROM sqlite_master WHERE "
+                                                   "type='table' AND name=? COLLATE NOCASE"),
+                                    {tabela}, r))
+            return falhar(e);
+        if (r.linhas.empty()) return falhar(erroTabelaNaoEncontrada(tabela));
         const QString nomeDaChave = fNomeDaChavePrimaria(r.linhas.front().value(0).toString());
         Resultado chave;
         if (Erro e = consultarLocal(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE "

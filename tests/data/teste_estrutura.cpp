@@ -567,6 +567,29 @@ TEST_F(Estrutura, VerificacaoDeIndicesExcluiOsNaoConformesSemRodarAFila) {
     EXPECT_EQ(camada.EstruturaIndice.size(), 1u);
 }
 
+// An index that cannot be read is shown as the failure it is and left alone: neither dropped
+// nor taken out of the queue.
+TEST_F(Estrutura, VerificacaoNaoExcluiOIndiceQueNaoPodeLer) {
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Nome"), t("PorNome"), true, false);
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(100, 'x'));
+    }
+    QString log = t("anterior");
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_TRUE(log.isEmpty());
+    ASSERT_EQ(camada.EstruturaIndice.size(), 1u);
+    EXPECT_FALSE(camada.EstruturaIndice[0].Criado);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    const auto& m = interacao.mensagens[0];
+    EXPECT_TRUE(m.texto.startsWith(t("Ocorreu o erro %1 - ").arg(motor::kFormatoNaoReconhecido)))
+        << m.texto.toStdString();
+    EXPECT_TRUE(m.texto.endsWith(t("\r\nCamada_BaseDados.Func_Tabela_tem_este_Indice")));
+    EXPECT_EQ(m.icone, Icone::nenhum);
+    EXPECT_EQ(m.botoes, Botoes::ok);
+}
+
 /// Another program holding the file's write lock: a process of its own that lets go when a line
 /// reaches it.
 struct OutroProcesso {
@@ -644,6 +667,33 @@ TEST_F(Estrutura, OutroProcessoOcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
                               "table TABELA_PED VALOR CURRENCY", "index PorNomePed"})
         EXPECT_TRUE(depois.contains(t(linha))) << linha;
     EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Ped")));
+}
+
+// The drop of a non-conforming index stopped by a busy file: the failure is shown, the index
+// and every queue stay as they were.
+TEST_F(Estrutura, VerificacaoComArquivoOcupadoMostraAFalhaEGuardaAsFilas) {
+    OutroProcesso outro;
+    ASSERT_TRUE(outro.ocupar(arquivo, amb.config.senhaSuite()));
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Nome"), t("PorNome"), true, false);
+    QString log;
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_TRUE(outro.liberar());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_EQ(camada.EstruturaTabela.size(), 1u);
+    ASSERT_EQ(camada.EstruturaIndice.size(), 1u);
+    EXPECT_EQ(camada.EstruturaIndice[0].Indice, t("PorNome"));
+    ASSERT_FALSE(interacao.mensagens.empty());
+    EXPECT_EQ(interacao.mensagens.front().botoes, Botoes::repetirCancelar);
+    const auto& m = interacao.mensagens.back();
+    EXPECT_EQ(m.texto, t("Ocorreu o erro %1 - %2\r\n"
+                         "Camada_BaseDados.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_"
+                         "tentando_criar")
+                           .arg(motor::kBloqueado)
+                           .arg(camada.ErroDescricao));
+    EXPECT_EQ(m.icone, Icone::nenhum);
+    EXPECT_EQ(m.botoes, Botoes::ok);
 }
 
 TEST_F(Estrutura, FerramentaEstruturaRodaAFilaEDepoisSoTolera) {
