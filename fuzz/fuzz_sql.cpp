@@ -1,6 +1,7 @@
 // Any SQL text through the front-end's lexer, and any text as an ODBC connect string: the
-// symbols lie inside the text in order without overlapping, and leaving the password out of a
-// connect string leaves no password item behind.
+// symbols lie inside the text in order without overlapping, a table definition's primary key
+// name comes from a definition that names a key, and leaving the password out of a connect
+// string leaves no password item behind.
 
 #include "Verificar.h"
 #include "engine/LexicoSql.h"
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         verificar(s.inicio >= fim && s.tamanho > 0 && s.inicio + s.tamanho <= texto.size());
         fim = s.inicio + s.tamanho;
     }
+
+    const QString chave = vvz::motor::fNomeDaChavePrimaria(texto);
+    verificar(chave.isEmpty() ||
+              (texto.contains(QStringLiteral("CONSTRAINT"), Qt::CaseInsensitive) &&
+               texto.contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)));
 
     for (const vvz::motor::ParConexao& par : vvz::motor::paresDaConexao(texto))
         verificar(texto.contains(par.texto));

@@ -408,6 +408,21 @@ public:
     bool Existe_Campo(const QString& vTabela, const QString& vCampo);
     bool Existe_Indice(const QString& vTabela, const QString& vIndice);
     bool Existe_Indice_PrimarioExclusivo(const QString& vTabela, const QString& vIndice);
+
+    // The index conformity check (camada_indices.cpp).
+
+    /// True when the table has no index of that name (or no index at all, or is not there), or
+    /// when that index's primary, unique and ignore-nulls flags are the wanted ones. Otherwise
+    /// false, with the first difference appended to vDiferenca ("Primary: True <> False"). A
+    /// failure to read the index is shown in a plain box and answers false, vDiferenca untouched.
+    bool Func_Tabela_tem_este_Indice(const QString& vTabela, const QString& vIndice,
+                                     QString& vDiferenca, bool vPrimario, bool vUnico,
+                                     bool vIgnorarNulos);
+    /// Drops every index whose queued creation wants other flags than the database's index has,
+    /// each on a queue of its own, so the queued tables, fields and other indexes are neither run
+    /// nor lost; the creation of a dropped index leaves the queue. sMSG_LOG gets one line per
+    /// dropped index (CR LF between them), "" when none was.
+    void Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(QString& sMSG_LOG);
     qint32 Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo);
     qint32 Tamanho_Campo(const QString& vTabela, const QString& vCampo);
 
@@ -461,6 +476,16 @@ private:
     Erro fLerServidor(const QString& vSQL, motor::Resultado& vResultado);
     bool fAtualizarVinculosDaEstrutura(QStringList* vDesfechos);
     std::vector<motor::ErroDoMotor> errosDoItem_;  // the engine's error list when an item failed
+    // The index queue on a database file (camada_indices.cpp).
+    Erro fExecutarIndiceArquivo(const Camada_BaseDados_Estrutura& vItem);
+    Erro fCriarChavePrimaria(const QString& vTabela, const QString& vIndice,
+                             const QStringList& vCampos);
+    Erro fExcluirIndiceArquivo(const QString& vTabela, const QString& vIndice);
+    Erro fExcluirIndicePrimario(const QString& vComando, motor::DefinicaoIndice& vExcluido);
+    /// The index of that name of the table, none when the table has none of that name or is not
+    /// there; the engine's failure otherwise.
+    Erro fLerIndice(const QString& vTabela, const QString& vIndice,
+                    std::optional<motor::DefinicaoIndice>& vIndiceLido);
 };
 
 /// The user's profile folder: USERPROFILE where set, else the home folder; "" when neither.

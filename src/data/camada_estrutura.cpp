@@ -4,6 +4,7 @@
 
 #include "Camada_BaseDados.h"
 
+#include "EstruturaArquivo.h"
 #include "base/ErrosBanco.h"
 #include "base/Interacao.h"
 
@@ -13,28 +14,26 @@
 
 namespace vvz {
 
+bool fNomeSimples(const QString& vNome) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(vNome).hasMatch();
+}
+
+Erro erroNome(const QString& vNome) {
+    return Erro{erros::kChamadaInvalida,
+                QStringLiteral("Nome inválido para a estrutura: '%1'.").arg(vNome)};
+}
+
 namespace {
 
 QString fSimNao(bool v) {
     return v ? QStringLiteral("Sim") : QStringLiteral("Não");
 }
 
-/// A name that goes into statement text, also inside brackets and apostrophes: letters, digits
-/// and "_" only.
-bool fNomeSimples(const QString& vNome) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(vNome).hasMatch();
-}
-
 QString fApostrofos(const QString& v) {
     QString r = v;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
-
-Erro erroNome(const QString& vNome) {
-    return Erro{erros::kChamadaInvalida,
-                QStringLiteral("Nome inválido para a estrutura: '%1'.").arg(vNome)};
 }
 
 Erro erroTipo(const QString& vDefinicao) {
@@ -420,11 +419,6 @@ namespace {
 
 const QString kRotinaEstrutura = QStringLiteral("Camada_BaseDados.ESTRUTURA_Executar");
 
-Erro erroNaoSuportado(const QString& detalhe) {
-    return Erro{motor::kOperacaoNaoSuportada,
-                QStringLiteral("Operação não suportada neste banco de dados: ") + detalhe};
-}
-
 /// The name part of a field definition.
 QString fNomeDaDefinicao(const QString& vCampo) {
     return vCampo.trimmed().section(QLatin1Char(' '), 0, 0);
@@ -437,14 +431,16 @@ Erro fConferirDefinicoes(const QString& vCampos) {
     return {};
 }
 
-/// This engine changes a field's type or default only by building the table again: a copy
-/// with the changed field, the rows (with their identities) copied over, the old table dropped,
-/// the copy renamed and the indexes made again, all in one transaction. A size that would cut
-/// any stored text is refused, and so is a table whose definition holds more than plain fields
-/// and a primary key.
+}  // namespace
+
+Erro erroNaoSuportado(const QString& detalhe) {
+    return Erro{motor::kOperacaoNaoSuportada,
+                QStringLiteral("Operação não suportada neste banco de dados: ") + detalhe};
+}
+
 Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
-                    const QString& novoTipo, const std::optional<QString>& novoPadrao,
-                    int tamanho) {
+                    const QString& novoTipo, const std::optional<QString>& novoPadrao, int tamanho,
+                    const std::optional<motor::DefinicaoIndice>& novaChave) {
     const Erro naoSuportado = erroNaoSuportado(QStringLiteral("reconstrução da tabela ") + t);
     const auto def = banco.tabela(t);
     if (!def || !def->conexao.isEmpty()) return naoSuportado;
@@ -462,9 +458,8 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
                                                 "pk FROM pragma_table_info(?) ORDER BY cid"),
                                  {t}, r))
         return e;
-    QStringList colunas, definicoes;
-    std::vector<std::pair<int, QString>> chave;
-    bool achou = false;
+    QStringList colunas, definicoes, tipos;
+    bool achou = campo.isEmpty();
     for (const auto& l : r.linhas) {
         const QString nome = l.value(0).toString();
         if (!fNomeSimples(nome)) return erroNome(nome);
@@ -475,8 +470,8 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
         if (l.value(2).toInt() == 1) d += QStringLiteral(" NOT NULL");
         const QString padrao = este && novoPadrao ? *novoPadrao : l.value(3).toString();
         if (!padrao.isEmpty()) d += QStringLiteral(" DEFAULT ") + padrao;
-        if (l.value(4).toInt() > 0) chave.push_back({l.value(4).toInt(), nome});
         colunas << nome;
+        tipos << l.value(1).toString();
         definicoes << d;
     }
     if (!achou)
@@ -495,12 +490,32 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
                             .arg(t, campo)
                             .arg(tamanho)};
     }
-    std::sort(chave.begin(), chave.end());
-    if (!chave.empty()) {
-        QStringList nomes;
-        for (const auto& [ordem, nome] : chave) nomes << nome;
-        definicoes << QStringLiteral("PRIMARY KEY (") + nomes.join(QLatin1Char(',')) +
+    // The key goes over under its own name, so a primary index keeps the name it was made with.
+    std::vector<motor::DefinicaoIndice> indices;
+    if (Erro e = banco.indices(t, indices)) return e;
+    std::optional<motor::DefinicaoIndice> chave = novaChave;
+    if (!chave && !indices.empty() && indices.front().primario) chave = indices.front();
+    bool chaveEhIdentidade = false;
+    if (chave && !chave->campos.isEmpty()) {
+        for (const QString& c : chave->campos) {
+            if (!fNomeSimples(c) || !colunas.contains(c, Qt::CaseInsensitive))
+                return Erro{motor::kCampoNaoEncontrado,
+                            QStringLiteral("Item não encontrado nesta coleção: ") + c};
+        }
+        const bool comNome =
+            !chave->nome.startsWith(QStringLiteral("sqlite_autoindex_"), Qt::CaseInsensitive);
+        if (comNome && !fNomeSimples(chave->nome)) return erroNome(chave->nome);
+        definicoes << (comNome ? QStringLiteral("CONSTRAINT ") + chave->nome + QLatin1Char(' ')
+                               : QString()) +
+                          QStringLiteral("PRIMARY KEY (") + chave->campos.join(QLatin1Char(',')) +
                           QLatin1Char(')');
+        // A key of one whole-number field is the row's identity itself: it cannot also take the
+        // old identities.
+        if (chave->campos.size() == 1)
+            for (qsizetype k = 0; k < colunas.size(); ++k)
+                if (colunas[k].compare(chave->campos.front(), Qt::CaseInsensitive) == 0 &&
+                    tipos[k].compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+                    chaveEhIdentidade = true;
     }
     if (Erro e = banco.consultar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
                                                 "'index' AND tbl_name = ? COLLATE NOCASE AND sql "
@@ -512,8 +527,11 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
     QStringList passos{
         QStringLiteral("CREATE TABLE ") + novo + QLatin1Char('(') +
             definicoes.join(QLatin1Char(',')) + QLatin1Char(')'),
-        QStringLiteral("INSERT INTO ") + novo + QStringLiteral(" (rowid,") + lista +
-            QStringLiteral(") SELECT rowid,") + lista + QStringLiteral(" FROM ") + t,
+        chaveEhIdentidade
+            ? QStringLiteral("INSERT INTO ") + novo + QStringLiteral(" (") + lista +
+                  QStringLiteral(") SELECT ") + lista + QStringLiteral(" FROM ") + t
+            : QStringLiteral("INSERT INTO ") + novo + QStringLiteral(" (rowid,") + lista +
+                  QStringLiteral(") SELECT rowid,") + lista + QStringLiteral(" FROM ") + t,
         QStringLiteral("DROP TABLE ") + t,
         QStringLiteral("ALTER TABLE ") + novo + QStringLiteral(" RENAME TO ") + t,
     };
@@ -530,8 +548,6 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
     }
     return {};
 }
-
-}  // namespace
 
 bool Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
     if (TipoBancoDados == kTipoServidor)
@@ -607,48 +623,7 @@ Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
             }
         }
     } else {
-        if (!fNomeSimples(i.Indice)) return erroNome(i.Indice);
-        if (i.TipoOperacao == kIndiceCriar) {
-            if (i.Primario) return erroNaoSuportado(fDetalheEstrutura(vFila, i));
-            for (const QString& parte : i.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
-                if (!fNomeSimples(parte.trimmed())) return erroNome(parte.trimmed());
-            comandos << QStringLiteral("CREATE ") +
-                            (i.Unico ? QStringLiteral("UNIQUE ") : QString()) +
-                            QStringLiteral("INDEX ") + i.Indice + QStringLiteral(" ON ") + t +
-                            QStringLiteral(" (") + i.CamposSeparadosPorVirgula + QLatin1Char(')');
-        } else if (i.TipoOperacao == kIndiceDeletar) {
-            if (!Existe_Indice(t, i.Indice))
-                return Erro{3372, QStringLiteral("Índice '%1' não encontrado.").arg(i.Indice)};
-            comandos << QStringLiteral("DROP INDEX ") + i.Indice;
-        } else if (i.TipoOperacao == kIndiceAlterarNome) {
-            // This engine cannot rename an index: the same index under the new name replaces it
-            // in one transaction.
-            if (!fNomeSimples(i.IndiceDestino)) return erroNome(i.IndiceDestino);
-            const QStringList colunas = BancoDados->colunasDoIndice(t, i.Indice);
-            if (colunas.isEmpty())
-                return Erro{3372, QStringLiteral("Índice '%1' não encontrado.").arg(i.Indice)};
-            for (const QString& c : colunas)
-                if (!fNomeSimples(c)) return erroNome(c);
-            motor::Resultado r;
-            if (Erro e = BancoDados->consultar(
-                    QStringLiteral("SELECT \"unique\", origin FROM pragma_index_list(?) WHERE "
-                                   "name = ? COLLATE NOCASE"),
-                    {t, i.Indice}, r))
-                return e;
-            if (r.linhas.empty() || r.linhas.front().value(1).toString() != QLatin1String("c"))
-                return erroNaoSuportado(fDetalheEstrutura(vFila, i));
-            const bool unico = r.linhas.front().value(0).toInt() == 1;
-            if (Erro e = BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return e;
-            Erro e = BancoDados->executar(
-                QStringLiteral("CREATE ") + (unico ? QStringLiteral("UNIQUE ") : QString()) +
-                    QStringLiteral("INDEX ") + i.IndiceDestino + QStringLiteral(" ON ") + t +
-                    QStringLiteral(" (") + colunas.join(QLatin1Char(',')) + QLatin1Char(')'),
-                {});
-            if (!e) e = BancoDados->executar(QStringLiteral("DROP INDEX ") + i.Indice, {});
-            if (!e) e = BancoDados->executar(QStringLiteral("COMMIT"), {});
-            if (e) (void)BancoDados->executar(QStringLiteral("ROLLBACK"), {});
-            return e;
-        }
+        return fExecutarIndiceArquivo(i);
     }
     for (const QString& c : comandos)
         if (Erro e = BancoDados->executar(c, {})) return e;
@@ -799,25 +774,6 @@ std::optional<motor::Campo> fCampoDe(motor::Banco& banco, const QString& vTabela
 bool Camada_BaseDados::Existe_Campo(const QString& vTabela, const QString& vCampo) {
     if (!BancoDados) return false;
     return fCampoDe(*BancoDados, vTabela, vCampo).has_value();
-}
-
-bool Camada_BaseDados::Existe_Indice(const QString& vTabela, const QString& vIndice) {
-    if (!BancoDados) return false;
-    return !BancoDados->colunasDoIndice(vTabela, vIndice).isEmpty();
-}
-
-bool Camada_BaseDados::Existe_Indice_PrimarioExclusivo(const QString& vTabela,
-                                                       const QString& vIndice) {
-    if (!Existe_Indice(vTabela, vIndice)) return false;
-    // The file engine marks the index that stands for the table's primary key by its origin.
-    motor::Resultado r;
-    if (BancoDados->consultar(QStringLiteral("SELECT \"unique\", origin FROM pragma_index_list(?) "
-                                             "WHERE name = ? COLLATE NOCASE"),
-                              {vTabela, vIndice}, r) ||
-        r.linhas.empty())
-        return false;
-    return r.linhas.front().value(0).toInt() == 1 &&
-           r.linhas.front().value(1).toString() == QLatin1String("pk");
 }
 
 qint32 Camada_BaseDados::Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo) {

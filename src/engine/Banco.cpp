@@ -387,6 +387,9 @@ std::optional<DefinicaoTabela> Banco::tabela(const QString&) {
 Erro Banco::campos(const QString&, std::vector<Campo>&) {
     return falhar(naoSuportada());
 }
+Erro Banco::indices(const QString&, std::vector<DefinicaoIndice>&) {
+    return falhar(naoSuportada());
+}
 Erro Banco::vincularTabela(const DefinicaoTabela&) {
     return falhar(naoSuportada());
 }

@@ -38,6 +38,9 @@ enum Codigo : long {
     kBloqueado = 3260,
     kCampoNaoEncontrado = 3265,
     kIndiceNaoEncontrado = 3800,
+    kChavePrimariaJaExiste = 3283,  ///< the table already has a primary key
+    kIndiceInexistente = 3372,      ///< a drop or rename names no index of the table
+    kIndiceJaExiste = 3375,
     kFormatoNaoReconhecido = 3343,
     kFalhaOdbc = 3146,
     kObjetoJaExiste = 3012,
@@ -124,6 +127,22 @@ struct Campo {
     QString padrao;
 };
 
+/// An index of a table definition: its name, its fields in key order and its flags. On a file the
+/// table's primary key is its primary index, under the name of its key constraint (or the
+/// engine's own name for an unnamed key); the file engine keeps rows with empty keys in every
+/// index, so ignorarNulos is never set there.
+struct DefinicaoIndice {
+    QString nome;
+    QStringList campos;
+    bool primario = false;
+    bool unico = false;
+    bool ignorarNulos = false;
+};
+
+/// The name under which a file shows a primary key that was made without a name of its own and
+/// has no index of its own either (a whole-number key that is the row's identity).
+inline const QString kNomeChavePrimaria = QStringLiteral("PrimaryKey");
+
 /// Table-definition attributes, in the old engine's numbering.
 namespace atributos {
 inline constexpr long kVinculadaOdbc = 536870912;  ///< a table linked to an ODBC source
@@ -173,6 +192,7 @@ public:
     virtual Erro executar(const QString& sql, const QVariantList& parametros,
                           qint64* novoId = nullptr, qint64* alteradas = nullptr) = 0;
     /// The columns of an index, in key order; empty when the table has no such index.
+    /// The file engine reads them through indices, so a primary key answers by its name.
     virtual QStringList colunasDoIndice(const QString& tabela, const QString& indice) = 0;
     virtual bool existeTabela(const QString& tabela) = 0;
     /// The name of the column that identifies a row of any table.
@@ -199,6 +219,9 @@ public:
     virtual std::optional<DefinicaoTabela> tabela(const QString& nome);
     /// The fields of a table, local or linked, in table order; 3078 for an unknown table.
     virtual Erro campos(const QString& tabela, std::vector<Campo>& campos);
+    /// The indexes of a table, primary index first; none for a linked table (the file does not
+    /// keep its server's indexes); 3078 for an unknown table.
+    virtual Erro indices(const QString& tabela, std::vector<DefinicaoIndice>& indices);
     /// Creates and appends a linked table: the source must exist on the server (its exact name
     /// is kept); 3012 when the name is taken.
     virtual Erro vincularTabela(const DefinicaoTabela& definicao);

@@ -26,4 +26,8 @@ struct SimboloSql {
 /// to the end of the text; nothing is ever rejected.
 std::vector<SimboloSql> fSimbolosSql(const QString& sql);
 
+/// The name of the primary key in a table's definition ("CONSTRAINT name PRIMARY KEY", beside
+/// a column or after them); "" when the key has no name or there is none.
+QString fNomeDaChavePrimaria(const QString& definicaoTabela);
+
 }  // namespace vvz::motor

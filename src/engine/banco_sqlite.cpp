@@ -253,21 +253,62 @@ public:
     }
 
     QStringList colunasDoIndice(const QString& tabela, const QString& indice) override {
+        std::vector<DefinicaoIndice> lista;
+        if (indices(tabela, lista)) return {};
+        for (const DefinicaoIndice& d : lista)
+            if (d.nome.compare(indice, Qt::CaseInsensitive) == 0) return d.campos;
+        return {};
+    }
+
+    Erro indices(const QString& tabela, std::vector<DefinicaoIndice>& lista) override {
+        iniciarOperacao();
+        lista.clear();
+        if (vinculoDe(tabela)) return {};
+        if (reservada(tabela)) return falhar(erroTabelaNaoEncontrada(tabela));
         Resultado r;
-        if (consultarLocal(
-                QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND "
-                               "name=? COLLATE NOCASE"),
-                {indice}, r) ||
-            r.linhas.empty() ||
-            r.linhas.front().value(0).toString().compare(tabela, Qt::CaseInsensitive) != 0)
-            return {};
-        Resultado cols;
-        if (consultarLocal(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                           {indice}, cols))
-            return {};
-        QStringList nomes;
-        for (const auto& l : cols.linhas) nomes << l.value(0).toString();
-        return nomes;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT sql FROM sqlite_master WHERE "
+                                                   "type='table' AND name=? COLLATE NOCASE"),
+                                    {tabela}, r))
+            return falhar(e);
+        if (r.linhas.empty()) return falhar(erroTabelaNaoEncontrada(tabela));
+        const QString nomeDaChave = fNomeDaChavePrimaria(r.linhas.front().value(0).toString());
+        Resultado chave;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE "
+                                                   "pk > 0 ORDER BY pk"),
+                                    {tabela}, chave))
+            return falhar(e);
+        if (Erro e = consultarLocal(QStringLiteral("SELECT name, \"unique\", origin FROM "
+                                                   "pragma_index_list(?) ORDER BY seq DESC"),
+                                    {tabela}, r))
+            return falhar(e);
+        bool temPrimario = false;
+        for (const auto& l : r.linhas) {
+            DefinicaoIndice d;
+            d.nome = l.value(0).toString();
+            d.unico = l.value(1).toInt() == 1;
+            d.primario = l.value(2).toString() == QLatin1String("pk");
+            Resultado colunas;
+            if (Erro e = consultarLocal(QStringLiteral("SELECT name FROM pragma_index_info(?) "
+                                                       "ORDER BY seqno"),
+                                        {d.nome}, colunas))
+                return falhar(e);
+            for (const auto& c : colunas.linhas) d.campos << c.value(0).toString();
+            if (d.primario) {
+                temPrimario = true;
+                if (!nomeDaChave.isEmpty()) d.nome = nomeDaChave;
+                lista.insert(lista.begin(), std::move(d));
+            } else {
+                lista.push_back(std::move(d));
+            }
+        }
+        // A whole-number key that is the row's identity has no index of its own.
+        if (!temPrimario && !chave.linhas.empty()) {
+            DefinicaoIndice d{
+                nomeDaChave.isEmpty() ? kNomeChavePrimaria : nomeDaChave, {}, true, true, false};
+            for (const auto& l : chave.linhas) d.campos << l.value(0).toString();
+            lista.insert(lista.begin(), std::move(d));
+        }
+        return {};
     }
 
     bool existeTabelaLocal(const QString& tabela) {

@@ -80,4 +80,27 @@ std::vector<SimboloSql> fSimbolosSql(const QString& sql) {
     return simbolos;
 }
 
+QString fNomeDaChavePrimaria(const QString& definicaoTabela) {
+    const std::vector<SimboloSql> s = fSimbolosSql(definicaoTabela);
+    const auto palavra = [&s](std::size_t k, const char* texto) {
+        return k < s.size() && s[k].tipo == SimboloSql::Tipo::palavra &&
+               s[k].nome.compare(QLatin1String(texto), Qt::CaseInsensitive) == 0;
+    };
+    // Only inside the table's own parentheses: a name in a CHECK or DEFAULT expression is not it.
+    int nivel = 0;
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k].tipo == SimboloSql::Tipo::sinal) {
+            if (s[k].nome == QStringLiteral("(")) ++nivel;
+            if (s[k].nome == QStringLiteral(")")) --nivel;
+            continue;
+        }
+        if (nivel != 1 || !palavra(k, "CONSTRAINT") || k + 3 >= s.size()) continue;
+        const SimboloSql& nome = s[k + 1];
+        if ((nome.tipo == SimboloSql::Tipo::palavra || nome.tipo == SimboloSql::Tipo::nomeCitado) &&
+            palavra(k + 2, "PRIMARY") && palavra(k + 3, "KEY"))
+            return nome.nome;
+    }
+    return {};
+}
+
 }  // namespace vvz::motor

@@ -4,6 +4,7 @@ namespace vvz {
 
 Resposta InteracaoTeste::mensagem(const QString& texto, Icone icone, Botoes botoes) {
     mensagens.push_back({texto, icone, botoes, ocupado, {}});
+    if (aoMostrar) aoMostrar(mensagens.back());
     if (!respostas_.empty()) {
         const Resposta r = respostas_.front();
         respostas_.pop_front();

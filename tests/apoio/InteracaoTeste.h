@@ -46,6 +46,9 @@ public:
     /// (a click in the middle of a fill or a run). It never runs inside itself, as one click
     /// does not happen in the middle of another.
     std::function<void()> aoProcessar;
+    /// What the operator does when a box comes up, before answering it (lets go of a file that
+    /// another program holds, say).
+    std::function<void(const Mensagem&)> aoMostrar;
 
 private:
     std::deque<Resposta> respostas_;

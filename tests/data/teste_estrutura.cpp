@@ -6,9 +6,11 @@
 #include "data/Camada_BaseDados.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
+#include "engine/LexicoSql.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QProcess>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -392,33 +394,353 @@ TEST_F(Estrutura, ItensFeitosNuncaRodamDeNovo) {
     EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("Q")));
 }
 
-TEST_F(Estrutura, OcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
+TEST(EstruturaIndices, NomeDaChavePrimariaNaDefinicao) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"CREATE TABLE T (A LONG, B TEXT(5), CONSTRAINT PK_T PRIMARY KEY (A, B))", "PK_T"},
+        {"CREATE TABLE T (A LONG CONSTRAINT [Chave A] PRIMARY KEY)", "Chave A"},
+        {"CREATE TABLE T (A LONG constraint \"pk\" primary key)", "pk"},
+        {"CREATE TABLE T (A LONG PRIMARY KEY, B TEXT)", ""},
+        // Named constraints of other kinds, and the words inside texts or nested expressions.
+        {"CREATE TABLE T (A LONG CONSTRAINT U UNIQUE, B TEXT DEFAULT 'CONSTRAINT X PRIMARY KEY')",
+         ""},
+        {"CREATE TABLE T (A LONG CHECK (A IN (SELECT 1 CONSTRAINT X PRIMARY KEY)))", ""},
+        {"CREATE TABLE T (A LONG, CONSTRAINT", ""},
+        {"", ""},
+    };
+    for (const auto& [definicao, nome] : casos)
+        EXPECT_EQ(motor::fNomeDaChavePrimaria(t(definicao)), t(nome)) << definicao;
+}
+
+TEST_F(Estrutura, IndicesDoArquivoComSuasMarcas) {
+    for (const char* sql :
+         {"CREATE TABLE Tabela_Cli (Codigo INTEGER PRIMARY KEY, Nome TEXT(30))",
+          "CREATE TABLE Tabela_Ped (Numero LONG, Cliente LONG, CONSTRAINT PK_Ped PRIMARY KEY "
+          "(Numero, Cliente))",
+          "CREATE TABLE Tabela_Log (Texto MEMO)"})
+        ASSERT_FALSE(camada.BancoDados->executar(t(sql), {})) << sql;
+    struct Caso {
+        const char* tabela;
+        std::vector<motor::DefinicaoIndice> esperado;
+    };
+    const Caso casos[] = {
+        {"Tabela_Fun",
+         {{t("sqlite_autoindex_Tabela_Fun_1"), {t("Codigo"), t("Nome")}, true, true, false},
+          {t("PorNome"), {t("Nome")}, false, false, false},
+          {t("PorSalario"), {t("Salario")}, false, true, false}}},
+        // A whole-number key is the row's identity: no index of its own, the engine's name.
+        {"TABELA_CLI", {{motor::kNomeChavePrimaria, {t("Codigo")}, true, true, false}}},
+        {"Tabela_Ped", {{t("PK_Ped"), {t("Numero"), t("Cliente")}, true, true, false}}},
+        {"Tabela_Log", {}},
+    };
+    for (const auto& c : casos) {
+        std::vector<motor::DefinicaoIndice> lidos;
+        ASSERT_FALSE(camada.BancoDados->indices(t(c.tabela), lidos)) << c.tabela;
+        ASSERT_EQ(lidos.size(), c.esperado.size()) << c.tabela;
+        for (std::size_t k = 0; k < lidos.size(); ++k) {
+            EXPECT_EQ(lidos[k].nome, c.esperado[k].nome) << c.tabela;
+            EXPECT_EQ(lidos[k].campos, c.esperado[k].campos) << c.tabela;
+            EXPECT_EQ(lidos[k].primario, c.esperado[k].primario) << c.tabela;
+            EXPECT_EQ(lidos[k].unico, c.esperado[k].unico) << c.tabela;
+            EXPECT_FALSE(lidos[k].ignorarNulos);
+        }
+    }
+    std::vector<motor::DefinicaoIndice> lidos;
+    EXPECT_EQ(camada.BancoDados->indices(t("Tabela_Nada"), lidos).numero,
+              motor::kTabelaNaoEncontrada);
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Ped"), t("pk_ped")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Cli"), motor::kNomeChavePrimaria));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Ped"), t("sqlite_autoindex_Tabela_Ped_1")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Cli"), t("PK_Ped")));
+    // A table's seek by its primary index's name.
     Erro erro;
-    auto outro = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
-    ASSERT_TRUE(outro) << erro.descricao.toStdString();
-    ASSERT_FALSE(outro->executar(t("BEGIN IMMEDIATE"), {}));
+    auto tabela = camada.BancoDados->abrirTabela(t("Tabela_Ped"), erro);
+    ASSERT_TRUE(tabela) << erro.descricao.toStdString();
+    EXPECT_FALSE(tabela->definirIndice(t("PK_Ped")));
+}
+
+TEST_F(Estrutura, IndicePrimarioCriadoRenomeadoEExcluidoPeloNome) {
+    camada.Est_Tabela_Criar(t("TABELA_PED"), t("CODIGO LONG, NOME TEXT(50)"));
+    camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PK_Ped"), true, true);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Ped")));
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("INSERT INTO TABELA_PED (CODIGO, NOME) VALUES (1, 'Ana'), (2, 'Bia')"), {}));
+    EXPECT_EQ(
+        camada.BancoDados->executar(t("INSERT INTO TABELA_PED (CODIGO) VALUES (1)"), {}).numero,
+        motor::kChaveDuplicada);
+
+    // Building the table again for a size keeps the key under its name; so does running the
+    // same queue again, everything then being in place.
+    camada.Est_Campo_AlterarTamanho(t("TABELA_PED"), t("NOME"), 80);
+    camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PK_Ped"), true, true);
+    QStringList desfechos;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(desfechos, (QStringList{t("feito\tAlterando Tamanho do Campo\tTABELA_PED"),
+                                      t("tolerado\tCriando Índice\tTABELA_PED")}));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Ped")));
+
+    camada.Est_Indice_AlterarNome(t("TABELA_PED"), t("PK_Ped"), t("PK_Pedido"));
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_FALSE(camada.Existe_Indice(t("TABELA_PED"), t("PK_Ped")));
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Pedido")));
+
+    camada.Est_Indice_Deletar(t("TABELA_PED"), t("PK_Pedido"));
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    std::vector<motor::DefinicaoIndice> lidos;
+    ASSERT_FALSE(camada.BancoDados->indices(t("TABELA_PED"), lidos));
+    EXPECT_TRUE(lidos.empty());
+    motor::Resultado r;
+    ASSERT_FALSE(camada.BancoDados->consultar(
+        t("SELECT CODIGO, NOME FROM TABELA_PED ORDER BY CODIGO"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[1].value(1).toString(), t("Bia"));
+    EXPECT_EQ(camada.Tamanho_Campo(t("TABELA_PED"), t("NOME")), 80);
+}
+
+TEST_F(Estrutura, ChavePrimariaSubstituidaPelaNova) {
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Codigo"), t("PK_Codigo"), false, true);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PK_Codigo")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("sqlite_autoindex_Tabela_Fun_1")));
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+// The old key is dropped before the new one is made: when the new one cannot be made (its field
+// holds the same value twice), the table gets its old key back.
+TEST_F(Estrutura, ChavePrimariaDeVoltaQuandoASubstitutaFalha) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("INSERT INTO Tabela_Fun (Codigo, Nome, Salario) VALUES (1, 'Ana', 10), (1, 'Bia', 20)"),
+        {}));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Codigo"), t("PK_Codigo"), true, true);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_EQ(camada.ErroNumero, motor::kChaveDuplicada);
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"),
+                                                       t("sqlite_autoindex_Tabela_Fun_1")));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PK_Codigo")));
+    EXPECT_EQ(camada.BancoDados
+                  ->executar(t("INSERT INTO Tabela_Fun (Codigo, Nome) VALUES (1, 'Ana')"), {})
+                  .numero,
+              motor::kChaveDuplicada);
+}
+
+// A key that cannot be dropped is that failure, not a key already in place passed over.
+TEST_F(Estrutura, ChavePrimariaQueNaoSaiParaNaFalha) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("CREATE TABLE Tabela_Chk (A LONG PRIMARY KEY, B LONG CHECK (B > 0))"), {}));
+    camada.Est_Indice_Criar(t("Tabela_Chk"), t("B"), t("PK_B"), true, true);
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
+    EXPECT_EQ(camada.ErroNumero, motor::kOperacaoNaoSuportada);
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Chk"), t("PK_B")));
+}
+
+TEST_F(Estrutura, ComparacaoDeIndiceDizADiferenca) {
+    struct Caso {
+        const char* tabela;
+        const char* indice;
+        bool primario, unico;
+        bool igual;
+        const char* diferenca;
+    };
+    const Caso casos[] = {
+        {"Tabela_Fun", "PorNome", false, false, true, ""},
+        {"Tabela_Fun", "pornome", false, true, false, "Unique: False <> True"},
+        {"Tabela_Fun", "PorSalario", true, true, false, "Primary: False <> True"},
+        {"Tabela_Fun", "sqlite_autoindex_Tabela_Fun_1", false, false, false,
+         "Primary: True <> False"},
+        {"Tabela_Fun", "sqlite_autoindex_Tabela_Fun_1", true, true, true, ""},
+        {"Tabela_Fun", "PorNada", true, true, true, ""},
+        {"TABELA_CONFIG", "PorNome", true, false, true, ""},
+        {"Tabela_Nada", "PorNome", true, false, true, ""},
+    };
+    for (const auto& c : casos) {
+        QString diferenca = t("antes; ");
+        EXPECT_EQ(camada.Func_Tabela_tem_este_Indice(t(c.tabela), t(c.indice), diferenca,
+                                                     c.primario, c.unico, false),
+                  c.igual)
+            << c.indice;
+        EXPECT_EQ(diferenca, t("antes; ") + t(c.diferenca)) << c.indice;
+    }
+    QString diferenca;
+    EXPECT_FALSE(camada.Func_Tabela_tem_este_Indice(t("Tabela_Fun"), t("PorNome"), diferenca, false,
+                                                    false, true));
+    EXPECT_EQ(diferenca, t("IgnoreNulls: False <> True"));
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+// The non-conforming index is dropped on a queue of its own: the caller's queued tables, fields
+// and other indexes are neither run nor lost, and the scan goes on past the dropped one.
+TEST_F(Estrutura, VerificacaoDeIndicesExcluiOsNaoConformesSemRodarAFila) {
     camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
     camada.Est_Campo_Criar(t("Tabela_Fun"), t("W LONG"));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Nome"), t("PorNome"), true, false);
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorSalario"), true, false);
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    camada.Est_Indice_Deletar(t("Tabela_Fun"), t("PorNada"), true);
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Codigo,Nome"), t("sqlite_autoindex_Tabela_Fun_1"),
+                            false, false);
+    QString log = t("anterior");
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_EQ(log, t("Deletar Índice não conforme. (Tabela_Fun.PorNome) - {Unique: True; "
+                     "Primario: False; IgnoreNulls: False} => Unique: False <> True\r\n"
+                     "Deletar Índice não conforme. (Tabela_Fun.sqlite_autoindex_Tabela_Fun_1) - "
+                     "{Unique: False; Primario: False; IgnoreNulls: False} => Primary: True <> "
+                     "False"));
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorSalario")));
+    std::vector<motor::DefinicaoIndice> lidos;
+    ASSERT_FALSE(camada.BancoDados->indices(t("Tabela_Fun"), lidos));
+    EXPECT_FALSE(lidos.front().primario);
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_A")));
+    EXPECT_FALSE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
+    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
+    ASSERT_EQ(camada.EstruturaCampo.size(), 1u);
+    EXPECT_FALSE(camada.EstruturaTabela[0].Criado || camada.EstruturaCampo[0].Criado);
+    ASSERT_EQ(camada.EstruturaIndice.size(), 3u);
+    EXPECT_EQ(camada.EstruturaIndice[0].Indice, t("PorSalario"));
+    EXPECT_EQ(camada.EstruturaIndice[1].Indice, t("PorRenda"));
+    EXPECT_EQ(camada.EstruturaIndice[2].Indice, t("PorNada"));
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_A")));
+    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
+
+    // Nothing left to drop: nothing to tell.
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(camada.EstruturaIndice.size(), 1u);
+}
+
+// An index that cannot be read is shown as the failure it is and left alone: neither dropped
+// nor taken out of the queue.
+TEST_F(Estrutura, VerificacaoNaoExcluiOIndiceQueNaoPodeLer) {
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Nome"), t("PorNome"), true, false);
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(100, 'x'));
+    }
+    QString log = t("anterior");
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_TRUE(log.isEmpty());
+    ASSERT_EQ(camada.EstruturaIndice.size(), 1u);
+    EXPECT_FALSE(camada.EstruturaIndice[0].Criado);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    const auto& m = interacao.mensagens[0];
+    EXPECT_TRUE(m.texto.startsWith(t("Ocorreu o erro %1 - ").arg(motor::kFormatoNaoReconhecido)))
+        << m.texto.toStdString();
+    EXPECT_TRUE(m.texto.endsWith(t("\r\nCamada_BaseDados.Func_Tabela_tem_este_Indice")));
+    EXPECT_EQ(m.icone, Icone::nenhum);
+    EXPECT_EQ(m.botoes, Botoes::ok);
+}
+
+/// Another program holding the file's write lock: a process of its own that lets go when a line
+/// reaches it.
+struct OutroProcesso {
+    QProcess processo;
+
+    bool ocupar(const QString& arquivo, const QString& senha) {
+        processo.start(t(VVZ_OCUPAR_BASE), {arquivo, senha});
+        return processo.waitForStarted() && processo.waitForReadyRead(60000) &&
+               processo.readLine().trimmed() == "pronto";
+    }
+    bool liberar() {
+        processo.write("\n");
+        processo.closeWriteChannel();
+        return processo.waitForFinished(60000) && processo.exitCode() == 0 &&
+               processo.readAll().trimmed() == "livre";
+    }
+    ~OutroProcesso() {
+        if (processo.state() != QProcess::NotRunning) {
+            processo.kill();
+            processo.waitForFinished();
+        }
+    }
+};
+
+TEST_F(Estrutura, OutroProcessoOcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
+    OutroProcesso outro;
+    ASSERT_TRUE(outro.ocupar(arquivo, amb.config.senhaSuite()));
+    camada.Est_Tabela_Criar(t("Tabela_Fun"), t("Codigo LONG"));
+    camada.Est_Tabela_Criar(t("TABELA_PED"), t("CODIGO LONG, NOME TEXT(50)"));
+    camada.Est_Campo_Criar(t("TABELA_PED"), t("VALOR CURRENCY"));
+    camada.Est_Campo_AlterarTamanho(t("TABELA_PED"), t("NOME"), 80);
+    camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PK_Ped"), true, true);
+    camada.Est_Indice_Criar(t("TABELA_PED"), t("NOME"), t("PorNomePed"), false, false);
+
+    // Retry while the other program still holds the file asks again; Cancel stops there.
     interacao.responder(Resposta::repetir);
     interacao.responder(Resposta::cancelar);
-    EXPECT_FALSE(camada.ESTRUTURA_Executar(false));
-    ASSERT_GE(interacao.mensagens.size(), 2u);
+    QStringList desfechos;
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
     const QString pergunta =
         t("As modificações na base de dados não puderam ser efetuadas pois a base de dados está "
           "ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?");
-    EXPECT_EQ(interacao.mensagens[0].texto, pergunta);
-    EXPECT_EQ(interacao.mensagens[1].texto, pergunta);
+    // The two questions, then the error treatment's own notice of the stop.
+    ASSERT_GE(interacao.mensagens.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(interacao.mensagens[k].texto, pergunta);
+        EXPECT_EQ(interacao.mensagens[k].icone, Icone::erro);
+        EXPECT_EQ(interacao.mensagens[k].botoes, Botoes::repetirCancelar);
+    }
     EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
-    ASSERT_EQ(camada.EstruturaTabela.size(), 1u);
-    EXPECT_FALSE(camada.EstruturaTabela[0].Criado);
-    ASSERT_FALSE(outro->executar(t("COMMIT"), {}));
-    outro.reset();
+    EXPECT_EQ(desfechos, (QStringList{t("tolerado\tCriando Tabela\tTabela_Fun"),
+                                      t("erro\tCriando Tabela\tTABELA_PED")}));
+    ASSERT_EQ(camada.EstruturaTabela.size(), 2u);
+    EXPECT_TRUE(camada.EstruturaTabela[0].Criado);
+    EXPECT_FALSE(camada.EstruturaTabela[1].Criado);
 
+    // This time the operator has the other program let go before answering Retry: the queue goes
+    // on from the item that found the file busy.
     interacao.mensagens.clear();
-    ASSERT_TRUE(camada.ESTRUTURA_Executar());
-    EXPECT_TRUE(camada.Existe_Tabela(t("TABELA_A")));
-    EXPECT_TRUE(camada.Existe_Campo(t("Tabela_Fun"), t("W")));
-    EXPECT_TRUE(interacao.mensagens.empty());
+    desfechos.clear();
+    bool liberado = false;
+    interacao.aoMostrar = [&](const InteracaoTeste::Mensagem&) { liberado = outro.liberar(); };
+    interacao.responder(Resposta::repetir);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(liberado);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].texto, pergunta);
+    EXPECT_EQ(desfechos,
+              (QStringList{
+                  t("feito\tCriando Tabela\tTABELA_PED"), t("feito\tCriando Campo\tTABELA_PED"),
+                  t("feito\tAlterando Tamanho do Campo\tTABELA_PED"),
+                  t("feito\tCriando Índice\tTABELA_PED"), t("feito\tCriando Índice\tTABELA_PED")}));
+    const QStringList depois = esquema(*camada.BancoDados);
+    for (const char* linha : {"table TABELA_PED CODIGO LONG", "table TABELA_PED NOME TEXT(80)",
+                              "table TABELA_PED VALOR CURRENCY", "index PorNomePed"})
+        EXPECT_TRUE(depois.contains(t(linha))) << linha;
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Ped")));
+}
+
+// The drop of a non-conforming index stopped by a busy file: the failure is shown, the index
+// and every queue stay as they were.
+TEST_F(Estrutura, VerificacaoComArquivoOcupadoMostraAFalhaEGuardaAsFilas) {
+    OutroProcesso outro;
+    ASSERT_TRUE(outro.ocupar(arquivo, amb.config.senhaSuite()));
+    camada.Est_Tabela_Criar(t("TABELA_A"), t("A LONG"));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Nome"), t("PorNome"), true, false);
+    QString log;
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_TRUE(outro.liberar());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorNome")));
+    EXPECT_EQ(camada.EstruturaTabela.size(), 1u);
+    ASSERT_EQ(camada.EstruturaIndice.size(), 1u);
+    EXPECT_EQ(camada.EstruturaIndice[0].Indice, t("PorNome"));
+    ASSERT_FALSE(interacao.mensagens.empty());
+    EXPECT_EQ(interacao.mensagens.front().botoes, Botoes::repetirCancelar);
+    const auto& m = interacao.mensagens.back();
+    EXPECT_EQ(m.texto, t("Ocorreu o erro %1 - %2\r\n"
+                         "Camada_BaseDados.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_"
+                         "tentando_criar")
+                           .arg(motor::kBloqueado)
+                           .arg(camada.ErroDescricao));
+    EXPECT_EQ(m.icone, Icone::nenhum);
+    EXPECT_EQ(m.botoes, Botoes::ok);
 }
 
 TEST_F(Estrutura, FerramentaEstruturaRodaAFilaEDepoisSoTolera) {
@@ -452,6 +774,40 @@ TEST_F(Estrutura, FerramentaEstruturaRodaAFilaEDepoisSoTolera) {
     r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
     EXPECT_EQ(r.codigo, 1);
     EXPECT_TRUE(r.out.isEmpty());
+}
+
+// A queue file whose index line asks for a primary index: the key replaces the table's own, and
+// the tool's existe finds it by its name.
+TEST_F(Estrutura, FerramentaEstruturaComIndicePrimario) {
+    camada.BASE_Liberar();
+    const QString fila = em(QStringLiteral("fila.txt"));
+    QFile f(fila);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "Est_Tabela_Criar\tTABELA_PED\tCODIGO LONG, NOME TEXT(50)\n"
+        "Est_Indice_Criar\tTABELA_PED\tCODIGO\tPK_Ped\t1\t1\n"
+        "Est_Indice_Criar\tTabela_Fun\tCodigo\tPK_Fun\t1\t1\t0\n");
+    f.close();
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    auto r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, t("feito\tCriando Tabela\tTABELA_PED\nfeito\tCriando Índice\tTABELA_PED\n"
+                       "feito\tCriando Índice\tTabela_Fun\n"));
+    r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+    EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count(t("tolerado")), 3) << r.out.toStdString();
+    const std::pair<QStringList, const char*> casos[] = {
+        {{t("TABELA_PED"), t("PK_Ped")}, "1\n"},
+        {{t("Tabela_Fun"), t("pk_fun")}, "1\n"},
+        {{t("Tabela_Fun"), t("sqlite_autoindex_Tabela_Fun_1")}, "0\n"},
+    };
+    for (const auto& [args, saida] : casos) {
+        r = executarPrograma(
+            ferramenta, dir.path(),
+            QStringList{t("existe"), arquivo, t("Existe_Indice_PrimarioExclusivo")} + args);
+        EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, t(saida)) << args.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(Estrutura, FerramentaExiste) {
