@@ -224,7 +224,9 @@ std::optional<Marcacao> fLerMarcacao(const QString& vMarcacao) {
                 m.texto += xml.text();
             else if (!xml.isWhitespace())
                 return std::nullopt;
-        } else if (token == QXmlStreamReader::Invalid) {
+        } else if (token != QXmlStreamReader::StartDocument &&
+                   token != QXmlStreamReader::EndDocument) {
+            // Declarations, entities, comments and instructions have no place in a legend.
             return std::nullopt;
         }
     }
