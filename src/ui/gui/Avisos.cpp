@@ -166,7 +166,6 @@ ItemPopup* PopupControl::FindItem(int id) const {
 void PopupControl::Show() {
     move(posicao_);
     show();
-    raise();
     estado_ = kPopupMostrando;
     Q_EMIT StateChanged();
 }
