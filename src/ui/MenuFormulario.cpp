@@ -82,6 +82,17 @@ QString escapar(const QString& t) {
             case '"':
                 r += QStringLiteral("&quot;");
                 break;
+            // Line ends and tabs as references, which the reader keeps as written instead of
+            // normalising them.
+            case '\r':
+                r += QStringLiteral("&#13;");
+                break;
+            case '\n':
+                r += QStringLiteral("&#10;");
+                break;
+            case '\t':
+                r += QStringLiteral("&#9;");
+                break;
             default:
                 r += c;
         }
@@ -153,7 +164,24 @@ std::optional<QString> fCorDaMarcacao(const QString& vCor) {
     return std::nullopt;
 }
 
+namespace {
+
+/// Only characters that XML can hold: the reader would otherwise stop early at some of them
+/// (a NUL) and hand back part of the text as if it were all of it.
+bool caracteresDeXml(const QString& t) {
+    if (!t.isValidUtf16()) return false;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Marcacao> fLerMarcacao(const QString& vMarcacao) {
+    if (!caracteresDeXml(vMarcacao)) return std::nullopt;
     QXmlStreamReader xml(vMarcacao);
     Marcacao m;
     Nivel nivel = Nivel::fora;

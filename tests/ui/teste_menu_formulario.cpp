@@ -101,6 +101,16 @@ TEST(MenuFormulario, MarkupReadsBackWithOpaqueColoursAndItsTextAsText) {
     EXPECT_TRUE(sub->sublinhado);
     EXPECT_TRUE(sub->frente.isEmpty());
 
+    // Line ends and tabs come back as written; a character XML cannot hold is refused rather
+    // than read as part of the text.
+    const QString linhas = QStringLiteral("a\r\nb\tc\rd");
+    const auto comLinhas =
+        fLerMarcacao(fMarcacaoLegenda(linhas, QStringLiteral("000000"), false, false, false));
+    ASSERT_TRUE(comLinhas);
+    EXPECT_EQ(comLinhas->texto, linhas);
+    EXPECT_FALSE(fLerMarcacao(fMarcacaoLegenda(QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                                               QStringLiteral("000000"), false, false, false)));
+
     const auto sep = fLerMarcacao(kSeparadorLegenda1);
     ASSERT_TRUE(sep);
     EXPECT_FALSE(sep->temTexto);
