@@ -149,12 +149,10 @@ void Mostruario::executar(ui::ControleBarra* controle) {
         }
         case kIdMostrarAviso:
             ++avisos_;
-            ui::pMostrarAviso(QStringLiteral("Vuveruzarav"),
-                              QStringLiteral("Aviso número %1: as notificações se empilham "
-                                             "enquanto as anteriores estiverem abertas.")
-                                  .arg(avisos_),
-                              ui::kIconeInformacaoAviso, QStringLiteral("Fechar este aviso"),
-                              avisos_);
+            ui::pMostrarAviso(
+                QStringLiteral("Vuveruzarav"),
+                QStringLiteral("Aviso número %1: feche-o no X ou no link.").arg(avisos_),
+                ui::kIconeInformacaoAviso, QStringLiteral("Fechar este aviso"), avisos_);
             return;
         default:
             if (ui::fNomeTema(id).isEmpty() || controle->parent() != menuTemas_->CommandBar())
@@ -181,9 +179,10 @@ void Mostruario::escolherTema(std::int32_t tema) {
 void Mostruario::mostrarTema() {
     const std::int32_t tema = ui::globaisTema().TemaAtual;
     QString texto = QStringLiteral("Tema: %1 (%2)").arg(ui::fNomeTema(tema)).arg(tema);
-    texto += base_.arquivo().isEmpty()
-                 ? QStringLiteral(" - sem base de dados: o tema escolhido não é gravado")
-                 : QStringLiteral(" - gravado para o usuário 0 em %1").arg(base_.arquivo());
+    texto +=
+        base_.arquivo().isEmpty()
+            ? QStringLiteral(" - sem base de dados: o tema escolhido não é gravado")
+            : QStringLiteral(" - a escolha é gravada para o usuário 0 em %1").arg(base_.arquivo());
     lblTema_->setText(texto);
 }
 
