@@ -5,6 +5,7 @@
 #include "app/Comandos.h"
 #include "app/ExecucaoDownloads.h"
 #include "app/gui/InteracaoJanela.h"
+#include "app/gui/Mostruario.h"
 #include "app/gui/Principal.h"
 #include "base/Ambiente.h"
 #include "base/Versoes.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -41,6 +43,14 @@ const char* const kUso =
     "  --versao-arquivo ARQUIVO\n"
     "               mostra o recurso de versão de um executável\n"
     "  --tema       mostra o tema que a janela principal usaria (número e nome)\n"
+    "  --temas      lista os temas do menu de temas (conforme os arquivos da pasta Dlls)\n"
+    "  --tema-usuario BASE\n"
+    "               mostra o tema gravado para o usuário 0 nessa base do Talvo, depois das\n"
+    "               regras de carga (sem tema gravado: Branco 2013; sem o arquivo: Azul 2003)\n"
+    "  --mostruario [--base BASE]\n"
+    "               abre o mostruário da barra de formatação, da legenda, das notificações e\n"
+    "               do menu de temas; o tema escolhido é gravado para o usuário 0 na BASE\n"
+    "               (criada se não existir)\n"
     "  --locais     lista os locais cadastrados (local, código, programa, pasta)\n"
     "  --registrar-local PROGRAMA PASTA\n"
     "               cadastra a pasta de um programa (número 0 a 3 ou nome: Magnus, TRM,\n"
@@ -54,12 +64,16 @@ const char* const kUso =
     "  --sim        responde Sim às perguntas (comandos sem janela)\n"
     "  --nao        responde Não às perguntas (o padrão)\n";
 
+// The showcase's option: the suite database that keeps the chosen theme.
+const char* const kOpcaoBase = "base";
 // The commands, of which at most one is given; those with a value take the next argument.
-const char* const kComandos[] = {"listar",          "atualizar",      "baixar", "restaurar",
-                                 "criar-base",      "versao-arquivo", "tema",   "locais",
-                                 "registrar-local", "remover-local",  "help",   "version"};
-const char* const kComandosComValor[] = {"baixar", "restaurar", "versao-arquivo", "registrar-local",
-                                         "remover-local"};
+const char* const kComandos[] = {"listar",        "atualizar",      "baixar", "restaurar",
+                                 "criar-base",    "versao-arquivo", "tema",   "temas",
+                                 "tema-usuario",  "mostruario",     "locais", "registrar-local",
+                                 "remover-local", "help",           "version"};
+const char* const kComandosComValor[] = {"baixar",          "restaurar",     "versao-arquivo",
+                                         "registrar-local", "remover-local", "tema-usuario",
+                                         kOpcaoBase};
 // Its value may be left out: "--baixar" alone downloads the ticked programs.
 const QString kValorOpcional = QStringLiteral("--baixar");
 // The command whose value is followed by a second one, the folder.
@@ -68,6 +82,7 @@ const char* const kComandoComDoisValores = "registrar-local";
 struct Linha {
     QString comando;  ///< "" for the window
     QString valor;
+    std::optional<QString> base;  ///< --base, for the showcase
     std::optional<QString> segundoValor;
     vvz::Resposta resposta = vvz::Resposta::nao;
 };
@@ -129,7 +144,7 @@ std::optional<QString> ler(QStringList argumentos, Linha& linha) {
     QCommandLineParser parser;
     // "-listar" is not "--listar": single-dash words stay unknown, as they always were.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    QStringList nomes{QStringLiteral("sim"), QStringLiteral("nao")};
+    QStringList nomes{QStringLiteral("sim"), QStringLiteral("nao"), QLatin1String(kOpcaoBase)};
     for (const char* c : kComandos) nomes << QString::fromLatin1(c);
     for (const QString& nome : nomes)
         parser.addOption(comValor(nome) ? QCommandLineOption(nome, {}, QStringLiteral("valor"))
@@ -153,6 +168,8 @@ std::optional<QString> ler(QStringList argumentos, Linha& linha) {
             linha.resposta = vvz::Resposta::sim;
         } else if (nome == QStringLiteral("nao")) {
             linha.resposta = vvz::Resposta::nao;
+        } else if (nome == QLatin1String(kOpcaoBase)) {
+            linha.base = parser.value(nome);
         } else if (!linha.comando.isEmpty()) {
             return QStringLiteral("--") + nome;  // a second command
         } else {
@@ -160,6 +177,9 @@ std::optional<QString> ler(QStringList argumentos, Linha& linha) {
             if (comValor(nome)) linha.valor = parser.value(nome);
         }
     }
+    // --base belongs to the showcase alone.
+    if (linha.base && linha.comando != QStringLiteral("mostruario"))
+        return QStringLiteral("--") + QLatin1String(kOpcaoBase);
     // The command with two values lacks its second one.
     if (linha.comando == QLatin1String(kComandoComDoisValores) && !linha.segundoValor)
         return argumentos.last();
@@ -185,6 +205,21 @@ int janela(int argc, char** argv) {
     return QApplication::exec();
 }
 
+int mostruario(int argc, char** argv, const QString& base) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vuveruzarav"));
+    vvz::InteracaoJanela interacao;
+    vvz::RelogioReal relogio;
+    vvz::Ambiente amb(interacao, relogio);
+    vvz::definirPastas(amb.estado, QDir::currentPath());
+    amb.config = vvz::Configuracao::carregar(amb.estado.PastaInicial);
+    vvz::Mostruario janela(amb);
+    interacao.definirJanela(&janela);
+    if (!janela.carregar(base)) return 1;
+    janela.show();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +238,8 @@ int main(int argc, char** argv) {
     }
 
     if (linha.comando.isEmpty()) return janela(argc, argv);
+    if (linha.comando == QStringLiteral("mostruario"))
+        return mostruario(argc, argv, linha.base.value_or(QString()));
     if (linha.comando == QStringLiteral("help")) {
         std::fputs(kUso, stdout);
         return 0;
@@ -225,6 +262,10 @@ int main(int argc, char** argv) {
         return vvz::comandoRestaurar(interacao, relogio, linha.valor, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("tema"))
         return vvz::comandoTema(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("temas"))
+        return vvz::comandoTemas(interacao, relogio, paraSaidaPadrao);
+    if (linha.comando == QStringLiteral("tema-usuario"))
+        return vvz::comandoTemaUsuario(interacao, relogio, linha.valor, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("locais"))
         return vvz::comandoLocais(interacao, relogio, paraSaidaPadrao);
     if (linha.comando == QStringLiteral("registrar-local"))

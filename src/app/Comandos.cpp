@@ -1,6 +1,7 @@
 #include "Comandos.h"
 
 #include "Aplicacao.h"
+#include "BaseSuite.h"
 #include "ExecucaoDownloads.h"
 #include "FichaLocais.h"
 #include "Regras.h"
@@ -10,6 +11,7 @@
 #include "net/DownloadsWEB.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
+#include "ui/TemaUsuario.h"
 #include "ui/Temas.h"
 #include "update/DadosArquivos.h"
 
@@ -164,6 +166,33 @@ int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida) {
     definirPastas(amb.estado, pastaAtual());
     std::int32_t& tema = ui::globaisTema().TemaAtual;
     ui::fEscolherTema(amb, tema);
+    saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+    return 0;
+}
+
+int comandoTemas(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+    Ambiente amb(interacao, relogio);
+    definirPastas(amb.estado, pastaAtual());
+    for (std::int32_t tema : ui::fTemasDoMenu(amb))
+        saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+    return 0;
+}
+
+int comandoTemaUsuario(Interacao& interacao, Relogio& relogio, const QString& arquivo,
+                       const Saida& saida) {
+    Ambiente amb(interacao, relogio);
+    definirPastas(amb.estado, pastaAtual());
+    amb.config = Configuracao::carregar(amb.estado.PastaInicial);
+    BaseSuiteDefinida base;
+    if (Erro erro = base.definir(amb, arquivo, false)) {
+        interacao.mensagem(
+            fTextoErro(erro, std::nullopt,
+                       QStringLiteral("Não foi possível abrir a base de dados %1.").arg(arquivo)),
+            Icone::erro, Botoes::ok);
+        return 1;
+    }
+    ui::pCarregarTemaUsuario(amb, [&amb](std::int32_t& tema) { ui::fEscolherTema(amb, tema); });
+    const std::int32_t tema = ui::globaisTema().TemaAtual;
     saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
     return 0;
 }

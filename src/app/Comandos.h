@@ -60,6 +60,15 @@ int comandoRemoverLocal(Interacao& interacao, Relogio& relogio, const QString& c
 /// resources present there, as "tema<TAB>number<TAB>name". Always 0.
 int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida);
 
+/// --temas: the entries of the theme menu in the current directory, in the menu's order, as
+/// "tema<TAB>number<TAB>name" a line. Always 0.
+int comandoTemas(Interacao& interacao, Relogio& relogio, const Saida& saida);
+/// --tema-usuario FILE: the theme user 0 keeps in that suite database, after the rules of
+/// loading it (none stored: 2899; a missing resource file: the fallback, with its warning), as
+/// "tema<TAB>number<TAB>name". 1 when the database cannot be opened.
+int comandoTemaUsuario(Interacao& interacao, Relogio& relogio, const QString& arquivo,
+                       const Saida& saida);
+
 /// The version folder of the backups pane whose backups are of that version code (the name of
 /// the folder its files lie in); nullptr when there is none.
 ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& versao);

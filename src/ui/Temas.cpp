@@ -51,15 +51,14 @@ const std::vector<LinhaTema>& tabela() {
     return t;
 }
 
-/// The resource file under the start directory, spelt as the file system has it when only the
-/// case differs, so that what is reported is the file that was found.
-QString caminhoRecurso(const Ambiente& amb, const QString& arquivo) {
+}  // namespace
+
+// Spelt as the file system has it, so that what is reported is the file that was found.
+QString fCaminhoArquivoTema(const Ambiente& amb, const QString& arquivo) {
     const QChar sep = QLatin1Char(plataforma::separador());
     const QString caminho = amb.estado.PastaInicial + sep + kPastaDlls + sep + arquivo;
     return QString::fromStdString(plataforma::resolverNome(caminho.toStdString()));
 }
-
-}  // namespace
 
 GlobaisTema& globaisTema() {
     static GlobaisTema g;
@@ -103,7 +102,7 @@ void pFontePadrao() {
 
 TemaEscolhido fEscolherTema(Ambiente& amb, std::int32_t& vTema) {
     if (vTema == kTemaNaoEscolhido)
-        vTema = fExisteArquivo(amb, caminhoRecurso(amb, fArquivoTema(kTemaBranco2013)))
+        vTema = fExisteArquivo(amb, fCaminhoArquivoTema(amb, fArquivoTema(kTemaBranco2013)))
                     ? kTemaBranco2013
                     : kTemaAzul2003;
 
@@ -112,7 +111,7 @@ TemaEscolhido fEscolherTema(Ambiente& amb, std::int32_t& vTema) {
     e.temaKit = l.temaKit;
     e.codigoRibbon = l.codigoRibbon;
     if (!l.arquivo.isEmpty()) {
-        const QString caminho = caminhoRecurso(amb, l.arquivo);
+        const QString caminho = fCaminhoArquivoTema(amb, l.arquivo);
         if (fExisteArquivo(amb, caminho)) {
             e.dll = caminho;
             e.folhaEstilo = l.folhaEstilo;

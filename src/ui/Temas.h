@@ -58,6 +58,8 @@ struct GlobaisTema {
     QString FonteSistema;
     std::int16_t TamanhoFonteSistema = 0;
     bool UsarFonteSistema = false;
+    /// The user logged in to the suite; 0 when nobody is (always so in the updater).
+    std::int32_t CodigoUsuarioAtual = 0;
 };
 GlobaisTema& globaisTema();
 
@@ -85,6 +87,10 @@ QString fNomeTema(std::int32_t numero);
 QString fArquivoTema(std::int32_t numero);
 /// The folder of the theme resource files, under the start directory.
 inline const QString kPastaDlls = QStringLiteral("Dlls");
+
+/// The full path of a theme resource file (a name as fArquivoTema gives it) under the start
+/// directory, spelt as the file system has it when only the case differs.
+QString fCaminhoArquivoTema(const Ambiente& amb, const QString& arquivo);
 
 /// Windows' background under the theme: white for 2899, otherwise the button face.
 Cor fCorFundo(std::int32_t tema);

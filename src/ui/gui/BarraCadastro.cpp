@@ -23,6 +23,27 @@ constexpr std::array<std::pair<int, const char*>, 4> kIconesCadastro{{
     {kComandoDeletar, ":/barra/04.svg"},
 }};
 
+/// The icons of the format toolbar's commands, by id.
+constexpr std::array<std::pair<int, const char*>, 9> kIconesFormatacao{{
+    {kIdNegrito, ":/barra/193.svg"},
+    {kIdItalico, ":/barra/194.svg"},
+    {kIdSublinhado, ":/barra/195.svg"},
+    {kIdAlinharEsquerda, ":/barra/196.svg"},
+    {kIdCentralizar, ":/barra/197.svg"},
+    {kIdAlinharDireita, ":/barra/198.svg"},
+    {kIdCorFonte, ":/barra/201.svg"},
+    {kIdTachado, ":/barra/202.svg"},
+    {kIdImagem, ":/barra/203.svg"},
+}};
+
+/// The icons of the notification popups, by icon id.
+constexpr std::array<std::pair<int, const char*>, 4> kIconesAvisos{{
+    {kIconeFecharAviso, ":/avisos/600.svg"},
+    {kIconeInformacaoAviso, ":/avisos/601.svg"},
+    {kIconeAtencaoAviso, ":/avisos/602.svg"},
+    {kIconeErroAviso, ":/avisos/603.svg"},
+}};
+
 // The record toolbar's settings.
 const QString kNomeBarraPadrao = QStringLiteral("Standard");
 constexpr int kLadoIcone = 16;
@@ -182,7 +203,10 @@ BarraComandos::BarraComandos(const QString& nome, QWidget* pai) : QToolBar(nome,
 
 ControleBarra* BarraComandos::adicionar(TipoControle tipo, int id, const QString& caption,
                                         bool beginGroup) {
-    auto* c = new ControleBarra(tipo, id, caption, this);
+    return adicionar(new ControleBarra(tipo, id, caption, this), beginGroup);
+}
+
+ControleBarra* BarraComandos::adicionar(ControleBarra* c, bool beginGroup) {
     c->beginGroup_ = beginGroup;
     QWidget* destino = menu_ ? static_cast<QWidget*>(menu_) : static_cast<QWidget*>(this);
     if (beginGroup && !controles_.empty()) {
@@ -283,8 +307,12 @@ QWidget* frm_Deposito_Menu() {
     icones->setObjectName(QStringLiteral("ImageManager"));
     for (const auto& [id, recurso] : kIconesCadastro)
         icones->adicionar(id, QIcon(QString::fromLatin1(recurso)));
+    for (const auto& [id, recurso] : kIconesFormatacao)
+        icones->adicionar(id, QIcon(QString::fromLatin1(recurso)));
     auto* popup = new ImageManager(deposito);
     popup->setObjectName(QStringLiteral("ImageManagerPopup"));
+    for (const auto& [id, recurso] : kIconesAvisos)
+        popup->adicionar(id, QIcon(QString::fromLatin1(recurso)));
     return deposito;
 }
 

@@ -4,6 +4,7 @@
 // builders that add controls. The form acts on the id of the control the operator executed.
 
 #include "ui/ComandosCadastro.h"
+#include "ui/MenuFormulario.h"
 
 #include <QHash>
 #include <QIcon>
@@ -19,15 +20,14 @@ class QVBoxLayout;
 
 namespace vvz::ui {
 
-/// The id of the legend popup of a toolbar.
-constexpr int kIdLegenda = 250;
-
 /// The kinds of control a bar holds, numbered as the suite's kit numbers them.
 enum class TipoControle : int {
     botao = 1,
     popup = 2,
     splitPopup = 4,
+    combo = 5,
     edit = 6,
+    personalizado = 7,  ///< a control that draws itself (colour selector, markup label)
     rotulo = 8,
     marcavel = 9,
     opcao = 11,
@@ -74,6 +74,8 @@ public:
 
     /// Adds a control at the end; begins group draws a separator before it.
     ControleBarra* adicionar(TipoControle tipo, int id, const QString& caption, bool beginGroup);
+    /// Adds a control of a kind of its own (made with this bar as its parent) at the end.
+    ControleBarra* adicionar(ControleBarra* controle, bool beginGroup);
     const std::vector<ControleBarra*>& Controls() const { return controles_; }
     /// The first control of this id, or nullptr.
     ControleBarra* FindControl(int id) const;
