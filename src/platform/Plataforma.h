@@ -21,6 +21,13 @@ char separador();
 /// where every name is found whatever its case, the path as given.
 std::string resolverNome(const std::string& caminho);
 
+/// The full path of the name, as the system resolves one: relative to the current directory,
+/// with "." and ".." folded (a ".." past the root stays at the root) and a trailing separator
+/// kept; "" when it cannot be resolved (a relative name without a current directory). On POSIX a
+/// ".." after a symbolic link climbs from where the link leads, as the system reaches it; on
+/// Windows the system's own resolution (GetFullPathNameW), by the text alone.
+std::string caminhoCompleto(const std::string& nome);
+
 /// The path is an existing folder. Any error gives false.
 bool existePasta(const std::string& caminho);
 

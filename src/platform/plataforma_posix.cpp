@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -269,6 +270,49 @@ std::string resolverNome(const std::string& caminho) {
         inicio = fim + 1;
     }
     return resultado;
+}
+
+std::string caminhoCompleto(const std::string& nome) {
+    if (nome.empty()) return {};
+    // The current directory is asked for only when the name is relative to it; without one (it
+    // was removed) the name cannot be resolved.
+    std::string absoluto = nome;
+    if (nome.front() != '/') {
+        const std::string atual = pastaAtual();
+        if (atual.empty()) return {};
+        absoluto = (atual == "/" ? atual : atual + "/") + nome;
+    }
+    const bool barraFinal = nome.back() == '/';
+    const std::size_t barra = absoluto.find_last_of('/');
+    const std::string ultimo = absoluto.substr(barra + 1);
+    // A ".." climbs from where a symbolic link before it leads, which folding the text would not
+    // see: the folder of the last name is asked of the system when it can be reached.
+    const bool comPai =
+        absoluto.find("/../") != std::string::npos ||
+        (absoluto.size() >= 3 && absoluto.compare(absoluto.size() - 3, 3, "/..") == 0);
+    if (comPai && !barraFinal && barra > 0 && ultimo != "..") {
+        std::vector<char> real(PATH_MAX + 1);
+        if (::realpath(absoluto.substr(0, barra).c_str(), real.data()))
+            return (std::string(real.data()) == "/" ? "" : std::string(real.data())) + "/" + ultimo;
+    }
+    // The text folded: "." and empty names dropped, ".." taking one name off (none past the root).
+    std::vector<std::string> partes;
+    std::size_t inicio = 0;
+    while (inicio <= absoluto.size()) {
+        std::size_t fim = absoluto.find('/', inicio);
+        if (fim == std::string::npos) fim = absoluto.size();
+        const std::string parte = absoluto.substr(inicio, fim - inicio);
+        if (parte == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!parte.empty() && parte != ".") {
+            partes.push_back(parte);
+        }
+        inicio = fim + 1;
+    }
+    std::string completo;
+    for (const std::string& parte : partes) completo += "/" + parte;
+    if (completo.empty() || barraFinal) completo += '/';
+    return completo;
 }
 
 bool existePasta(const std::string& caminho) {

@@ -303,6 +303,18 @@ std::string resolverNome(const std::string& caminho) {
     return caminho;
 }
 
+std::string caminhoCompleto(const std::string& nome) {
+    if (nome.empty()) return {};
+    const std::wstring largoNome = largo(nome);
+    const DWORD n = ::GetFullPathNameW(largoNome.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return {};
+    std::wstring buffer(n, L'\0');
+    const DWORD escritos = ::GetFullPathNameW(largoNome.c_str(), n, buffer.data(), nullptr);
+    if (escritos == 0 || escritos >= n) return {};
+    buffer.resize(escritos);
+    return estreito(buffer);
+}
+
 bool existePasta(const std::string& caminho) {
     return ehPasta(atributos(caminho));
 }

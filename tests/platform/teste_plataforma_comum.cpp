@@ -107,6 +107,28 @@ TEST_F(PlataformaComum, FoldersAndCurrentDirectory) {
     EXPECT_TRUE(plat::mudarPastaAtual(em("nada")));
 }
 
+TEST_F(PlataformaComum, FullPathsAreResolvedAgainstTheCurrentDirectory) {
+    std::filesystem::create_directories(caminhoDe(em("Loja/Versoes")));
+    const std::string antes = plat::pastaAtual();
+    ASSERT_FALSE(plat::mudarPastaAtual(em("Loja")));
+    const std::string loja = plat::pastaAtual();
+    const char sep = plat::separador();
+    const std::string pai = loja.substr(0, loja.find_last_of(sep));
+    struct Caso {
+        std::string nome, esperado;
+    } casos[] = {
+        {"Talvo.exe", loja + sep + "Talvo.exe"},
+        {std::string(".") + sep + "Versoes" + sep + ".." + sep + "Talvo.exe",
+         loja + sep + "Talvo.exe"},
+        {std::string("..") + sep + "Outra" + sep + "x.ini", pai + sep + "Outra" + sep + "x.ini"},
+        {std::string("Versoes") + sep, loja + sep + "Versoes" + sep},
+        {loja + sep + "." + sep + "MAG.EXE", loja + sep + "MAG.EXE"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(plat::caminhoCompleto(c.nome), c.esperado) << c.nome;
+    ASSERT_FALSE(plat::mudarPastaAtual(antes));
+}
+
 TEST_F(PlataformaComum, DeletionResetsTheAttributesOfAFileNotInUse) {
     escrever(em("Somente.txt"), "a");
     tornarSomenteLeitura(em("Somente.txt"));

@@ -42,12 +42,17 @@ bool esperarFim(int pid) {
     return false;
 }
 
-bool esperarArquivo(const std::string& arquivo) {
+std::vector<std::string> linhas(const std::string& texto);
+
+/// Polls until the helper has written its output whole (its folder and `n` arguments); what it
+/// wrote, or what there is after a minute.
+std::vector<std::string> esperarSaida(const std::string& arquivo, std::size_t n) {
     for (int volta = 0; volta < 3000; ++volta) {
-        if (std::filesystem::exists(caminhoDe(arquivo))) return true;
+        const auto r = linhas(ler(arquivo));
+        if (r.size() > n) return r;
         ::Sleep(20);
     }
-    return false;
+    return linhas(ler(arquivo));
 }
 
 /// Wine says who it is through a function of its own in ntdll; Windows has none.
@@ -113,15 +118,12 @@ TEST_F(PlataformaWin32, ARunningProgramIsInUseAndItsEndIsSeen) {
     int pid = -1;
     ASSERT_FALSE(plat::iniciar(programa, argumentos, em("Pasta com espaço"), pid));
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(esperarArquivo(saida));
-    ::Sleep(100);  // the helper writes and closes its output before it waits
-
+    // Every argument arrives whole, in the folder given.
+    const auto recebido = esperarSaida(saida, argumentos.size() - 2);
+    ASSERT_EQ(recebido.size(), argumentos.size() - 1);
     EXPECT_TRUE(plat::emUso(em("talvo.exe")));
     EXPECT_FALSE(plat::excluir(programa));
     EXPECT_FALSE(plat::processoTerminou(pid));
-    // Every argument arrives whole, in the folder given.
-    const auto recebido = linhas(ler(saida));
-    ASSERT_EQ(recebido.size(), argumentos.size() - 1);
     EXPECT_TRUE(plat::mesmoNome(recebido[0], em("Pasta com espaço")));
     for (std::size_t i = 2; i < argumentos.size(); ++i) EXPECT_EQ(recebido[i - 1], argumentos[i]);
 
@@ -141,11 +143,10 @@ TEST_F(PlataformaWin32, TheElevatedStartKeepsTheProcessToWaitFor) {
     int pid = -1;
     ASSERT_FALSE(plat::iniciarElevado(programa, {marca, saida, "/admin"}, dir.caminho(), pid));
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(esperarArquivo(saida));
+    const auto recebido = esperarSaida(saida, 1);
     EXPECT_FALSE(plat::processoTerminou(pid));
     std::filesystem::remove(caminhoDe(marca));
     EXPECT_TRUE(esperarFim(pid));
-    const auto recebido = linhas(ler(saida));
     ASSERT_EQ(recebido.size(), 2u);
     EXPECT_TRUE(plat::mesmoNome(recebido[0], dir.caminho()));
     EXPECT_EQ(recebido[1], "/admin");
