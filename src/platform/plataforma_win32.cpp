@@ -162,23 +162,49 @@ bool abreExclusivoParaEscrita(const std::string& caminho, DWORD& erro) {
 unsigned long contadorTemporario = 0;
 std::mutex mutexTemporario;
 
-/// A new file beside the destination, created here and open for writing, named so that no other
-/// run's temporary can be the same one.
+/// A name beside the destination that no other temporary of this process takes, and that
+/// another process's cannot take either (its id is in it).
+std::string nomeTemporario(const std::string& destino) {
+    unsigned long n = 0;
+    {
+        std::lock_guard<std::mutex> trava(mutexTemporario);
+        n = ++contadorTemporario;
+    }
+    return juntar(pastaDe(destino), ".vvz-" + nomeDe(destino) + "-" +
+                                        std::to_string(::GetCurrentProcessId()) + "-" +
+                                        std::to_string(n));
+}
+
+/// A new file beside the destination, created here and open for writing.
 Handle criarTemporario(const std::string& destino, std::string& nome) {
-    const std::string pasta = pastaDe(destino);
     for (int tentativa = 0; tentativa < 100; ++tentativa) {
-        unsigned long n = 0;
-        {
-            std::lock_guard<std::mutex> trava(mutexTemporario);
-            n = ++contadorTemporario;
-        }
-        nome = juntar(pasta, ".vvz-" + nomeDe(destino) + "-" +
-                                 std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n));
+        nome = nomeTemporario(destino);
         Handle h(::CreateFileW(largo(nome).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
         if (h.valido() || ::GetLastError() != ERROR_FILE_EXISTS) return h;
     }
     return Handle();
+}
+
+bool existe(const std::wstring& caminho) {
+    return ::GetFileAttributesW(caminho.c_str()) != kSemAtributos;
+}
+
+/// The system's replace call, with the old file kept under a backup name until the new one has
+/// its name: when the call fails halfway (the old file moved away, the new one not in its
+/// place), the old file goes back, so the destination is never missing.
+std::error_code substituir(const std::wstring& alvo, const std::wstring& novo,
+                           const std::wstring& reserva) {
+    std::error_code erro;
+    if (!::ReplaceFileW(alvo.c_str(), novo.c_str(), reserva.c_str(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                        nullptr)) {
+        erro = erroAtual();
+        if (!existe(alvo) && existe(reserva))
+            ::MoveFileExW(reserva.c_str(), alvo.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (existe(alvo)) ::DeleteFileW(reserva.c_str());
+    return erro;
 }
 
 bool escreverTudo(HANDLE h, const char* dados, std::size_t tamanho) {
@@ -214,10 +240,7 @@ std::error_code trocarPorTemporario(const std::string& destino, Preparar prepara
             const bool somenteLeitura = antigos & FILE_ATTRIBUTE_READONLY;
             if (somenteLeitura)
                 ::SetFileAttributesW(alvo.c_str(), antigos & ~FILE_ATTRIBUTE_READONLY);
-            if (!::ReplaceFileW(alvo.c_str(), novo.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                nullptr, nullptr))
-                erro = erroAtual();
+            erro = substituir(alvo, novo, largo(nomeTemporario(destino)));
             if (!erro || somenteLeitura) ::SetFileAttributesW(alvo.c_str(), antigos);
         } else if (!::MoveFileExW(novo.c_str(), alvo.c_str(), MOVEFILE_WRITE_THROUGH)) {
             erro = erroAtual();

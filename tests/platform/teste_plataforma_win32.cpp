@@ -55,12 +55,6 @@ std::vector<std::string> esperarSaida(const std::string& arquivo, std::size_t n)
     return linhas(ler(arquivo));
 }
 
-/// Wine says who it is through a function of its own in ntdll; Windows has none.
-bool sobWine() {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
 std::vector<std::string> linhas(const std::string& texto) {
     std::vector<std::string> r;
     std::string atual;
@@ -178,10 +172,8 @@ TEST_F(PlataformaWin32, ACopyOverAFileInUseFailsAndLeavesItWhole) {
     EXPECT_TRUE(plat::gravar(destino, "outro"));
     ::CloseHandle(h);
     EXPECT_EQ(ler(destino), "programa antigo");
-    auto nomes = entradas(dir.caminho());
-    // Wine's replace call leaves its own backup ("rf*.tmp") when it fails, where Windows
-    // leaves none: under Wine only the copy's own temporary files are looked for.
-    if (sobWine()) std::erase_if(nomes, [](const std::string& n) { return n.rfind("rf", 0) == 0; });
+    // Neither the copy's temporary nor the old file's backup is left behind.
+    const auto nomes = entradas(dir.caminho());
     EXPECT_EQ(nomes, (std::vector<std::string>{"TRM.EXE", "novo.exe"}));
 }
 
