@@ -371,8 +371,13 @@ ExameArquivo examinar(const std::string& caminho, const ArquivosAbertos& /*abert
     } else {
         DWORD erro = 0;
         if (!abreExclusivoParaEscrita(caminho, erro)) {
+            // The attribute refuses the write before anyone's sharing is looked at: a read-only
+            // file is then in use only when an open that shares nothing is refused as well.
             const bool soAtributo = erro == ERROR_ACCESS_DENIED && somenteLeitura;
-            r.emUso = !(soAtributo && modo == SomenteLeitura::ignorar);
+            r.emUso = !(soAtributo && modo == SomenteLeitura::ignorar) ||
+                      !Handle(::CreateFileW(largo(caminho).c_str(), GENERIC_READ, 0, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+                           .valido();
         }
     }
     if (versao) *versao = lerInfoVersaoArquivo(caminho);

@@ -89,6 +89,11 @@ TEST_F(PlataformaWin32, InUseIsAnOpenForWritingRefused) {
     const auto exame = plat::examinar(aberto, plat::ArquivosAbertos::capturar());
     EXPECT_TRUE(exame.abre);
     EXPECT_TRUE(exame.emUso);
+    // A read-only file that another holds open is in use even when read-only is ignored.
+    HANDLE leitor = abrirSemCompartilhar(somenteLeitura);
+    ASSERT_NE(leitor, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(plat::emUso(somenteLeitura, plat::SomenteLeitura::ignorar));
+    ::CloseHandle(leitor);
 
     // Deletion refuses a file in use and leaves it whole; a read-only one goes.
     EXPECT_FALSE(plat::excluir(aberto));
