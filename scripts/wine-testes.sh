@@ -24,9 +24,16 @@ if [ "${1:-}" = executar ]; then
     echo "wine-testes.sh executar: no prefix; run the tests through scripts/wine-testes.sh" >&2
     exit 2
   fi
+  # The run's copy of the test folder, which Wine's user can read wherever the build lies.
+  programa=$1
+  shift
+  case "$programa" in
+    "$VVZ_WINE_ORIGEM"/*) programa="$VVZ_WINE_COPIA${programa#"$VVZ_WINE_ORIGEM"}" ;;
+  esac
+  cd "$VVZ_WINE_COPIA"
   export HOME="$VVZ_WINE_CASA" USER="$VVZ_WINE_USUARIO"
   unset DISPLAY WAYLAND_DISPLAY
-  comoUsuario wine "$@"
+  comoUsuario wine "$programa" "$@"
   exit
 fi
 
@@ -47,8 +54,18 @@ cmake --build --preset mingw -j 2
 # A prefix of its own for this run, with a home beside it, both of Wine's user.
 trabalho=$(mktemp -d)
 export VVZ_WINE_CASA="$trabalho/casa"
+parar() {
+  HOME="$VVZ_WINE_CASA" comoUsuario wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$trabalho"
+}
+trap parar EXIT
+chmod 755 "$trabalho"
 export WINEPREFIX="$trabalho/casa/prefixo"
 mkdir -p "$WINEPREFIX"
+# The test programs and what they read, copied where Wine's user can reach them (a checkout under
+# /root cannot be read by nobody).
+export VVZ_WINE_ORIGEM="$raiz/build/mingw/testes" VVZ_WINE_COPIA="$trabalho/testes"
+cp -a "$VVZ_WINE_ORIGEM" "$VVZ_WINE_COPIA"
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$trabalho"
   export VVZ_WINE_USUARIO=nobody
@@ -58,11 +75,6 @@ fi
 # Quiet, and without the browser and runtime a first start would offer to install.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-parar() {
-  HOME="$VVZ_WINE_CASA" comoUsuario wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$trabalho"
-}
-trap parar EXIT
 
 # One server for the whole run, kept after each program ends; its streams are closed so that
 # nothing waits on it when the run is over.
