@@ -18,6 +18,9 @@ pacotes=(
   curl
   # The window falls back to Liberation Sans, a face with Arial's metrics.
   fonts-liberation2
+  # The Windows build of the platform library (mingw preset) and its tests under Wine:
+  # MinGW-w64 with POSIX threads, GoogleTest's sources to build for it, Wine's 64-bit loader.
+  mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64
   # The fuzz preset: clang, its libFuzzer and sanitizer runtimes, and llvm-symbolizer for
   # readable sanitizer reports.
   clang libclang-rt-dev llvm

@@ -10,3 +10,6 @@ cmake --build --preset "$preset"
 # Widget tests draw offscreen: no display is needed.
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)"
+# The platform library built for Windows with MinGW-w64, its tests run under Wine; skipped, with a
+# message, where MinGW-w64 or Wine is missing.
+bash scripts/wine-testes.sh

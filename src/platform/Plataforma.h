@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system seam: everything the updater asks of the system goes through here, in
-// plain C++ with no Qt, so that another implementation (Win32) can stand behind the same calls.
-// Paths are UTF-8 text. Names are matched case-insensitively, as on the updater's home platform.
+// plain C++ with no Qt; the POSIX and the Win32 implementations stand behind the same calls.
+// Paths are UTF-8 text. Names are matched case-insensitively, as on the updater's home platform
+// (where the system itself does so).
 
 #include <cstdint>
 #include <set>
@@ -12,12 +13,20 @@
 
 namespace vvz::plataforma {
 
-/// The native path separator ('/' here).
+/// The native path separator ('/' on POSIX, '\\' on Windows).
 char separador();
 
 /// The path with every component that does not exist as written replaced by an existing entry
-/// whose name differs only in case; components with no such entry stay as written.
+/// whose name differs only in case; components with no such entry stay as written. On Windows,
+/// where every name is found whatever its case, the path as given.
 std::string resolverNome(const std::string& caminho);
+
+/// The full path of the name, as the system resolves one: relative to the current directory,
+/// with "." and ".." folded (a ".." past the root stays at the root) and a trailing separator
+/// kept; "" when it cannot be resolved (a relative name without a current directory). On POSIX a
+/// ".." after a symbolic link climbs from where the link leads, as the system reaches it; on
+/// Windows the system's own resolution (GetFullPathNameW), by the text alone.
+std::string caminhoCompleto(const std::string& nome);
 
 /// The path is an existing folder. Any error gives false.
 bool existePasta(const std::string& caminho);
@@ -26,7 +35,8 @@ bool existePasta(const std::string& caminho);
 bool abreParaLeitura(const std::string& caminho);
 
 /// The files that processes other than this one hold open, run, map or lock, looked up once so
-/// that many files can be tested against one picture of the system.
+/// that many files can be tested against one picture of the system. Empty on Windows, whose
+/// open for writing refuses such a file by itself (a sharing violation).
 class ArquivosAbertos {
 public:
     static ArquivosAbertos capturar();
@@ -141,7 +151,8 @@ std::error_code conferirInicio(const std::string& programa, bool direto);
 /// Starts a program with administrator rights in the given folder: directly when this process
 /// already has them, otherwise through the system's elevation helper (pkexec) when present. It
 /// is checked first (conferirInicio) and gets its execute bits. The arguments go as a list,
-/// never through a shell.
+/// never through a shell. On Windows, the shell's "runas" verb asks for the rights; the process
+/// handle is kept for processoTerminou.
 std::error_code iniciarElevado(const std::string& programa,
                                const std::vector<std::string>& argumentos, const std::string& pasta,
                                int& pid);
@@ -166,9 +177,10 @@ struct EntradaCache {
 };
 inline constexpr std::uint32_t kEntradaNormal = 0x1;
 
-/// The entries of the URL cache, in enumeration order. Without a shared browser cache, the
-/// folder given stands for it: each regular file in it is a normal entry whose address is its
-/// name. An empty or missing folder is an empty cache.
+/// The entries of the URL cache, in enumeration order. On Windows, the system's cache (the
+/// folder is not used). Without a shared browser cache (POSIX), the folder given stands for it:
+/// each regular file in it is a normal entry whose address is its name. An empty or missing
+/// folder is an empty cache.
 std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache);
 /// Deletes the entry fetched from that address; false when there is none or it stays.
 bool excluirEntradaCache(const std::string& pastaCache, const std::string& url);

@@ -209,6 +209,7 @@ std::string lerAnalisado(Perfil& perfil, const NomePerfil& secao, const NomePerf
     return r.empty() || r.front() == '\0' ? copiarValor(padrao, tamanho) : r;
 }
 
+#ifndef _WIN32
 enum class Leitura { lido, ausente, falhou };
 
 Leitura lerArquivo(const std::string& caminho, std::string& conteudo) {
@@ -222,6 +223,8 @@ Leitura lerArquivo(const std::string& caminho, std::string& conteudo) {
     return f.bad() ? Leitura::falhou : Leitura::lido;
 }
 
+#endif
+
 }  // namespace
 
 std::string lerTextoPerfilDe(const std::string& conteudo, const NomePerfil& secao,
@@ -232,6 +235,7 @@ std::string lerTextoPerfilDe(const std::string& conteudo, const NomePerfil& seca
                         padrao ? semBrancosAoFim(ateNulo(*padrao)) : std::string(), tamanho);
 }
 
+#ifndef _WIN32
 std::string lerTextoPerfil(const NomePerfil& secao, const NomePerfil& chave,
                            const NomePerfil& padrao, std::uint32_t tamanho,
                            const std::string& arquivo) {
@@ -244,6 +248,7 @@ std::string lerTextoPerfil(const NomePerfil& secao, const NomePerfil& chave,
     }
     return lerTextoPerfilDe(conteudo, secao, chave, padrao, tamanho);
 }
+#endif
 
 namespace {
 
@@ -281,11 +286,13 @@ constexpr std::uint32_t kTamanhoInteiro = 30;
 
 }  // namespace
 
+#ifndef _WIN32
 std::uint32_t lerInteiroPerfil(const std::string& secao, const std::string& chave,
                                std::int32_t padrao, const std::string& arquivo) {
     const std::string texto = lerTextoPerfil(secao, chave, std::string(), kTamanhoInteiro, arquivo);
     return texto.empty() ? static_cast<std::uint32_t>(padrao) : converterInteiro(texto);
 }
+#endif
 
 std::uint32_t lerInteiroPerfilDe(const std::string& conteudo, const std::string& secao,
                                  const std::string& chave, std::int32_t padrao) {
@@ -326,6 +333,7 @@ std::optional<std::string> gravarTextoPerfilEm(const std::string& conteudo, cons
     return serializar(perfil);
 }
 
+#ifndef _WIN32
 bool gravarTextoPerfil(const NomePerfil& secao, const NomePerfil& chave, const NomePerfil& valor,
                        const std::string& arquivo) {
     if (!secao) return false;
@@ -335,5 +343,6 @@ bool gravarTextoPerfil(const NomePerfil& secao, const NomePerfil& chave, const N
     const std::optional<std::string> novo = gravarTextoPerfilEm(conteudo, secao, chave, valor);
     return !novo || !gravar(real, *novo);
 }
+#endif
 
 }  // namespace vvz::plataforma

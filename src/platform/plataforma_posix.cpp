@@ -1,6 +1,7 @@
 // POSIX side of the operating-system seam.
 
 #include "FormatoExecutavel.h"
+#include "Nomes.h"
 #include "Plataforma.h"
 #include "VersaoPE.h"
 
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -27,6 +29,9 @@
 extern char** environ;
 
 namespace vvz::plataforma {
+
+using detalhe::casa;
+using detalhe::dobrar;
 
 namespace {
 
@@ -120,68 +125,6 @@ private:
     DIR* d_ = nullptr;
 #endif
 };
-
-// Case folding for the comparison of names: ASCII and the Latin letters that shop folder names
-// carry (Latin-1 and Latin Extended-A). Bytes that are not valid UTF-8 compare as themselves.
-std::u32string dobrar(const std::string& s) {
-    std::u32string r;
-    r.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        char32_t c = p[i];
-        std::size_t len = 1;
-        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            c = ((c & 0x1F) << 6) | (p[i + 1] & 0x3F);
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80) {
-            c = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            len = 3;
-        } else if (c >= 0xF0 && c <= 0xF4 && i + 3 < n && (p[i + 1] & 0xC0) == 0x80 &&
-                   (p[i + 2] & 0xC0) == 0x80 && (p[i + 3] & 0xC0) == 0x80) {
-            c = ((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
-                (p[i + 3] & 0x3F);
-            len = 4;
-        } else if (c >= 0x80) {
-            c = 0x110000 + c;  // a stray byte: outside Unicode, so it only equals itself
-        }
-        if (c >= 'A' && c <= 'Z') {
-            c += 32;
-        } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-            c += 32;
-        } else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
-            c |= 1;
-        } else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) {
-            if (c & 1) c += 1;
-        } else if (c == 0x178) {
-            c = 0xFF;
-        }
-        r.push_back(c);
-        i += len;
-    }
-    return r;
-}
-
-bool casa(const std::u32string& nome, const std::u32string& padrao) {
-    std::size_t n = 0, p = 0, estrela = std::u32string::npos, volta = 0;
-    while (n < nome.size()) {
-        if (p < padrao.size() && (padrao[p] == U'?' || padrao[p] == nome[n])) {
-            ++n;
-            ++p;
-        } else if (p < padrao.size() && padrao[p] == U'*') {
-            estrela = p++;
-            volta = n;
-        } else if (estrela != std::u32string::npos) {
-            p = estrela + 1;
-            n = ++volta;
-        } else {
-            return false;
-        }
-    }
-    while (p < padrao.size() && padrao[p] == U'*') ++p;
-    return p == padrao.size();
-}
 
 bool existeEntrada(const std::string& caminho) {
     struct stat st {};
@@ -306,14 +249,6 @@ char separador() {
     return '/';
 }
 
-bool mesmoNome(const std::string& a, const std::string& b) {
-    return dobrar(a) == dobrar(b);
-}
-
-bool casaPadrao(const std::string& nome, const std::string& padrao) {
-    return casa(dobrar(nome), dobrar(padrao));
-}
-
 std::string resolverNome(const std::string& caminho) {
     if (caminho.empty() || existeEntrada(caminho)) return caminho;
     std::string resultado = caminho.front() == '/' ? "/" : "";
@@ -335,6 +270,49 @@ std::string resolverNome(const std::string& caminho) {
         inicio = fim + 1;
     }
     return resultado;
+}
+
+std::string caminhoCompleto(const std::string& nome) {
+    if (nome.empty()) return {};
+    // The current directory is asked for only when the name is relative to it; without one (it
+    // was removed) the name cannot be resolved.
+    std::string absoluto = nome;
+    if (nome.front() != '/') {
+        const std::string atual = pastaAtual();
+        if (atual.empty()) return {};
+        absoluto = (atual == "/" ? atual : atual + "/") + nome;
+    }
+    const bool barraFinal = nome.back() == '/';
+    const std::size_t barra = absoluto.find_last_of('/');
+    const std::string ultimo = absoluto.substr(barra + 1);
+    // A ".." climbs from where a symbolic link before it leads, which folding the text would not
+    // see: the folder of the last name is asked of the system when it can be reached.
+    const bool comPai =
+        absoluto.find("/../") != std::string::npos ||
+        (absoluto.size() >= 3 && absoluto.compare(absoluto.size() - 3, 3, "/..") == 0);
+    if (comPai && !barraFinal && barra > 0 && ultimo != "..") {
+        std::vector<char> real(PATH_MAX + 1);
+        if (::realpath(absoluto.substr(0, barra).c_str(), real.data()))
+            return (std::string(real.data()) == "/" ? "" : std::string(real.data())) + "/" + ultimo;
+    }
+    // The text folded: "." and empty names dropped, ".." taking one name off (none past the root).
+    std::vector<std::string> partes;
+    std::size_t inicio = 0;
+    while (inicio <= absoluto.size()) {
+        std::size_t fim = absoluto.find('/', inicio);
+        if (fim == std::string::npos) fim = absoluto.size();
+        const std::string parte = absoluto.substr(inicio, fim - inicio);
+        if (parte == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!parte.empty() && parte != ".") {
+            partes.push_back(parte);
+        }
+        inicio = fim + 1;
+    }
+    std::string completo;
+    for (const std::string& parte : partes) completo += "/" + parte;
+    if (completo.empty() || barraFinal) completo += '/';
+    return completo;
 }
 
 bool existePasta(const std::string& caminho) {
@@ -606,28 +584,6 @@ std::vector<std::string> comandoElevado(const std::string& programa,
 
 namespace {
 
-class CategoriaImpedimento : public std::error_category {
-public:
-    const char* name() const noexcept override { return "vvz.inicio"; }
-    std::string message(int valor) const override {
-        switch (static_cast<Impedimento>(valor)) {
-            case Impedimento::naoArquivoComum:
-                return "not a regular file";
-            case Impedimento::formatoDesconhecido:
-                return "not a program this system can execute";
-            case Impedimento::interpretadorAusente:
-                return "the script's interpreter is missing or cannot be executed";
-            case Impedimento::semPermissao:
-                return "no execute permission, and it cannot be given";
-            case Impedimento::pastaSemExecucao:
-                return "on a file system mounted without execution";
-            case Impedimento::semElevacao:
-                return "no elevation helper";
-        }
-        return "unknown impediment";
-    }
-};
-
 /// The formats the system was given interpreters for, when it keeps such a list and uses it.
 std::vector<FormatoRegistrado> formatosRegistrados() {
     std::vector<FormatoRegistrado> formatos;
@@ -660,15 +616,6 @@ bool interpretadorExecutavel(const std::string& interpretador, const std::string
 }
 
 }  // namespace
-
-const std::error_category& categoriaImpedimento() {
-    static const CategoriaImpedimento categoria;
-    return categoria;
-}
-
-std::error_code make_error_code(Impedimento impedimento) {
-    return {static_cast<int>(impedimento), categoriaImpedimento()};
-}
 
 std::error_code conferirInicio(const std::string& programa, bool direto) {
     const std::string real = resolverNome(programa);

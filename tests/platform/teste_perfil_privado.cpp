@@ -4,6 +4,7 @@
 // very inode: it was not rewritten, not even with the same bytes.
 
 #include "Arquivos.h"
+#include "TabelaPerfil.h"
 #include "platform/PerfilPrivado.h"
 
 #include <gtest/gtest.h>
@@ -22,82 +23,14 @@ namespace plat = vvz::plataforma;
 
 namespace {
 
-using Texto = std::optional<std::string>;
-
-/// One row of the table; the fields the operation does not use are empty.
-struct Linha {
-    std::string id, operacao;
-    Texto antes, secao, chave, terceiro;
-    std::uint32_t tamanho = 0;
-    std::uint32_t retorno = 0;
-    std::string buffer;
-    Texto depois;
-};
-
-/// "NULL", or a quoted text with the C escapes the table generator writes.
-Texto desfazerEscape(const std::string& campo) {
-    if (campo == "NULL") return std::nullopt;
-    std::string r;
-    for (std::size_t i = 1; i + 1 < campo.size(); ++i) {
-        if (campo[i] != '\\') {
-            r += campo[i];
-            continue;
-        }
-        const char c = campo[++i];
-        if (c == 'r')
-            r += '\r';
-        else if (c == 'n')
-            r += '\n';
-        else if (c == 't')
-            r += '\t';
-        else if (c == '0')
-            r += '\0';
-        else if (c == 'x') {
-            r += static_cast<char>(std::stoi(campo.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else
-            r += c;
-    }
-    return r;
-}
-
-std::vector<std::string> campos(const std::string& linha) {
-    std::vector<std::string> r(1);
-    for (char c : linha) {
-        if (c == '\t')
-            r.emplace_back();
-        else
-            r.back() += c;
-    }
-    return r;
-}
+using Linha = LinhaPerfil;
 
 std::vector<Linha> lerTabela() {
-    QFile f(caminhoDeDados(QStringLiteral("ini/referencia.tsv")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    std::vector<Linha> tabela;
-    while (!f.atEnd()) {
-        std::string texto = f.readLine().toStdString();
-        if (!texto.empty() && texto.back() == '\n') texto.pop_back();
-        if (texto.empty() || texto.front() == '#') continue;
-        const std::vector<std::string> c = campos(texto);
-        if (c.size() != 10) {
-            ADD_FAILURE() << "linha malformada: " << texto;
-            continue;
-        }
-        Linha l;
-        l.id = c[0];
-        l.operacao = c[1];
-        l.antes = desfazerEscape(c[2]);
-        l.secao = desfazerEscape(c[3]);
-        l.chave = desfazerEscape(c[4]);
-        l.terceiro = l.operacao == "inteiro" ? Texto(c[5]) : desfazerEscape(c[5]);
-        if (c[6] != "-") l.tamanho = static_cast<std::uint32_t>(std::stoul(c[6]));
-        l.retorno = static_cast<std::uint32_t>(std::stoul(c[7]));
-        if (c[8] != "-") l.buffer = *desfazerEscape(c[8]);
-        l.depois = desfazerEscape(c[9]);
-        tabela.push_back(std::move(l));
-    }
+    std::vector<std::string> malformadas;
+    auto tabela = lerTabelaPerfil(
+        QFile::encodeName(caminhoDeDados(QStringLiteral("ini/referencia.tsv"))).toStdString(),
+        malformadas);
+    for (const std::string& texto : malformadas) ADD_FAILURE() << "linha malformada: " << texto;
     return tabela;
 }
 

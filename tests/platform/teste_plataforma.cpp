@@ -1,4 +1,5 @@
-// The operating-system seam on real files and real processes.
+// The POSIX side of the operating-system seam on real files and real processes: what only this
+// side does (the cases every system shares are in teste_plataforma_comum.cpp).
 
 #include "Arquivos.h"
 #include "platform/FormatoExecutavel.h"
@@ -47,21 +48,6 @@ TEST_F(Plataforma, NamesResolveIgnoringCase) {
         EXPECT_EQ(plat::resolverNome(s(em(c.pedido))), s(em(c.esperado))) << s(c.pedido);
     EXPECT_TRUE(plat::mesmoNome("AÇÚCAR.EXE", "açúcar.exe"));
     EXPECT_FALSE(plat::mesmoNome("a.exe", "b.exe"));
-}
-
-TEST_F(Plataforma, FolderAndFileTests) {
-    escrever(em(QStringLiteral("Arquivo.txt")), "abc");
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Pasta")));
-    EXPECT_TRUE(plat::existePasta(s(dir.path())));
-    EXPECT_TRUE(plat::existePasta(s(em(QStringLiteral("PASTA")))));
-    EXPECT_FALSE(plat::existePasta(s(em(QStringLiteral("Arquivo.txt")))));
-    EXPECT_FALSE(plat::existePasta(""));
-    EXPECT_FALSE(plat::existePasta(s(em(QStringLiteral("nada")))));
-
-    EXPECT_TRUE(plat::abreParaLeitura(s(em(QStringLiteral("ARQUIVO.TXT")))));
-    EXPECT_FALSE(plat::abreParaLeitura(s(em(QStringLiteral("Pasta")))));
-    EXPECT_FALSE(plat::abreParaLeitura(s(em(QStringLiteral("nada.txt")))));
-    EXPECT_FALSE(plat::abreParaLeitura(""));
 }
 
 TEST_F(Plataforma, InUseCoversRunningLockedAndReadOnlyFiles) {
@@ -130,24 +116,6 @@ TEST_F(Plataforma, DeletionAndAttributeResetActOnALinkNotItsTarget) {
     EXPECT_EQ(ler(alvo), "a");
 }
 
-TEST_F(Plataforma, CopyReplacesTheExistingNameWhole) {
-    const QString origem = em(QStringLiteral("novo.exe"));
-    const QString existente = em(QStringLiteral("Talvo.exe"));
-    escrever(origem, QByteArray(3 << 20, 'n'));
-    ::chmod(QFile::encodeName(origem).constData(), 0755);
-    escrever(existente, "velho");
-    ::chmod(QFile::encodeName(existente).constData(), 0444);
-
-    ASSERT_FALSE(plat::copiar(s(origem), s(em(QStringLiteral("TALVO.EXE")))));
-    EXPECT_EQ(ler(existente), QByteArray(3 << 20, 'n'));
-    EXPECT_EQ(entradas(dir.path()),
-              (QStringList{QStringLiteral("Talvo.exe"), QStringLiteral("novo.exe")}));
-
-    // A new file takes the name as given.
-    ASSERT_FALSE(plat::copiar(s(origem), s(em(QStringLiteral("Outro.EXE")))));
-    EXPECT_EQ(ler(em(QStringLiteral("Outro.EXE"))).size(), 3 << 20);
-}
-
 TEST_F(Plataforma, CopyKeepsTheReplacedFilesOwnerAndModeAndDropsSpecialBits) {
     const QString origem = em(QStringLiteral("novo.exe"));
     const QString existente = em(QStringLiteral("Talvo.exe"));
@@ -187,11 +155,6 @@ TEST_F(Plataforma, FailedCopyLeavesTheOldFileWholeAndNoTemporary) {
     EXPECT_EQ(ler(destino), "programa antigo");
     EXPECT_EQ(entradas(dir.path()),
               (QStringList{QStringLiteral("TRM.EXE"), QStringLiteral("grande.exe")}));
-
-    // A missing source or a missing folder changes nothing either.
-    EXPECT_TRUE(plat::copiar(s(em(QStringLiteral("nada.exe"))), s(destino)));
-    EXPECT_TRUE(plat::copiar(s(origem), s(em(QStringLiteral("falta/TRM.EXE")))));
-    EXPECT_EQ(ler(destino), "programa antigo");
 }
 
 // Whoever can swap a file of Versoes or Backups for a link after it was looked at must still
@@ -225,20 +188,6 @@ TEST_F(Plataforma, WriteReplacesContentKeepingMode) {
     ::stat(QFile::encodeName(arquivo).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(entradas(dir.path()), QStringList{QStringLiteral("cookie.txt")});
-}
-
-TEST_F(Plataforma, FoldersAndCurrentDirectory) {
-    const QString nova = em(QStringLiteral("Nova"));
-    EXPECT_FALSE(plat::criarPasta(s(nova)));
-    EXPECT_TRUE(plat::existePasta(s(nova)));
-    EXPECT_TRUE(plat::criarPasta(s(nova)));  // already there
-    EXPECT_TRUE(plat::criarPasta(s(em(QStringLiteral("falta/Nova")))));
-
-    const std::string antes = plat::pastaAtual();
-    ASSERT_FALSE(plat::mudarPastaAtual(s(em(QStringLiteral("NOVA")))));
-    EXPECT_EQ(plat::pastaAtual(), s(QDir(nova).canonicalPath()));
-    ASSERT_FALSE(plat::mudarPastaAtual(antes));
-    EXPECT_TRUE(plat::mudarPastaAtual(s(em(QStringLiteral("nada")))));
 }
 
 TEST(Elevacao, NoPathIsTakenForAnythingElse) {
@@ -420,27 +369,4 @@ TEST_F(Plataforma, WithoutRootTheExecuteBitAndTheHelperAreChecked) {
               ajudante ? 0 : motivo(plat::Impedimento::semElevacao));
     // The file's own faults come first: the helper could not help them.
     EXPECT_EQ(conferirComoNinguem(alheio, false), motivo(plat::Impedimento::semPermissao));
-}
-
-TEST_F(Plataforma, ListingByPatternIgnoresCase) {
-    for (const char* nome : {"Talvo32.DLL", "ex.dll", "leia.txt", "dll"})
-        escrever(em(QString::fromLatin1(nome)), "x");
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Pasta.Dll")));
-    auto nomes = plat::listar(s(dir.path()), "*.dll");
-    std::sort(nomes.begin(), nomes.end());
-    EXPECT_EQ(nomes, (std::vector<std::string>{"Pasta.Dll", "Talvo32.DLL", "ex.dll"}));
-    EXPECT_TRUE(plat::listar(s(em(QStringLiteral("nada"))), "*").empty());
-
-    struct Caso {
-        const char* nome;
-        const char* padrao;
-        bool casa;
-    } casos[] = {
-        {"TALVO.EXE", "talvo.exe", true}, {"TRM110123.EXE", "TRM*.EXE", true},
-        {"TRM.EXE", "TRM?.EXE", false},   {"TRM1.exe", "TRM?.EXE", true},
-        {"a.exe.bak", "*.exe", false},    {"", "*", true},
-        {"ÉDITO.DLL", "é*.dll", true},    {"abc", "a*b*c*", true},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(plat::casaPadrao(c.nome, c.padrao), c.casa) << c.nome << " " << c.padrao;
 }
