@@ -10,3 +10,7 @@ cmake --build --preset "$preset"
 # Widget tests draw offscreen: no display is needed.
 export QT_QPA_PLATFORM=offscreen
 ctest --preset "$preset" -j "$(nproc)"
+# CI also makes the Debian package from the same build and checks it (installed only under CI).
+if [ "$preset" = ci ]; then
+  bash scripts/pacote.sh build/ci
+fi
