@@ -52,12 +52,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Equipe Vuveruzarav")
 set(CPACK_PACKAGE_CONTACT "${VVZ_MANTENEDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "atualizador dos programas da suíte Talvo")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Mantém atualizados os quatro programas da suíte Talvo (Magnus, TRM, BLC e Talvo OF) \
-em todas as pastas onde a loja os instalou: consulta no site as versões atuais, baixa os \
-pacotes, faz o backup de cada executável substituído e troca os arquivos sem nunca deixar um \
-programa faltando ou pela metade. Tem uma janela e comandos sem janela (vuveruzarav --help), e \
-um timer do systemd, instalado desligado, para atualizar sem operador.")
+# Debian shows the long description as it is written: lines kept under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Mantém atualizados os quatro programas da suíte Talvo (Magnus, TRM, BLC e"
+  "Talvo OF) em todas as pastas onde a loja os instalou: consulta no site as"
+  "versões atuais, baixa os pacotes, guarda um backup de cada executável"
+  "substituído e troca os arquivos sem nunca deixar um programa faltando ou pela"
+  "metade."
+  ""
+  "Tem uma janela e comandos sem janela (vuveruzarav --help), e um timer do"
+  "systemd, instalado desligado, para atualizar sem operador.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

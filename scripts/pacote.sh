@@ -69,6 +69,18 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=600 
 [ "$(command -v vuveruzarav)" = /usr/bin/vuveruzarav ] || falhar "vuveruzarav não está no PATH"
 [ "$(vuveruzarav --version)" = "vuveruzarav $versao" ] ||
   falhar "vuveruzarav --version deu \"$(vuveruzarav --version)\", esperado \"vuveruzarav $versao\""
+# The units as systemd reads them, for an example start directory (the instance).
+if command -v systemd-analyze >/dev/null; then
+  unidades="$(mktemp -d)"
+  for u in service timer; do
+    cp "/usr/lib/systemd/system/vuveruzarav-atualizar@.$u" "$unidades/vuveruzarav-atualizar@srv-loja.$u"
+  done
+  (cd "$unidades" && systemd-analyze verify --man=no ./vuveruzarav-atualizar@srv-loja.timer \
+    ./vuveruzarav-atualizar@srv-loja.service) || falhar "systemd-analyze verify recusou as unidades"
+  rm -rf "$unidades"
+else
+  echo "pacote: unidades do systemd não verificadas: sem systemd-analyze"
+fi
 dpkg -L vuveruzarav >"$lista"
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=600 vuveruzarav
 ! dpkg-query -W -f='${Status}\n' vuveruzarav 2>/dev/null | grep -q . ||
