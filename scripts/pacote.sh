@@ -49,7 +49,7 @@ for f in ./usr/bin/vuveruzarav ./usr/share/applications/vuveruzarav.desktop \
 done
 ! grep -Eq 'vuveruzarav-(site|dados)$' <<<"$conteudo" || falhar "as ferramentas entraram no pacote"
 
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 extraido="$(mktemp -d)"
 trap 'rm -rf "$extraido"' EXIT
