@@ -28,10 +28,12 @@ install(FILES ${VVZ_PACOTE_FONTE}/systemd/vuveruzarav-atualizar@.service
               ${VVZ_PACOTE_FONTE}/systemd/vuveruzarav-atualizar@.timer
         DESTINATION lib/systemd/system COMPONENT programa)
 
-# Debian wants the manual page and the changelog compressed without a name or a time stamp, so
-# the same sources always give the same package.
+# The built-in maintainer is a placeholder: a release names its real one.
 set(VVZ_MANTENEDOR "Equipe Vuveruzarav <vuveruzarav@example.org>"
     CACHE STRING "Maintainer of the Debian package: name <address>")
+
+# Debian wants the manual page and the changelog compressed without a name or a time stamp, so
+# the same sources always give the same package.
 find_program(VVZ_GZIP gzip REQUIRED)
 string(TIMESTAMP VVZ_DATA_PACOTE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${VVZ_PACOTE_FONTE}/changelog.in ${VVZ_PACOTE_GERADO}/changelog @ONLY)
@@ -44,7 +46,6 @@ install(FILES ${VVZ_PACOTE_GERADO}/vuveruzarav.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programa)
 install(FILES ${VVZ_PACOTE_FONTE}/copyright ${VVZ_PACOTE_GERADO}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vuveruzarav COMPONENT programa)
-
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vuveruzarav)
@@ -71,8 +72,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VVZ_MANTENEDOR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binaries (dpkg-shlibdeps); these are loaded at run time only: the
-# window's platform plugin, and pkexec for packages started without root.
+# The libraries come from the binaries (dpkg-shlibdeps). The window's platform plugin is loaded
+# at run time, so no binary names it; pkexec starts the packages when the updater is not root.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-liberation2")
