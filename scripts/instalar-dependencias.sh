@@ -16,6 +16,9 @@ pacotes=(
   libgtest-dev openssl
   # The download benchmark measures against curl.
   curl
+  # The Debian package: dpkg-shlibdeps (dpkg-dev) fills in its dependencies, lintian and
+  # desktop-file-validate check it.
+  dpkg-dev lintian desktop-file-utils
   # The window falls back to Liberation Sans, a face with Arial's metrics.
   fonts-liberation2
   # The Windows build of the platform library (mingw preset) and its tests under Wine:

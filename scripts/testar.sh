@@ -13,3 +13,7 @@ ctest --preset "$preset" -j "$(nproc)"
 # The platform library built for Windows with MinGW-w64, its tests run under Wine; skipped, with a
 # message, where MinGW-w64 or Wine is missing.
 bash scripts/wine-testes.sh
+# CI also makes the Debian package from the same build and checks it (installed only under CI).
+if [ "$preset" = ci ]; then
+  bash scripts/pacote.sh build/ci
+fi

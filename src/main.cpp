@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (linha.comando == QStringLiteral("version")) {
-        paraSaidaPadrao(QStringLiteral("vuveruzarav %1\n").arg(vvz::textoVersaoPrograma()));
+        paraSaidaPadrao(QStringLiteral("vuveruzarav %1\n").arg(vvz::fVersaoPacote()));
         return 0;
     }
 

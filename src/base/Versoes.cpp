@@ -82,4 +82,8 @@ QString textoVersaoPrograma() {
     return fTextoVersao(kVersaoMaior, kVersaoMenor, kVersaoRevisao);
 }
 
+QString fVersaoPacote() {
+    return QString::fromLatin1(kVersaoPacote);
+}
+
 }  // namespace vvz

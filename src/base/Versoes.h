@@ -40,5 +40,7 @@ std::optional<PastaBackup> fLerPastaBackup(const QString& nome);
 QString fTextoVersao(int maior, int menor, int revisao);
 /// The program's own version text ("Versão 11.01.001").
 QString textoVersaoPrograma();
+/// The program's version as its installable package numbers it ("11.1.1"), for --version.
+QString fVersaoPacote();
 
 }  // namespace vvz

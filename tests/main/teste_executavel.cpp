@@ -294,7 +294,8 @@ TEST(Comandos, HelpVersionAndUnknownArguments) {
     QTemporaryDir dir;
     const Execucao versao = executar(dir.path(), {QStringLiteral("--version")});
     EXPECT_EQ(versao.codigo, 0);
-    EXPECT_TRUE(versao.out.contains(QStringLiteral("Versão "))) << versao.out.toStdString();
+    // The package's version, as the build's project version gives it to dpkg too.
+    EXPECT_EQ(versao.out, QStringLiteral("vuveruzarav " VVZ_VERSAO_PROJETO "\n"));
     const Execucao ajuda = executar(dir.path(), {QStringLiteral("--help")});
     EXPECT_EQ(ajuda.codigo, 0);
     EXPECT_TRUE(ajuda.out.contains(QStringLiteral("--listar")));
