@@ -1,5 +1,7 @@
 #include "MenuFormulario.h"
 
+#include "base/Xml.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -59,61 +61,19 @@ std::optional<Cor> fCorDeTextoDecimal(const QString& vTexto) {
     return static_cast<Cor>(static_cast<std::uint32_t>(n));
 }
 
-namespace {
-
-/// Text safe inside an element or a single- or double-quoted attribute.
-QString escapar(const QString& t) {
-    QString r;
-    r.reserve(t.size());
-    for (const QChar c : t) {
-        switch (c.unicode()) {
-            case '&':
-                r += QStringLiteral("&amp;");
-                break;
-            case '<':
-                r += QStringLiteral("&lt;");
-                break;
-            case '>':
-                r += QStringLiteral("&gt;");
-                break;
-            case '\'':
-                r += QStringLiteral("&apos;");
-                break;
-            case '"':
-                r += QStringLiteral("&quot;");
-                break;
-            // Line ends and tabs as references, which the reader keeps as written instead of
-            // normalising them.
-            case '\r':
-                r += QStringLiteral("&#13;");
-                break;
-            case '\n':
-                r += QStringLiteral("&#10;");
-                break;
-            case '\t':
-                r += QStringLiteral("&#9;");
-                break;
-            default:
-                r += c;
-        }
-    }
-    return r;
-}
-
-}  // namespace
-
 QString fMarcacaoLegenda(const QString& vTexto, const QString& vRgb, bool vNegrito, bool vItalico,
                          bool vSublinhado, const QString& vFundo) {
-    QString m = QStringLiteral("<Border Padding='4' Background='") + escapar(vFundo) +
+    QString m = QStringLiteral("<Border Padding='4' Background='") + fEscaparXml(vFundo) +
                 QStringLiteral("'>") +
                 QStringLiteral("<StackPanel TextBlock.FontFamily='Tahoma'>") +
                 QStringLiteral("<TextBlock Padding='5, 0, 5, 1'");
-    if (!vSublinhado) m += QStringLiteral(" Foreground='#00") + escapar(vRgb) + QLatin1Char('\'');
+    if (!vSublinhado)
+        m += QStringLiteral(" Foreground='#00") + fEscaparXml(vRgb) + QLatin1Char('\'');
     m += QLatin1Char('>');
     if (vNegrito) m += QStringLiteral("<Bold>");
     if (vItalico) m += QStringLiteral("<Italic>");
     if (vSublinhado) m += QStringLiteral("<Underline>");
-    m += escapar(vTexto);
+    m += fEscaparXml(vTexto);
     if (vSublinhado) m += QStringLiteral("</Underline>");
     if (vItalico) m += QStringLiteral("</Italic>");
     if (vNegrito) m += QStringLiteral("</Bold>");

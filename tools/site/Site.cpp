@@ -1,5 +1,6 @@
 #include "Site.h"
 
+#include "base/Xml.h"
 #include "net/Cifra.h"
 
 #include <httplib.h>
@@ -25,37 +26,6 @@ const char* const kTipoTexto = "text/plain; charset=utf-8";
 // Small pieces keep a slow transfer close to its rate and let a stop interrupt it.
 constexpr std::int64_t kMaiorBloco = 64 * 1024;
 constexpr std::int64_t kMaiorBlocoLento = 16 * 1024;
-
-QString escaparAtributo(const QString& texto) {
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto) {
-        switch (c.unicode()) {
-            case '&':
-                r += QStringLiteral("&amp;");
-                break;
-            case '<':
-                r += QStringLiteral("&lt;");
-                break;
-            case '>':
-                r += QStringLiteral("&gt;");
-                break;
-            case '\'':
-                r += QStringLiteral("&apos;");
-                break;
-            case '"':
-                r += QStringLiteral("&quot;");
-                break;
-            default:
-                // A raw tab or line break would reach the reader as a space.
-                if (c.unicode() < 0x20)
-                    r += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
-                else
-                    r += c;
-        }
-    }
-    return r;
-}
 
 std::string utf8(const QString& texto) {
     return texto.toUtf8().toStdString();
@@ -138,7 +108,7 @@ QString rowsetXml(const QString& coluna, const QString& valor) {
                "\t<z:row %1='%2'/>\n"
                "</rs:data>\n"
                "</xml>\n")
-        .arg(escaparAtributo(coluna), escaparAtributo(valor));
+        .arg(fEscaparXml(coluna), fEscaparXml(valor));
 }
 
 VersoesPacotes versoesDaPasta(const QString& pasta) {
