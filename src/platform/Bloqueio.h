@@ -3,6 +3,7 @@
 // exclusive to one. The lock is the system's own (released when the holder ends, even by a
 // crash); the file exists while anyone holds it, and the last one out removes it.
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -31,7 +32,8 @@ public:
     bool obtido() const { return descritor_ >= 0; }
 
 private:
-    int descritor_ = -1;
+    // The file descriptor on POSIX, the file's HANDLE on Windows; negative when nothing is held.
+    std::intptr_t descritor_ = -1;
     std::string caminho_;
 };
 

@@ -9,8 +9,13 @@
 
 namespace vvz::plataforma {
 
-/// How many of a file's first bytes the system itself looks at to know how to execute it.
+/// How many of a file's first bytes the system itself looks at to know how to execute it (on
+/// Windows: the first page, where an image's headers lie).
+#ifdef _WIN32
+inline constexpr std::size_t kTamanhoCabecalho = 4096;
+#else
 inline constexpr std::size_t kTamanhoCabecalho = 256;
+#endif
 
 /// What a file's first bytes make.
 struct FormatoExecutavel {

@@ -62,8 +62,9 @@ void ArquivoDeBloqueio::liberar() {
     if (descritor_ < 0) return;
     // Nobody else holds it when it can be taken exclusively: then the name goes first, so that
     // nobody finds a lock file that is about to lose its last holder.
-    if (::flock(descritor_, LOCK_EX | LOCK_NB) == 0) ::unlink(caminho_.c_str());
-    ::close(descritor_);
+    const int fd = static_cast<int>(descritor_);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(caminho_.c_str());
+    ::close(fd);
     descritor_ = -1;
     caminho_.clear();
 }

@@ -2,13 +2,66 @@
 
 #include "FormatoExecutavel.h"
 
+#ifndef _WIN32
 #include <elf.h>
+#endif
 
 #include <sstream>
 
 namespace vvz::plataforma {
 
 namespace {
+
+#ifdef _WIN32
+
+/// The machines whose images this build's machine runs (IMAGE_FILE_MACHINE_*).
+constexpr unsigned kI386 = 0x014c, kAmd64 = 0x8664, kArm64 = 0xaa64;
+bool maquinaDesteSistema(unsigned maquina) {
+#if defined(__x86_64__) || defined(_M_X64)
+    return maquina == kAmd64 || maquina == kI386;
+#elif defined(__i386__) || defined(_M_IX86)
+    return maquina == kI386;
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    // Windows on ARM runs x86 and x64 images by emulation.
+    return maquina == kArm64 || maquina == kAmd64 || maquina == kI386;
+#else
+    (void)maquina;  // a machine not listed here: its images are not told apart
+    return true;
+#endif
+}
+
+unsigned lerDoisBytes(const std::string& s, std::size_t pos) {
+    return static_cast<unsigned char>(s[pos]) | static_cast<unsigned char>(s[pos + 1]) << 8;
+}
+
+std::size_t lerQuatroBytes(const std::string& s, std::size_t pos) {
+    return static_cast<std::size_t>(lerDoisBytes(s, pos)) |
+           static_cast<std::size_t>(lerDoisBytes(s, pos + 2)) << 16;
+}
+
+/// Where the parts of a PE image's headers lie: the old header's pointer to the new one, then
+/// the signature, the file header and the optional header's magic number.
+constexpr std::size_t kPosicaoDoNovoCabecalho = 0x3c;
+constexpr std::size_t kDaMaquina = 4, kDasCaracteristicas = 22, kDaMagiaOpcional = 24;
+constexpr unsigned kImagemExecutavel = 0x0002, kBiblioteca = 0x2000;
+constexpr unsigned kMagiaPE32 = 0x10b, kMagiaPE32Mais = 0x20b;
+
+/// An image the loader starts as a program: "MZ", the "PE" header within the bytes looked at, an
+/// executable image that is no library, of this machine.
+bool programaDestaMaquina(const std::string& c) {
+    if (c.size() < kPosicaoDoNovoCabecalho + 4 || c.compare(0, 2, "MZ") != 0) return false;
+    const std::size_t pe = lerQuatroBytes(c, kPosicaoDoNovoCabecalho);
+    if (pe > c.size() || c.size() - pe < kDaMagiaOpcional + 2 ||
+        c.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return false;
+    const unsigned caracteristicas = lerDoisBytes(c, pe + kDasCaracteristicas);
+    const unsigned magia = lerDoisBytes(c, pe + kDaMagiaOpcional);
+    return (caracteristicas & kImagemExecutavel) != 0 && (caracteristicas & kBiblioteca) == 0 &&
+           (magia == kMagiaPE32 || magia == kMagiaPE32Mais) &&
+           maquinaDesteSistema(lerDoisBytes(c, pe + kDaMaquina));
+}
+
+#else
 
 /// The machines whose programs this build's machine runs.
 bool maquinaDesteSistema(unsigned maquina) {
@@ -47,9 +100,13 @@ bool programaDestaMaquina(const std::string& c) {
     return (tipo == ET_EXEC || tipo == ET_DYN) && maquinaDesteSistema(lerDoisBytes(c, 18, grande));
 }
 
+#endif
+
+#ifndef _WIN32
 bool brancoDeScript(char c) {
     return c == ' ' || c == '\t';
 }
+#endif
 
 int valorHexa(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -77,6 +134,11 @@ FormatoExecutavel lerFormatoExecutavel(const std::string& cabecalho) {
         f.tipo = FormatoExecutavel::Tipo::programa;
         return f;
     }
+#ifdef _WIN32
+    // The system's loader knows no interpreter line: a script runs through its extension's
+    // association, not by its first bytes.
+    return f;
+#else
     if (cabecalho.compare(0, 2, "#!") != 0) return f;
     // The first line names the interpreter after optional blanks; it ends at a blank, the line's
     // end or a zero byte. A name cut off by the end of the bytes looked at is no name.
@@ -90,6 +152,7 @@ FormatoExecutavel lerFormatoExecutavel(const std::string& cabecalho) {
     f.tipo = FormatoExecutavel::Tipo::script;
     f.interpretador = cabecalho.substr(inicio, i - inicio);
     return f;
+#endif
 }
 
 std::optional<FormatoRegistrado> lerFormatoRegistrado(const std::string& texto) {

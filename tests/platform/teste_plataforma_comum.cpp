@@ -2,11 +2,24 @@
 // for the POSIX build and the Windows one.
 
 #include "Temporaria.h"
+#include "platform/Bloqueio.h"
 #include "platform/Plataforma.h"
 
+#ifdef _WIN32
+#include "Pastas.h"
+#endif
+
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,4 +174,145 @@ TEST_F(PlataformaComum, ListingByPatternIgnoresCase) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(plat::casaPadrao(c.nome, c.padrao), c.casa) << c.nome << " " << c.padrao;
+}
+
+namespace {
+
+using Bloqueio = plat::ArquivoDeBloqueio;
+using Resultado = Bloqueio::Resultado;
+constexpr auto kCompartilhado = Bloqueio::Modo::compartilhado;
+constexpr auto kExclusivo = Bloqueio::Modo::exclusivo;
+
+/// Another process that holds a lock file until it is killed, as a program that crashed.
+class OutroProcesso {
+public:
+    /// True once the process holds the lock.
+    bool segurar(const std::string& lock, Bloqueio::Modo modo, const std::string& pasta) {
+#ifdef _WIN32
+        const std::string marca = pasta + "/marca", saida = pasta + "/saida";
+        escrever(marca, "");
+        std::filesystem::remove(caminhoDe(saida));
+        const std::wstring valor = std::wstring(modo == kExclusivo ? L"e:" : L"c:") + largo(lock);
+        ::SetEnvironmentVariableW(L"VVZ_ESPERA_BLOQUEIO", valor.c_str());
+        std::wstring linha = L"\"" + largo(beiraDoPrograma("vvz_espera.exe")) + L"\" \"" +
+                             largo(marca) + L"\" \"" + largo(saida) + L"\"";
+        STARTUPINFOW inicio{};
+        inicio.cb = sizeof inicio;
+        const bool iniciado = ::CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0,
+                                               nullptr, nullptr, &inicio, &processo_);
+        ::SetEnvironmentVariableW(L"VVZ_ESPERA_BLOQUEIO", nullptr);
+        if (!iniciado) return false;
+        ::CloseHandle(processo_.hThread);
+        // The helper writes its output only once it holds the lock.
+        for (int volta = 0; volta < 3000; ++volta) {
+            if (!ler(saida).empty()) return true;
+            if (::WaitForSingleObject(processo_.hProcess, 20) == WAIT_OBJECT_0) return false;
+        }
+        return false;
+#else
+        (void)pasta;
+        int canal[2];
+        if (::pipe(canal) != 0) return false;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            Bloqueio b;
+            std::error_code erro;
+            const char r = b.obter(lock, modo, erro) == Resultado::obtido ? '1' : '0';
+            (void)!::write(canal[1], &r, 1);
+            for (;;) ::pause();
+        }
+        ::close(canal[1]);
+        char r = '0';
+        const bool lido = pid_ > 0 && ::read(canal[0], &r, 1) == 1;
+        ::close(canal[0]);
+        return lido && r == '1';
+#endif
+    }
+
+    /// Ends it at once, with no chance to let go of anything itself.
+    void matar() {
+#ifdef _WIN32
+        if (!processo_.hProcess) return;
+        ::TerminateProcess(processo_.hProcess, 9);
+        ::WaitForSingleObject(processo_.hProcess, INFINITE);
+        ::CloseHandle(processo_.hProcess);
+        processo_.hProcess = nullptr;
+#else
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+#endif
+    }
+    ~OutroProcesso() {
+        matar();
+    }
+
+private:
+#ifdef _WIN32
+    PROCESS_INFORMATION processo_{};
+#else
+    pid_t pid_ = -1;
+#endif
+};
+
+}  // namespace
+
+TEST_F(PlataformaComum, LockFilesAreSharedByManyOrHeldByOneAndTheLastOneOutRemovesThem) {
+    const std::string lock = em("base.LDB");
+    std::error_code erro;
+    Bloqueio a, b, c;
+    ASSERT_EQ(a.obter(lock, kCompartilhado, erro), Resultado::obtido) << erro.message();
+    EXPECT_TRUE(std::filesystem::exists(caminhoDe(lock)));
+    EXPECT_EQ(b.obter(lock, kCompartilhado, erro), Resultado::obtido) << erro.message();
+    EXPECT_EQ(c.obter(lock, kExclusivo, erro), Resultado::ocupado);
+    EXPECT_FALSE(c.obtido());
+    a.liberar();
+    EXPECT_TRUE(std::filesystem::exists(caminhoDe(lock))) << "another still holds it";
+    EXPECT_EQ(c.obter(lock, kExclusivo, erro), Resultado::ocupado);
+    // Moved, the lock is still held, by its new owner only.
+    Bloqueio movido = std::move(b);
+    EXPECT_TRUE(movido.obtido());
+    EXPECT_FALSE(b.obtido());
+    movido.liberar();
+    EXPECT_FALSE(std::filesystem::exists(caminhoDe(lock)));
+
+    // Held by one, it refuses every other, shared or exclusive.
+    ASSERT_EQ(c.obter(lock, kExclusivo, erro), Resultado::obtido) << erro.message();
+    EXPECT_EQ(a.obter(lock, kCompartilhado, erro), Resultado::ocupado);
+    EXPECT_EQ(a.obter(lock, kExclusivo, erro), Resultado::ocupado);
+    c.liberar();
+    EXPECT_FALSE(std::filesystem::exists(caminhoDe(lock)));
+    EXPECT_EQ(a.obter(lock, kCompartilhado, erro), Resultado::obtido) << erro.message();
+    // A second take by the same object lets go of the first.
+    EXPECT_EQ(a.obter(lock, kExclusivo, erro), Resultado::obtido) << erro.message();
+    a.liberar();
+    EXPECT_EQ(entradas(dir.caminho()), std::vector<std::string>{});
+
+    // A lock file that cannot be made is a failure, with the system's reason.
+    EXPECT_EQ(a.obter(em("sem pasta/base.LDB"), kCompartilhado, erro), Resultado::falhou);
+    EXPECT_TRUE(erro);
+    EXPECT_FALSE(a.obtido());
+}
+
+TEST_F(PlataformaComum, ALockHeldByAnotherProcessIsLetGoWhenItEnds) {
+    const std::string lock = em("base.LDB");
+    std::error_code erro;
+    for (const auto modo : {kCompartilhado, kExclusivo}) {
+        SCOPED_TRACE(modo == kExclusivo ? "exclusive" : "shared");
+        OutroProcesso outro;
+        ASSERT_TRUE(outro.segurar(lock, modo, dir.caminho()));
+        Bloqueio meu;
+        EXPECT_EQ(meu.obter(lock, kExclusivo, erro), Resultado::ocupado);
+        EXPECT_EQ(meu.obter(lock, kCompartilhado, erro),
+                  modo == kExclusivo ? Resultado::ocupado : Resultado::obtido);
+        meu.liberar();
+        EXPECT_TRUE(std::filesystem::exists(caminhoDe(lock))) << "the other still holds it";
+        outro.matar();
+        // The system let go of the dead holder's lock; the file it left is taken, and removed
+        // by its last holder.
+        ASSERT_EQ(meu.obter(lock, kExclusivo, erro), Resultado::obtido) << erro.message();
+        meu.liberar();
+        EXPECT_FALSE(std::filesystem::exists(caminhoDe(lock)));
+    }
 }

@@ -4,6 +4,7 @@
 // version functions on programs the build made with the resource compiler.
 
 #include "Pastas.h"
+#include "platform/FormatoExecutavel.h"
 #include "platform/Plataforma.h"
 #include "platform/VersaoPE.h"
 
@@ -290,4 +291,59 @@ TEST(VersaoWin32, TheOwnReaderAgreesWithTheSystemsVersionFunctions) {
     const auto normal = plat::lerInfoVersaoArquivo(beiraDoPrograma("pe\\NORMAL.EXE"));
     EXPECT_EQ(normal.companyName, "Talvo Sistemas Ltda.");
     EXPECT_EQ(normal.fileDescription, "Talvo Magnus — Gestão de Lojas");
+}
+
+TEST(FormatoWin32, AProgramIsAnImageOfThisMachineAndNothingElse) {
+    using Tipo = plat::FormatoExecutavel::Tipo;
+    // The first bytes the system looks at, of programs the build made.
+    const std::string programa =
+                          ler(beiraDoPrograma("vvz_espera.exe")).substr(0, plat::kTamanhoCabecalho),
+                      janelas =
+                          ler(beiraDoPrograma("pe/normal.exe")).substr(0, plat::kTamanhoCabecalho);
+    ASSERT_GT(programa.size(), 0x40u);
+    const std::size_t pe = static_cast<unsigned char>(programa[0x3c]) |
+                           static_cast<unsigned char>(programa[0x3d]) << 8;
+    ASSERT_LT(pe + 26, programa.size());
+    const auto com = [&](std::size_t pos, std::string bytes) {
+        std::string r = programa;
+        r.replace(pos, bytes.size(), bytes);
+        return r;
+    };
+    const std::string caracteristicas = programa.substr(pe + 22, 2);
+    struct Caso {
+        const char* nome;
+        std::string bytes;
+        Tipo tipo;
+    };
+    const Caso casos[] = {
+        {"console program", programa, Tipo::programa},
+        {"window program", janelas, Tipo::programa},
+        {"32-bit x86 image", com(pe + 4, std::string("\x4c\x01", 2)), Tipo::programa},
+        {"ARM64 image", com(pe + 4, std::string("\x64\xaa", 2)), Tipo::desconhecido},
+        {"library", com(pe + 23, std::string(1, static_cast<char>(caracteristicas[1] | 0x20))),
+         Tipo::desconhecido},
+        {"not an executable image",
+         com(pe + 22, std::string(1, static_cast<char>(caracteristicas[0] & ~0x02))),
+         Tipo::desconhecido},
+        {"no PE signature", com(pe, "PX"), Tipo::desconhecido},
+        {"no optional header magic", com(pe + 24, std::string("\0\0", 2)), Tipo::desconhecido},
+        {"new header past the bytes", com(0x3c, std::string("\xff\xff\xff\xff", 4)),
+         Tipo::desconhecido},
+        {"new header cut off", programa.substr(0, pe + 20), Tipo::desconhecido},
+        {"old header only", programa.substr(0, 0x40), Tipo::desconhecido},
+        {"MZ alone", "MZ", Tipo::desconhecido},
+        {"empty", "", Tipo::desconhecido},
+        {"interpreter line", "#!/bin/sh\necho oi\n", Tipo::desconhecido},
+        {"ELF program",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7) +
+             std::string(40, '\0'),
+         Tipo::desconhecido},
+    };
+    for (const Caso& c : casos) {
+        const plat::FormatoExecutavel f = plat::lerFormatoExecutavel(c.bytes);
+        EXPECT_EQ(f.tipo, c.tipo) << c.nome;
+        EXPECT_TRUE(f.interpretador.empty()) << c.nome;
+    }
 }
