@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace vvz::plataforma {
 
@@ -21,8 +22,16 @@ public:
     ArquivoDeBloqueio() = default;
     ArquivoDeBloqueio(const ArquivoDeBloqueio&) = delete;
     ArquivoDeBloqueio& operator=(const ArquivoDeBloqueio&) = delete;
-    ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept;
-    ArquivoDeBloqueio& operator=(ArquivoDeBloqueio&& outro) noexcept;
+    ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept
+        : descritor_(std::exchange(outro.descritor_, -1)), caminho_(std::move(outro.caminho_)) {}
+    ArquivoDeBloqueio& operator=(ArquivoDeBloqueio&& outro) noexcept {
+        if (this != &outro) {
+            liberar();
+            descritor_ = std::exchange(outro.descritor_, -1);
+            caminho_ = std::move(outro.caminho_);
+        }
+        return *this;
+    }
     ~ArquivoDeBloqueio() { liberar(); }
 
     /// Creates the lock file when missing and takes it in that mode, without waiting.

@@ -8,21 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <utility>
 
 namespace vvz::plataforma {
-
-ArquivoDeBloqueio::ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept
-    : descritor_(std::exchange(outro.descritor_, -1)), caminho_(std::move(outro.caminho_)) {}
-
-ArquivoDeBloqueio& ArquivoDeBloqueio::operator=(ArquivoDeBloqueio&& outro) noexcept {
-    if (this != &outro) {
-        liberar();
-        descritor_ = std::exchange(outro.descritor_, -1);
-        caminho_ = std::move(outro.caminho_);
-    }
-    return *this;
-}
 
 ArquivoDeBloqueio::Resultado ArquivoDeBloqueio::obter(const std::string& caminho, Modo modo,
                                                       std::error_code& erro) {

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 namespace vvz::plataforma {
 
@@ -59,18 +58,6 @@ bool temONome(HANDLE h, const std::wstring& caminho) {
 }
 
 }  // namespace
-
-ArquivoDeBloqueio::ArquivoDeBloqueio(ArquivoDeBloqueio&& outro) noexcept
-    : descritor_(std::exchange(outro.descritor_, -1)), caminho_(std::move(outro.caminho_)) {}
-
-ArquivoDeBloqueio& ArquivoDeBloqueio::operator=(ArquivoDeBloqueio&& outro) noexcept {
-    if (this != &outro) {
-        liberar();
-        descritor_ = std::exchange(outro.descritor_, -1);
-        caminho_ = std::move(outro.caminho_);
-    }
-    return *this;
-}
 
 ArquivoDeBloqueio::Resultado ArquivoDeBloqueio::obter(const std::string& caminho, Modo modo,
                                                       std::error_code& erro) {
