@@ -3,10 +3,12 @@
 // sizes given, in MB). Two figures for each:
 //  - the whole command: each process's wall time and peak resident memory (from wait4);
 //    --baixar's includes its start-up (settings, the site's version page, the database, the
-//    panes), shown apart by a --listar of the same folder;
-//  - the transfer: from the request to the package in place, synced and renamed, as the download
-//    control alone does it (this program again, in a fresh process, driving DownloadsWEB without
-//    the updater's start-up), against curl's own %{time_total} for the same address.
+//    panes), shown apart by a --listar of the same folder; a second --baixar over the package
+//    the first one left shows what replacing a package costs (its new bytes are synced before
+//    they take the old one's place; a new name is given without waiting for the disk);
+//  - the transfer: from the request to the package in place, as the download control alone does
+//    it (this program again, in a fresh process, driving DownloadsWEB without the updater's
+//    start-up), against curl's own %{time_total} for the same address.
 // Usage: bench_baixar [MB ...]
 
 #include "Arquivos.h"
@@ -37,7 +39,7 @@ using namespace vvz;
 
 namespace {
 
-constexpr int kRepeticoes = 3;
+constexpr int kRepeticoes = 5;
 
 // The hidden mode in which this program is the download control alone.
 constexpr const char* kModoControle = "--controle";
@@ -153,10 +155,12 @@ void medir(qint64 megas) {
     QDir().mkpath(pastaControle);
     const QString programa = QCoreApplication::applicationFilePath();
 
-    std::vector<Medida> nosso, curl, inicio, controle, curlTransf;
+    std::vector<Medida> nosso, sobre, curl, inicio, controle, curlTransf;
     for (int i = 0; i < kRepeticoes; ++i) {
         QFile::remove(baixado);
         nosso.push_back(
+            rodar(loja, {executavel, QStringLiteral("--baixar"), QStringLiteral("MAG")}));
+        sobre.push_back(
             rodar(loja, {executavel, QStringLiteral("--baixar"), QStringLiteral("MAG")}));
         QFile::remove(copia);
         curl.push_back(rodar(raiz, {QStringLiteral("curl"), QStringLiteral("-s"),
@@ -170,7 +174,7 @@ void medir(qint64 megas) {
             rodar(raiz, {QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-w"),
                          QStringLiteral("%{time_total}"), QStringLiteral("-o"), copia, endereco}));
     }
-    const Medida n = mediana(nosso), c = mediana(curl), l = mediana(inicio);
+    const Medida n = mediana(nosso), r = mediana(sobre), c = mediana(curl), l = mediana(inicio);
     const Medida tc = mediana(controle), tk = mediana(curlTransf);
     const double megasD = static_cast<double>(megas);
     const bool iguais = QFile(baixado).size() == QFile(copia).size() &&
@@ -178,19 +182,23 @@ void medir(qint64 megas) {
                         teste::ler(pastaControle + QLatin1Char('/') + pacote) == teste::ler(copia);
     const auto vazao = [&](double s) { return s > 0 ? megasD / s : 0.0; };
     std::printf("%lld MB (mediana de %d)\n", static_cast<long long>(megas), kRepeticoes);
-    std::printf("  %-34s %9s %10s %10s %6s\n", "", "tempo s", "MB/s", "pico MB", "saída");
-    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "comando: vuveruzarav --baixar MAG",
+    std::printf("  %-38s %9s %10s %10s %6s\n", "", "tempo s", "MB/s", "pico MB", "saída");
+    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: vuveruzarav --baixar MAG",
                 n.segundos, vazao(n.segundos), n.picoKb / 1024.0, n.codigo);
-    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "comando: curl -o", c.segundos,
+    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: o mesmo, pacote já existente",
+                r.segundos, vazao(r.segundos), r.picoKb / 1024.0, r.codigo);
+    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: curl -o", c.segundos,
                 vazao(c.segundos), c.picoKb / 1024.0, c.codigo);
-    std::printf("  %-34s %9.3f %10s %10.1f %6d\n", "comando: vuveruzarav --listar", l.segundos,
+    std::printf("  %-38s %9.3f %10s %10.1f %6d\n", "comando: vuveruzarav --listar", l.segundos,
                 "(partida)", l.picoKb / 1024.0, l.codigo);
-    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "transferência: DownloadsWEB",
+    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "transferência: DownloadsWEB",
                 tc.transferencia, vazao(tc.transferencia), tc.picoKb / 1024.0, tc.codigo);
-    std::printf("  %-34s %9.3f %10.1f %10.1f %6d\n", "transferência: curl %{time_total}",
+    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "transferência: curl %{time_total}",
                 tk.transferencia, vazao(tk.transferencia), tk.picoKb / 1024.0, tk.codigo);
-    std::printf("  razão de vazão, comando inteiro --baixar/curl: %.3f\n", c.segundos / n.segundos);
-    std::printf("  razão de vazão, transferência DownloadsWEB/curl: %.3f (meta: 0,9)\n",
+    std::printf("  razão de vazão, comando inteiro --baixar/curl: %.3f (meta: 0,9)\n",
+                c.segundos / n.segundos);
+    std::printf("  razão de vazão, pacote já existente/curl: %.3f\n", c.segundos / r.segundos);
+    std::printf("  razão de vazão, transferência DownloadsWEB/curl: %.3f\n",
                 tc.transferencia > 0 ? tk.transferencia / tc.transferencia : 0.0);
     std::printf("  bytes iguais aos do curl: %s\n", iguais ? "sim" : "NÃO");
 }

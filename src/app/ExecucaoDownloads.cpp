@@ -156,6 +156,9 @@ bool ExecucaoDownloads::carregar() {
             tvDownloads_.definirTag(no, p.codigo);
     fechando_ = false;
 
+    // What a run cut short by a crash left in the arrival folder goes, whatever its package.
+    if (fExistePasta(pastaChegada())) pDescartarRestosDeDownload(pastaChegada());
+
     Erro erro;
     TabelaDownloads escolhas = abrirTabelaDownloads(amb_, erro);
     if (erro) {
@@ -352,6 +355,13 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
             }
             continue;
         }
+        // A package already there goes only once the new bytes are on the disk: a crash
+        // leaves the old file or the whole new one under its name.
+        const bool substitui = QFile::exists(QString::fromStdString(destino));
+        if (substitui && !plat::sincronizarArquivo((chegada + nome).toStdString())) {
+            motivo = QStringLiteral("%1 não pôde ser gravado no disco").arg(nome);
+            return Resultado::falhou;
+        }
         std::error_code c;
         std::filesystem::rename(std::filesystem::path((chegada + nome).toStdString()),
                                 std::filesystem::path(destino), c);
@@ -360,6 +370,7 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
                          .arg(nome, QString::fromLocal8Bit(c.message().c_str()));
             return Resultado::falhou;
         }
+        if (substitui) plat::sincronizarPasta(versoes.toStdString());
     }
     return Resultado::ok;
 }

@@ -16,11 +16,13 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace vvz::motor {
@@ -81,6 +83,49 @@ bool iguaisEmTempoConstante(const QByteArray& a, const QByteArray& b) {
     for (int i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
     return d == 0;
 }
+
+/// The passwords this process has already found right for a file's password record. The
+/// derivation is slow on purpose, and one run opens the same file several times: it is paid once
+/// per record and password. What is kept is a keyed hash of the record with the password, under
+/// a key drawn when the process starts, in this process's memory only: never the password.
+class SenhasConferidas {
+public:
+    static SenhasConferidas& doProcesso() {
+        static SenhasConferidas conferidas;
+        return conferidas;
+    }
+
+    /// The mark of that password against that record (salt, derived bytes, iterations).
+    QByteArray marca(const QString& senha, const QByteArray& sal, const QByteArray& derivada,
+                     int iteracoes) const {
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, chave_);
+        // Every part with its length, so that no two different sets of parts read the same.
+        for (const QByteArray& parte : {sal, derivada, QByteArray::number(iteracoes),
+                                        senha.toUtf8()}) {
+            mac.addData(QByteArray::number(parte.size()) + ':');
+            mac.addData(parte);
+        }
+        return mac.result();
+    }
+    bool contem(const QByteArray& marca) const {
+        const std::lock_guard<std::mutex> trava(mutex_);
+        return marcas_.contains(marca);
+    }
+    void guardar(const QByteArray& marca) {
+        const std::lock_guard<std::mutex> trava(mutex_);
+        marcas_.insert(marca);
+    }
+
+private:
+    SenhasConferidas() : chave_(32, '\0') {
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(chave_.data()),
+                                              chave_.size() / 4);
+    }
+
+    QByteArray chave_;
+    mutable std::mutex mutex_;
+    QSet<QByteArray> marcas_;
+};
 
 // Whether the failed statement read or wrote, so a lock message can say which was refused.
 enum class Acesso { leitura, escrita };
@@ -650,9 +695,13 @@ public:
         if (s.linhas.empty()) return {};
         const auto& l = s.linhas.front();
         const int iteracoes = std::clamp(l.value(2).toInt(), 1, 10'000'000);
-        if (!iguaisEmTempoConstante(derivar(senha, l.value(0).toByteArray(), iteracoes),
-                                    l.value(1).toByteArray()))
+        const QByteArray sal = l.value(0).toByteArray(), derivada = l.value(1).toByteArray();
+        SenhasConferidas& conferidas = SenhasConferidas::doProcesso();
+        const QByteArray marca = conferidas.marca(senha, sal, derivada, iteracoes);
+        if (conferidas.contem(marca)) return {};
+        if (!iguaisEmTempoConstante(derivar(senha, sal, iteracoes), derivada))
             return Erro{kSenhaInvalida, QStringLiteral("Senha inválida.")};
+        conferidas.guardar(marca);
         return {};
     }
 

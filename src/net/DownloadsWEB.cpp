@@ -8,14 +8,17 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 namespace vvz {
@@ -27,8 +30,8 @@ namespace {
 constexpr qint64 kBlocoLeitura = 1024 * 1024;
 // The most read in one pass before the window's events get their turn.
 constexpr std::int64_t kLeituraPorPassagem = 16 * 1024 * 1024;
-// Written data is handed to the disk in pieces this large while the transfer goes on, so the
-// sync before the rename finds little left to write.
+// Written data is handed to the disk in pieces this large while the transfer goes on: the
+// download never holds much unwritten, and a sync before replacing a package finds little left.
 constexpr std::int64_t kPassoGravacao = 2 * 1024 * 1024;
 // The least time between two progress notices: a notice costs texts, signals and a repaint.
 constexpr qint64 kIntervaloProgresso = 30;
@@ -80,6 +83,82 @@ void largar(TransferenciaHttp* t, QObject* dono) {
     t->deleteLater();
 }
 
+// The end of a data file's name: ".MAG110124.EXE.1a2b3c4d.parcial".
+constexpr const char* kSufixoParcial = ".parcial";
+
+/// The data's file while it comes: a hidden name beside the package, unique to this download
+/// (".MAG110124.EXE.1a2b3c4d.parcial"), which takes the package's name in one step once the data
+/// is whole. Dropped before that, it leaves nothing behind and the package as it was.
+class ArquivoParcial {
+public:
+    /// `destino` is the package's name as the folder spells it.
+    explicit ArquivoParcial(const QString& destino)
+        : destino_(destino),
+          arquivo_(QFileInfo(destino).dir().filePath(
+              QLatin1Char('.') + QFileInfo(destino).fileName() + QLatin1Char('.') +
+              QString::number(QRandomGenerator::system()->generate(), 16) +
+              QLatin1String(kSufixoParcial))) {}
+    ArquivoParcial(const ArquivoParcial&) = delete;
+    ArquivoParcial& operator=(const ArquivoParcial&) = delete;
+    ~ArquivoParcial() { descartar(); }
+
+    bool abrir() {
+        const QFileInfo info(destino_);
+        pDescartarRestosDeDownload(info.absolutePath(), info.fileName());
+        return arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    QFile& arquivo() { return arquivo_; }
+
+    /// The whole data under the package's name. A package already there is replaced only once
+    /// the new bytes are on the disk, so a crash leaves the old file or the whole new one; a new
+    /// name is given at once (the system writes the bytes shortly, as it does for any program's
+    /// download). False with the reason when the file could not be written, synced or renamed;
+    /// the old package is then untouched and the data's file gone.
+    bool concluir(QString& motivo) {
+        const QString parcial = arquivo_.fileName();
+        if (!arquivo_.flush()) return falhar(arquivo_.errorString(), motivo);
+        arquivo_.close();
+        if (arquivo_.error() != QFileDevice::NoError)
+            return falhar(arquivo_.errorString(), motivo);
+        const QFileInfo antigo(destino_);
+        const bool substitui = antigo.exists();
+        if (substitui) {
+            // The replacement keeps what the old package allowed. The bits of "this user" are
+            // Qt's reading of them for this process (the superuser may run any program that
+            // anyone may) and would add to the file's own.
+            QFile::setPermissions(parcial, antigo.permissions() & ~(QFile::ReadUser |
+                                                                    QFile::WriteUser |
+                                                                    QFile::ExeUser));
+            if (!plataforma::sincronizarArquivo(parcial.toStdString()))
+                return falhar(QStringLiteral("Os dados não puderam ser gravados no disco"), motivo);
+        }
+        std::error_code c;
+        std::filesystem::rename(std::filesystem::path(parcial.toStdString()),
+                                std::filesystem::path(destino_.toStdString()), c);
+        if (c) return falhar(QString::fromLocal8Bit(c.message().c_str()), motivo);
+        concluido_ = true;
+        if (substitui) plataforma::sincronizarPasta(antigo.absolutePath().toStdString());
+        return true;
+    }
+
+    void descartar() {
+        if (concluido_) return;
+        arquivo_.close();
+        if (arquivo_.exists()) plataforma::excluir(arquivo_.fileName().toStdString());
+    }
+
+private:
+    bool falhar(const QString& razao, QString& motivo) {
+        motivo = razao;
+        descartar();
+        return false;
+    }
+
+    QString destino_;
+    QFile arquivo_;
+    bool concluido_ = false;
+};
+
 bool enderecoHttp(const QUrl& url) {
     const QString esquema = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
@@ -99,6 +178,17 @@ QString fTextoTamanho(std::int64_t bytes, const QLocale& local) {
         return umDecimal(static_cast<double>(bytes / 1024) / 1024.0, local, false) +
                QLatin1Char('M');
     return umDecimal(static_cast<double>(bytes / 1048576) / 1024.0, local, true) + QLatin1Char('G');
+}
+
+void pDescartarRestosDeDownload(const QString& pasta, const QString& nome) {
+    const std::string real = plataforma::resolverNome(pasta.toStdString());
+    const std::string padrao =
+        QStringLiteral(".%1.*%2").arg(nome, QLatin1String(kSufixoParcial)).toStdString();
+    for (const std::string& entrada : plataforma::listar(real, padrao)) {
+        const std::string caminho = real + plataforma::separador() + entrada;
+        if (!plataforma::existePasta(caminho) && !plataforma::emUso(caminho))
+            plataforma::excluir(caminho);
+    }
 }
 
 QString fNomeDoEndereco(const QString& endereco) {
@@ -140,7 +230,7 @@ struct DownloadsWEB::Privado {
 
     // The transfer under way.
     QPointer<TransferenciaHttp> resposta;
-    std::unique_ptr<QSaveFile> arquivo;
+    std::unique_ptr<ArquivoParcial> arquivo;
     QString nomeFinal;            // NomeArquivoRemoto once the data is complete
     std::int64_t anunciado = -1;  // the size the server announced; -1 when none
     bool conectou = false;
@@ -532,11 +622,9 @@ void DownloadsWEB::pCabecalhos(TransferenciaHttp* t) {
     // of that name in any case is the one replaced.
     const QString real =
         QString::fromStdString(plataforma::resolverNome(d->nomeFinal.toStdString()));
-    d->arquivo = std::make_unique<QSaveFile>(real);
-    if (!d->arquivo->open(QIODevice::WriteOnly)) {
-        const QString motivo = d->arquivo->errorString();
-        pSoltarTransferencia();
-        pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
+    d->arquivo = std::make_unique<ArquivoParcial>(real);
+    if (!d->arquivo->abrir()) {
+        pFalhaGravacao();
         return;
     }
 
@@ -560,7 +648,7 @@ void DownloadsWEB::pDados(TransferenciaHttp* t) {
             return;
         }
         if (lidos == 0) break;
-        if (d->arquivo->write(d->bloco.data(), lidos) != lidos) {
+        if (d->arquivo->arquivo().write(d->bloco.data(), lidos) != lidos) {
             pFalhaGravacao();
             return;
         }
@@ -575,11 +663,11 @@ void DownloadsWEB::pDados(TransferenciaHttp* t) {
     }
     if (d->bytesLidos - d->gravacaoIniciada >= kPassoGravacao) {
         // Only what reached the file itself can be handed to the disk.
-        if (!d->arquivo->flush()) {
+        if (!d->arquivo->arquivo().flush()) {
             pFalhaGravacao();
             return;
         }
-        plataforma::iniciarGravacao(d->arquivo->handle(), d->gravacaoIniciada,
+        plataforma::iniciarGravacao(d->arquivo->arquivo().handle(), d->gravacaoIniciada,
                                     d->bytesLidos - d->gravacaoIniciada);
         d->gravacaoIniciada = d->bytesLidos;
     }
@@ -602,8 +690,8 @@ void DownloadsWEB::pNotificarProgresso(TransferenciaHttp* t) {
     pMostrarProgresso(total);
 }
 
-void DownloadsWEB::pFalhaGravacao() {
-    const QString motivo = d->arquivo->errorString();
+void DownloadsWEB::pFalhaGravacao(const QString& razao) {
+    const QString motivo = razao.isNull() ? d->arquivo->arquivo().errorString() : razao;
     pSoltarTransferencia();
     pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
 }
@@ -658,13 +746,12 @@ void DownloadsWEB::pFim(TransferenciaHttp* t) {
         pFinalizarComErro(3, QStringLiteral("Zero bytes recebidos"));
         return;
     }
-    // Sync and rename: the package's name holds either the old file or the whole new one.
-    if (!d->arquivo->commit()) {
-        pFalhaGravacao();
+    // The package's name holds either the old file or the whole new one.
+    if (QString motivo; !d->arquivo->concluir(motivo)) {
+        pFalhaGravacao(motivo);
         return;
     }
     d->arquivo.reset();
-    plataforma::sincronizarPasta(d->arquivoLocal.toStdString());
     const std::int64_t bytes = d->bytesLidos;
     d->nomeArquivoRemoto = d->nomeFinal;
     d->resposta = nullptr;
@@ -688,11 +775,8 @@ void DownloadsWEB::pSoltarTransferencia() {
         d->resposta = nullptr;
         largar(t, this);
     }
-    // Dropping the unfinished file removes its temporary copy; the package stays as it was.
-    if (d->arquivo) {
-        d->arquivo->cancelWriting();
-        d->arquivo.reset();
-    }
+    // Dropping the unfinished file removes it; the package stays as it was.
+    d->arquivo.reset();
 }
 
 void DownloadsWEB::pTerminar() {

@@ -30,6 +30,10 @@ QString fTextoTamanho(std::int64_t bytes, const QLocale& local);
 /// The file name an address ends with: the text after its last "/" or "\" (all of it without).
 QString fNomeDoEndereco(const QString& endereco);
 
+/// Removes from the folder the data files that downloads of that file name (any, by default)
+/// cut short by a crash left there; one that another process still writes is its download's own.
+void pDescartarRestosDeDownload(const QString& pasta, const QString& nome = QStringLiteral("*"));
+
 class DownloadsWEB : public QObject {
     Q_OBJECT
 public:
@@ -119,7 +123,8 @@ private:
     void pCabecalhos(TransferenciaHttp* t);
     void pDados(TransferenciaHttp* t);
     void pNotificarProgresso(TransferenciaHttp* t);
-    void pFalhaGravacao();
+    /// Error 4 for the package's file: the reason given, or the file's own error.
+    void pFalhaGravacao(const QString& razao = QString());
     void pMostrarProgresso(const QString& tamanho);
     void pFim(TransferenciaHttp* t);
     void pEsgotado();

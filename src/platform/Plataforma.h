@@ -100,6 +100,11 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo);
 /// Makes the folder's entries (a rename into it) reach the disk; false when that failed.
 bool sincronizarPasta(const std::string& pasta);
 
+/// Makes the file's bytes reach the disk before the call returns; false when the file does not
+/// open or the disk reports a failure. Called before a new file takes the place of one that
+/// exists, so that a crash leaves the old file or the whole new one under that name.
+bool sincronizarArquivo(const std::string& caminho);
+
 /// Starts, without waiting, the writing to disk of that range of an open file written so far,
 /// so that a later sync of a large file has little left to do. A hint: where the system has no
 /// such call, or it fails, nothing happens.

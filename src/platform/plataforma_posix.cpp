@@ -499,6 +499,12 @@ bool sincronizarPasta(const std::string& pasta) {
     return d.valido() && ::fsync(d.get()) == 0;
 }
 
+bool sincronizarArquivo(const std::string& caminho) {
+    // Read-only is enough for the sync, and never refused for a program being run.
+    Descritor d(::open(resolverNome(caminho).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return d.valido() && ::fsync(d.get()) == 0;
+}
+
 void iniciarGravacao(int descritor, std::int64_t inicio, std::int64_t tamanho) {
 #ifdef __linux__
     if (descritor >= 0 && tamanho > 0)

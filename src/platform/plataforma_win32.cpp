@@ -456,6 +456,14 @@ bool sincronizarPasta(const std::string& pasta) {
     return existePasta(pasta.empty() ? pastaAtual() : pasta);
 }
 
+bool sincronizarArquivo(const std::string& caminho) {
+    // The system flushes only through a handle that may write; others may go on reading it.
+    Handle h(::CreateFileW(largo(caminho).c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valido() && ::FlushFileBuffers(h.get());
+}
+
 void iniciarGravacao(int /*descritor*/, std::int64_t /*inicio*/, std::int64_t /*tamanho*/) {
     // A hint the system has no call for: the flush at the end does the work.
 }

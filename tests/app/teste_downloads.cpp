@@ -102,6 +102,10 @@ TEST_F(Downloads, BringsEveryTickedPackageWithItsDigestAndRecordsTheChoices) {
     // An earlier package of the same name and a digest the site no longer publishes.
     escrever(versoes(kMagnus.toLower()), kVelho);
     escrever(versoes(kOF + QStringLiteral(".sha256")), linhaResumo(kOF, kVelho));
+    // What a crash cut short in an earlier run, of a package no longer offered: it goes too,
+    // and the arrival folder with it.
+    ASSERT_TRUE(QDir().mkpath(versoes(QStringLiteral(".baixando"))));
+    escrever(versoes(QStringLiteral(".baixando/.MAG110123.EXE.0badf00d.parcial")), kVelho);
     ASSERT_TRUE(execucao.carregar());
     execucao.marcar(kProgramaMagnus, true);
     execucao.marcar(kProgramaOF, true);

@@ -102,6 +102,10 @@ TEST_F(PlataformaComum, WriteReplacesTheContentUnderTheExistingName) {
     EXPECT_EQ(ler(arquivo), std::string("seg\0undo", 8));
     EXPECT_EQ(entradas(dir.caminho()), std::vector<std::string>{"cookie.txt"});
     EXPECT_TRUE(plat::sincronizarPasta(dir.caminho()));
+    // Any case of the name reaches the file; a missing file cannot be synced.
+    EXPECT_TRUE(plat::sincronizarArquivo(em("COOKIE.TXT")));
+    EXPECT_EQ(ler(arquivo), std::string("seg\0undo", 8));
+    EXPECT_FALSE(plat::sincronizarArquivo(em("nada.txt")));
 }
 
 TEST_F(PlataformaComum, FoldersAndCurrentDirectory) {
