@@ -12,8 +12,9 @@ pacotes=(
   # ODBC: the driver manager's headers; the servers' drivers (PostgreSQL, and SQLite3 as a
   # serverless one) and PostgreSQL itself for the tests of the ODBC engine.
   unixodbc-dev odbc-postgresql libsqliteodbc postgresql-15
-  # Tests; openssl makes the certificate of the https download test.
-  libgtest-dev openssl
+  # Tests; openssl makes the certificate of the https download test, strace watches the order
+  # in which a download syncs and renames its package.
+  libgtest-dev openssl strace
   # The download benchmark measures against curl.
   curl
   # The Debian package: dpkg-shlibdeps (dpkg-dev) fills in its dependencies, lintian and

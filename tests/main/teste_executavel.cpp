@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -383,6 +384,45 @@ TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
                                     "MAG110124.EXE: Erro HTTP 404 (Not Found)\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
+}
+
+TEST(Baixar, APackageThatReplacesAnotherIsOnTheDiskBeforeItTakesItsName) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+    PastaDeDownload p;
+    const QByteArray magnus(900 * 1024, 'm');
+    publicar(p.pastaSite.path(), QStringLiteral("MAG110124.EXE"), magnus);
+    p.iniciarSite();
+    const QString registro = p.dir.filePath(QStringLiteral("chamadas.txt"));
+    // The syncs, each with the file it reached, and the renames, in the order they were made.
+    const auto chamadas = [&] {
+        QFile::remove(registro);
+        const Execucao s = executarPrograma(
+            strace, p.raiz,
+            {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"),
+             QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
+             QStringLiteral("-o"), registro, caminhoDoExecutavel(), QStringLiteral("--baixar"),
+             QStringLiteral("MAG")});
+        EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+        QStringList r;
+        const QString chegada = p.versoes(QStringLiteral(".baixando/MAG110124.EXE"));
+        for (const QString& linha : QString::fromUtf8(ler(registro)).split(QLatin1Char('\n'))) {
+            if (linha.contains(QStringLiteral("sync(")) &&
+                linha.contains(QLatin1Char('<') + chegada + QLatin1Char('>')))
+                r << QStringLiteral("sync");
+            else if (linha.contains(QStringLiteral("rename")) &&
+                     linha.contains(QLatin1Char('"') + chegada + QStringLiteral("\", ")))
+                r << QStringLiteral("rename");  // from the arrival folder into Versoes
+        }
+        return r;
+    };
+
+    // A new name: given as soon as the data is whole, without waiting for the disk.
+    EXPECT_EQ(chamadas(), QStringList{QStringLiteral("rename")});
+    EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
+    // The same package again: the old one goes only once the new bytes are on the disk.
+    EXPECT_EQ(chamadas(), (QStringList{QStringLiteral("sync"), QStringLiteral("rename")}));
+    EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
 }
 
 TEST(Baixar, CommandLineMistakesAreUsageErrors) {
