@@ -105,9 +105,23 @@ public:
     bool abrir() {
         const QFileInfo info(destino_);
         pDescartarRestosDeDownload(info.absolutePath(), info.fileName());
-        return arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        // Unbuffered: the reader's blocks are large, and every write reaches the system in
+        // gravar(), where a refusal is seen with its reason.
+        return arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
     }
     QFile& arquivo() { return arquivo_; }
+
+    /// Writes all the bytes. What a disk short of room took in part is written on from where it
+    /// stopped, so that the refusal that follows comes with the system's reason.
+    bool gravar(const char* dados, qint64 tamanho) {
+        while (tamanho > 0) {
+            const qint64 gravados = arquivo_.write(dados, tamanho);
+            if (gravados <= 0) return false;
+            dados += gravados;
+            tamanho -= gravados;
+        }
+        return true;
+    }
 
     /// The whole data under the package's name. A package already there is replaced only once
     /// the new bytes are on the disk, so a crash leaves the old file or the whole new one; a new
@@ -116,7 +130,6 @@ public:
     /// the old package is then untouched and the data's file gone.
     bool concluir(QString& motivo) {
         const QString parcial = arquivo_.fileName();
-        if (!arquivo_.flush()) return falhar(arquivo_.errorString(), motivo);
         arquivo_.close();
         if (arquivo_.error() != QFileDevice::NoError)
             return falhar(arquivo_.errorString(), motivo);
@@ -648,7 +661,7 @@ void DownloadsWEB::pDados(TransferenciaHttp* t) {
             return;
         }
         if (lidos == 0) break;
-        if (d->arquivo->arquivo().write(d->bloco.data(), lidos) != lidos) {
+        if (!d->arquivo->gravar(d->bloco.data(), lidos)) {
             pFalhaGravacao();
             return;
         }
@@ -662,11 +675,6 @@ void DownloadsWEB::pDados(TransferenciaHttp* t) {
         }
     }
     if (d->bytesLidos - d->gravacaoIniciada >= kPassoGravacao) {
-        // Only what reached the file itself can be handed to the disk.
-        if (!d->arquivo->arquivo().flush()) {
-            pFalhaGravacao();
-            return;
-        }
         plataforma::iniciarGravacao(d->arquivo->arquivo().handle(), d->gravacaoIniciada,
                                     d->bytesLidos - d->gravacaoIniciada);
         d->gravacaoIniciada = d->bytesLidos;

@@ -30,6 +30,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -555,8 +557,10 @@ TEST_F(Download, WriteFailureIsErrorFourAndNamesTheFile) {
     ASSERT_EQ(gravador->erros.size(), 1);
     EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
               (QStringList{QStringLiteral("WEBErro(4)"), QStringLiteral("WEBCompleto(0)")}));
-    EXPECT_TRUE(gravador->erros.front().endsWith(QStringLiteral(" [") +
-                                                 controle->NomeArquivoRemoto() + QLatin1Char(']')));
+    // The system's own reason, even when the disk took part of a write before it refused.
+    EXPECT_EQ(gravador->erros.front(), QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                                           QStringLiteral(" [") + controle->NomeArquivoRemoto() +
+                                           QLatin1Char(']'));
     esperarPacoteAntigoIntacto();
 
     // A folder that is not there.
