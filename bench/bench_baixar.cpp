@@ -131,6 +131,14 @@ void gerarPacote(const QString& caminho, qint64 megas) {
     }
 }
 
+/// The row's label padded to its column by characters, not bytes ("á" is two of them).
+std::string rotulo(const char* texto) {
+    constexpr qsizetype kLargura = 38;
+    const QString t = QString::fromUtf8(texto);
+    return (t + QString(std::max<qsizetype>(0, kLargura - t.size()), QLatin1Char(' ')))
+        .toStdString();
+}
+
 void medir(qint64 megas) {
     QTemporaryDir dir;
     const QString raiz = QDir(dir.path()).canonicalPath();
@@ -182,19 +190,23 @@ void medir(qint64 megas) {
                         teste::ler(pastaControle + QLatin1Char('/') + pacote) == teste::ler(copia);
     const auto vazao = [&](double s) { return s > 0 ? megasD / s : 0.0; };
     std::printf("%lld MB (mediana de %d)\n", static_cast<long long>(megas), kRepeticoes);
-    std::printf("  %-38s %9s %10s %10s %6s\n", "", "tempo s", "MB/s", "pico MB", "saída");
-    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: vuveruzarav --baixar MAG",
-                n.segundos, vazao(n.segundos), n.picoKb / 1024.0, n.codigo);
-    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: o mesmo, pacote já existente",
-                r.segundos, vazao(r.segundos), r.picoKb / 1024.0, r.codigo);
-    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "comando: curl -o", c.segundos,
+    std::printf("  %s %9s %10s %10s %6s\n", rotulo("").c_str(), "tempo s", "MB/s", "pico MB",
+                "saída");
+    std::printf("  %s %9.3f %10.1f %10.1f %6d\n",
+                rotulo("comando: vuveruzarav --baixar MAG").c_str(), n.segundos, vazao(n.segundos),
+                n.picoKb / 1024.0, n.codigo);
+    std::printf("  %s %9.3f %10.1f %10.1f %6d\n",
+                rotulo("comando: o mesmo, pacote já existente").c_str(), r.segundos,
+                vazao(r.segundos), r.picoKb / 1024.0, r.codigo);
+    std::printf("  %s %9.3f %10.1f %10.1f %6d\n", rotulo("comando: curl -o").c_str(), c.segundos,
                 vazao(c.segundos), c.picoKb / 1024.0, c.codigo);
-    std::printf("  %-38s %9.3f %10s %10.1f %6d\n", "comando: vuveruzarav --listar", l.segundos,
-                "(partida)", l.picoKb / 1024.0, l.codigo);
-    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "transferência: DownloadsWEB",
+    std::printf("  %s %9.3f %10s %10.1f %6d\n", rotulo("comando: vuveruzarav --listar").c_str(),
+                l.segundos, "(partida)", l.picoKb / 1024.0, l.codigo);
+    std::printf("  %s %9.3f %10.1f %10.1f %6d\n", rotulo("transferência: DownloadsWEB").c_str(),
                 tc.transferencia, vazao(tc.transferencia), tc.picoKb / 1024.0, tc.codigo);
-    std::printf("  %-38s %9.3f %10.1f %10.1f %6d\n", "transferência: curl %{time_total}",
-                tk.transferencia, vazao(tk.transferencia), tk.picoKb / 1024.0, tk.codigo);
+    std::printf("  %s %9.3f %10.1f %10.1f %6d\n",
+                rotulo("transferência: curl %{time_total}").c_str(), tk.transferencia,
+                vazao(tk.transferencia), tk.picoKb / 1024.0, tk.codigo);
     std::printf("  razão de vazão, comando inteiro --baixar/curl: %.3f (meta: 0,9)\n",
                 c.segundos / n.segundos);
     std::printf("  razão de vazão, pacote já existente/curl: %.3f\n", c.segundos / r.segundos);

@@ -100,8 +100,8 @@ public:
                      int iteracoes) const {
         QMessageAuthenticationCode mac(QCryptographicHash::Sha256, chave_);
         // Every part with its length, so that no two different sets of parts read the same.
-        for (const QByteArray& parte : {sal, derivada, QByteArray::number(iteracoes),
-                                        senha.toUtf8()}) {
+        for (const QByteArray& parte :
+             {sal, derivada, QByteArray::number(iteracoes), senha.toUtf8()}) {
             mac.addData(QByteArray::number(parte.size()) + ':');
             mac.addData(parte);
         }

@@ -6,9 +6,9 @@
 #include "net/TransferenciaHttp.h"
 #include "platform/Plataforma.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -131,17 +131,16 @@ public:
     bool concluir(QString& motivo) {
         const QString parcial = arquivo_.fileName();
         arquivo_.close();
-        if (arquivo_.error() != QFileDevice::NoError)
-            return falhar(arquivo_.errorString(), motivo);
+        if (arquivo_.error() != QFileDevice::NoError) return falhar(arquivo_.errorString(), motivo);
         const QFileInfo antigo(destino_);
         const bool substitui = antigo.exists();
         if (substitui) {
             // The replacement keeps what the old package allowed. The bits of "this user" are
             // Qt's reading of them for this process (the superuser may run any program that
             // anyone may) and would add to the file's own.
-            QFile::setPermissions(parcial, antigo.permissions() & ~(QFile::ReadUser |
-                                                                    QFile::WriteUser |
-                                                                    QFile::ExeUser));
+            QFile::setPermissions(
+                parcial,
+                antigo.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
             if (!plataforma::sincronizarArquivo(parcial.toStdString()))
                 return falhar(QStringLiteral("Os dados não puderam ser gravados no disco"), motivo);
         }

@@ -397,12 +397,13 @@ TEST(Baixar, APackageThatReplacesAnotherIsOnTheDiskBeforeItTakesItsName) {
     // The syncs, each with the file it reached, and the renames, in the order they were made.
     const auto chamadas = [&] {
         QFile::remove(registro);
-        const Execucao s = executarPrograma(
-            strace, p.raiz,
-            {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"),
-             QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
-             QStringLiteral("-o"), registro, caminhoDoExecutavel(), QStringLiteral("--baixar"),
-             QStringLiteral("MAG")});
+        const Execucao s =
+            executarPrograma(strace, p.raiz,
+                             {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-qq"),
+                              QStringLiteral("-e"),
+                              QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
+                              QStringLiteral("-o"), registro, caminhoDoExecutavel(),
+                              QStringLiteral("--baixar"), QStringLiteral("MAG")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
         QStringList r;
         const QString chegada = p.versoes(QStringLiteral(".baixando/MAG110124.EXE"));

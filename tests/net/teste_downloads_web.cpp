@@ -261,18 +261,19 @@ TEST_F(Download, LeftoversOfACrashGoUnlessAnotherDownloadHoldsThemAndTheModeIsKe
     abrir();
     comPacoteAntigo();
     const QString antigo = versoes.filePath(kPacote.toLower());
-    ASSERT_TRUE(QFile::setPermissions(antigo, QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ReadGroup | QFile::ExeGroup));
+    ASSERT_TRUE(QFile::setPermissions(
+        antigo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ExeGroup));
     // What downloads of this package cut short by a crash left, in any case of its name; one
     // file is still held open by another download under way; other hidden files are not ours.
-    const QString resto = QLatin1Char('.') + kPacote.toLower() + QStringLiteral(".0badf00d.parcial");
+    const QString resto =
+        QLatin1Char('.') + kPacote.toLower() + QStringLiteral(".0badf00d.parcial");
     const QString vivo = QLatin1Char('.') + kPacote + QStringLiteral(".1234abcd.parcial");
     const QString alheio = QLatin1Char('.') + kOutro + QStringLiteral(".0badf00d.parcial");
     for (const QString& nome : {resto, vivo, alheio}) escrever(versoes.filePath(nome), "meio");
     QProcess outro;
-    outro.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                       QStringLiteral("exec 3>>\"$0\"; echo pronto; read x"),
-                                       versoes.filePath(vivo)});
+    outro.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$0\"; echo pronto; read x"),
+                 versoes.filePath(vivo)});
     ASSERT_TRUE(outro.waitForReadyRead(10000));
 
     ASSERT_TRUE(baixar());
