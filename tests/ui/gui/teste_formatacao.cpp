@@ -2,6 +2,7 @@
 // (offscreen), driven by object name; the routines that switch a toolbar's items and the font
 // repair.
 
+#include "ui/MenuFormulario.h"
 #include "ui/gui/Avisos.h"
 #include "ui/gui/BarraFormatacao.h"
 
@@ -59,25 +60,20 @@ TEST(BarraFormatacao, ControlsInBuildOrderWithTheirIdsCaptionsAndGroups) {
     EXPECT_EQ(barra->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(barra->iconSize(), QSize(16, 16));
 
-    QStringList vistos;
+    // The window is built from the toolbar's table (its texts are checked against the
+    // rules in teste_menu_formulario): every control, in that order, with its texts and groups.
+    QStringList vistos, tabela;
     for (const ControleBarra* c : barra->Controls())
         vistos << QStringLiteral("%1|%2|%3|%4")
                       .arg(c->Id())
                       .arg(c->text(), c->toolTip())
                       .arg(c->BeginGroup() ? 1 : 0);
-    EXPECT_EQ(vistos, (QStringList{
-                          QStringLiteral("199|Fonte|Fonte|0"),
-                          QStringLiteral("200|Tamanho da fonte|Tamanho da fonte|0"),
-                          QStringLiteral("193|Negrito|Negrito|1"),
-                          QStringLiteral("194|Itálico|Itálico|0"),
-                          QStringLiteral("195|Sublinhado|Sublinhado|0"),
-                          QStringLiteral("202|Tachado|Tachado|0"),
-                          QStringLiteral("196|Alinhar à esquerda|Alinhar à esquerda|1"),
-                          QStringLiteral("197|Centralizar|Centralizar|0"),
-                          QStringLiteral("198|Alinhar à direita|Alinhar à direita|0"),
-                          QStringLiteral("201|Cor da fonte|Cor da fonte|1"),
-                          QStringLiteral("203|Imagem|Inserir uma imagem|1"),
-                      }));
+    for (const ControleFormatacao& c : kControlesFormatacao)
+        tabela << QStringLiteral("%1|%2|%3|%4")
+                      .arg(c.id)
+                      .arg(QString::fromUtf8(c.caption), QString::fromUtf8(c.dica))
+                      .arg(c.iniciaGrupo ? 1 : 0);
+    EXPECT_EQ(vistos, tabela);
     // Separators before the four groups, drawn where the controls are.
     int separadores = 0;
     for (QAction* a : barra->actions()) separadores += a->isSeparator() ? 1 : 0;
