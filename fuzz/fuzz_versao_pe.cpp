@@ -1,10 +1,13 @@
-// Any bytes into the reader of version resources. Besides surviving, the reader must keep its
-// promises: nothing found without a resource, and every string valid UTF-8.
+// Any bytes into the reader of version resources and the check of whole images. Besides
+// surviving, they must keep their promises: nothing found without a resource, every string valid
+// UTF-8, the check reading the very version the reader reads, and an image called whole having
+// every section and the certificate table inside the input.
 
 #include "platform/VersaoPE.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,6 +37,41 @@ bool utf8Valido(const std::string& s) {
     return true;
 }
 
+bool iguais(const vvz::plataforma::InfoVersao& a, const vvz::plataforma::InfoVersao& b) {
+    return a.disponivel == b.disponivel && a.companyName == b.companyName &&
+           a.fileDescription == b.fileDescription && a.productName == b.productName &&
+           a.productVersion == b.productVersion && a.fileVersion == b.fileVersion;
+}
+
+/// Whether the headers are in the input and every section's raw data and the certificate table
+/// end inside it, found with reads of its own so that a slip shared with the code under test
+/// cannot hide.
+bool inteira(const std::uint8_t* dados, std::size_t tamanho) {
+    const auto ler = [&](std::uint64_t p, std::size_t largura) -> std::optional<std::uint64_t> {
+        if (p > tamanho || largura > tamanho - p) return {};
+        std::uint64_t v = 0;
+        for (std::size_t i = largura; i-- > 0;) v = v << 8 | dados[p + i];
+        return v;
+    };
+    const auto dentro = [&](std::optional<std::uint64_t> posicao, std::optional<std::uint64_t> n) {
+        return posicao && n && (*n == 0 || *posicao + *n <= tamanho);
+    };
+    const auto pe = ler(0x3C, 4);
+    if (!pe) return false;
+    const auto secoes = ler(*pe + 6, 2), opcional = ler(*pe + 20, 2), magia = ler(*pe + 24, 2);
+    if (!secoes || !opcional || !magia) return false;
+    for (std::uint64_t i = 0; i < *secoes; ++i) {
+        const std::uint64_t s = *pe + 24 + *opcional + 40 * i;
+        if (!dentro(ler(s + 20, 4), ler(s + 16, 4))) return false;
+    }
+    const std::uint64_t quantidade = *pe + 24 + (*magia == 0x10B ? 92 : 108);
+    const auto diretorios = ler(quantidade, 4);
+    if (!diretorios) return false;
+    const std::uint64_t certificados = quantidade + 4 + 4 * 8;
+    if (*diretorios <= 4 || certificados + 8 > *pe + 24 + *opcional) return true;
+    return dentro(ler(certificados, 4), ler(certificados + 4, 4));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
@@ -42,5 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
                                  &info.productVersion, &info.fileVersion}) {
         if (!utf8Valido(*s) || (!info.disponivel && !s->empty())) __builtin_trap();
     }
+    const auto exame = vvz::plataforma::examinarImagem(dados, tamanho);
+    if (!iguais(exame.versao, info)) __builtin_trap();
+    if (exame.falha == vvz::plataforma::FalhaImagem::nenhuma && !inteira(dados, tamanho))
+        __builtin_trap();
     return 0;
 }

@@ -15,6 +15,8 @@ pacotes=(
   # Tests; openssl makes the certificate of the https download test, strace watches the order
   # in which a download syncs and renames its package.
   libgtest-dev openssl strace
+  # Packages made by a real self-extractor (the 7-Zip console SFX) for the update tests.
+  p7zip-full
   # The download benchmark measures against curl.
   curl
   # The Debian package: dpkg-shlibdeps (dpkg-dev) fills in its dependencies, lintian and

@@ -1,5 +1,6 @@
 #include "ExecucaoDownloads.h"
 
+#include "ExecucaoUnica.h"
 #include "Execucoes.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
@@ -200,6 +201,9 @@ void ExecucaoDownloads::fechar() {
 
 ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
     if (executando_) return Desfecho::interrompido;
+    // Versoes is the update's too: no download while another process updates or downloads.
+    const ExecucaoUnica unica(amb_, Tarefa::download);
+    if (!unica.obtida()) return Desfecho::interrompido;
     executando_ = true;
     falhas_.clear();
     habilitar(false);

@@ -1,12 +1,14 @@
 #include "Execucoes.h"
 
 #include "Aplicacao.h"
+#include "ExecucaoUnica.h"
 #include "Regras.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
 #include "base/Programas.h"
 #include "base/Versoes.h"
 #include "platform/Plataforma.h"
+#include "platform/VersaoPE.h"
 #include "update/Cookies.h"
 #include "update/DadosArquivos.h"
 #include "update/Historico.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 
 namespace vvz {
 
@@ -73,6 +76,8 @@ QString motivoDoInicio(const std::error_code& c, QString pastaVersoes) {
             case plat::Impedimento::semElevacao:
                 return QStringLiteral("o programa de elevação %1 não foi encontrado")
                     .arg(QString::fromLatin1(plat::kAjudanteElevacao));
+            case plat::Impedimento::elevacaoRecusada:
+                return QStringLiteral("os direitos de administrador foram recusados");
         }
     }
     return QString::fromLocal8Bit(c.message().c_str());
@@ -124,12 +129,26 @@ public:
     /// fSubstituirArquivo, keeping the reason of a failure. The copy itself refuses a source
     /// that became a link after it was looked at: the history says so as for any other link.
     bool copiarArquivo(const QString& origem, const QString& destino) {
+        limparPastaDe(destino);
         if (fSubstituirArquivo(amb_, origem, destino, false, causa_)) return true;
         if (causa_ == std::errc::too_many_symbolic_link_levels && eLink(origem)) {
             causa_.clear();
             recusarLink(origem);
         }
         return false;
+    }
+    /// The same from a file held since it was checked.
+    bool copiarRetido(const plat::ArquivoRetido& origem, const QString& destino) {
+        limparPastaDe(destino);
+        return fSubstituirArquivo(amb_, origem, destino, causa_);
+    }
+    /// Before the run first writes into a folder, the temporary files that copies of earlier
+    /// runs left there when they were cut off go; those another live process is writing stay.
+    void limparPastaDe(const QString& arquivo) {
+        const QString pasta = arquivo.section(separadorCaminho(), 0, -2);
+        if (!pastasLimpas_.insert(pasta).second) return;
+        plat::limparTemporarios(pasta.isEmpty() ? std::string(1, plat::separador())
+                                                : pasta.toStdString());
     }
     void anotarFim(const QString& fim) { h_.pHistorico(2, 0, 0, true, fim); }
 
@@ -168,6 +187,7 @@ public:
     Ambiente& amb_;
     Estado& e_;
     Historico& h_;
+    std::set<QString> pastasLimpas_;  ///< the folders already rid of earlier runs' leftovers
     QString motivo_;  ///< why the last file failed, for the line after " Falhou"
     /// The system's reason of the last failed copy, in brackets after " Falhou".
     std::error_code causa_;
@@ -201,6 +221,8 @@ public:
     using Execucao::Execucao;
 
     bool executar() {
+        const ExecucaoUnica unica(amb_, Tarefa::atualizacao);
+        if (!unica.obtida()) return false;
         comecar(QStringLiteral("INICIANDO AS ATUALIZAÇÕES"),
                 QStringLiteral(">>> ATUALIZANDO OS PROGRAMAS <<<"));
         int falha = 0;
@@ -305,34 +327,98 @@ private:
             if (std::error_code c = plat::iniciarElevado(pacote.toStdString(), argumentos,
                                                          e_.PastaVersoes.toStdString(), pid)) {
                 pVoltarPastaInicial(amb_);
+                if (c == plat::Impedimento::elevacaoRecusada) {
+                    aviso(textoAdministrador());
+                    return Desfecho::parar;
+                }
                 aviso(
                     QStringLiteral("Não foi possível iniciar o pacote %1: %2.")
                         .arg(nomePacote(p, versaoDaLinha(p)), motivoDoInicio(c, e_.PastaVersoes)));
                 return Desfecho::parar;
             }
-            if (!esperarPacote(e_.PastaVersoes + p.executavelCopia, pid)) {
-                pVoltarPastaInicial(amb_);
-                aviso(textoAdministrador());
-                return Desfecho::parar;
-            }
-            pVoltarPastaInicial(amb_);
+            if (esperarPacote(p, pid) != Desfecho::ok) return Desfecho::parar;
         }
         pEsperar(amb_, 1.0);
         return Desfecho::ok;
     }
 
+    /// A package that could not be unpacked whole: nothing of any program has been replaced yet,
+    /// and the operator is told which package and why.
+    Desfecho pacoteComFalha(const Programa& p, const QString& motivo) {
+        amb_.interacao.ponteiroOcupado(false);
+        pMostrarMensagem(amb_.interacao, kMensagemPacoteComFalha,
+                         {nomePacote(p, versaoDaLinha(p)), motivo});
+        return Desfecho::parar;
+    }
+
     /// A package has unpacked only when its process has ended: its executable may come first
-    /// and its companion files long after. Then its executable must be there and free; a
-    /// package that ended without it (consent refused, a package that failed) is given a
+    /// and its companion files long after. It must have ended well (a package that stops for a
+    /// full disk or a damaged archive leaves a broken executable behind), and its executable
+    /// must then be there, free, and whole; a child of the package still writing it is given a
     /// bounded tolerance, not waited for forever.
-    bool esperarPacote(const QString& executavel, int pid) {
-        while (!plat::processoTerminou(pid)) pEsperar(amb_, kIntervaloPacote);
+    Desfecho esperarPacote(const Programa& p, int pid) {
+        int codigo = plat::kSaidaDesconhecida;
+        while (!plat::processoTerminou(pid, &codigo)) pEsperar(amb_, kIntervaloPacote);
+        pVoltarPastaInicial(amb_);
+        if (plat::elevacaoRecusada(codigo)) {
+            aviso(textoAdministrador());
+            return Desfecho::parar;
+        }
+        if (codigo == plat::kSaidaDesconhecida)
+            return pacoteComFalha(p, QStringLiteral("o pacote foi interrompido antes de terminar"));
+        if (codigo != 0)
+            return pacoteComFalha(
+                p, QStringLiteral("o pacote terminou com o código de saída %1").arg(codigo));
+
+        const QString executavel = e_.PastaVersoes + p.executavelCopia;
         const double terminou = amb_.relogio.segundos();
-        while (!fExisteArquivo(amb_, executavel) || fArquivoEmUso(amb_, executavel)) {
-            if (amb_.relogio.segundos() - terminou >= kToleranciaPacote) return false;
+        // The package has ended: a file it left read-only is no file being written.
+        while (!fExisteArquivo(amb_, executavel) ||
+               plat::emUso(executavel.toStdString(), plat::SomenteLeitura::ignorar)) {
+            if (amb_.relogio.segundos() - terminou >= kToleranciaPacote) {
+                if (fExisteArquivo(amb_, executavel))
+                    return pacoteComFalha(
+                        p, QStringLiteral("o arquivo %1 que ele deixou continua em uso")
+                               .arg(p.executavelCopia));
+                // Without the rights a package may quit without a word; with them, it failed.
+                if (!plat::temDireitosDeAdministrador()) {
+                    aviso(textoAdministrador());
+                    return Desfecho::parar;
+                }
+                return pacoteComFalha(p, QStringLiteral("o pacote terminou sem deixar o arquivo %1")
+                                             .arg(p.executavelCopia));
+            }
             pEsperar(amb_, kIntervaloPacote);
         }
-        return true;
+        return conferirExecutavel(p, executavel);
+    }
+
+    /// The unpacked executable is held open from here on, and the bytes checked are the bytes
+    /// copied: a whole image of the version the package's name stands for.
+    Desfecho conferirExecutavel(const Programa& p, const QString& executavel) {
+        plat::ArquivoRetido retido;
+        if (const std::error_code c = retido.abrir(executavel.toStdString()))
+            return pacoteComFalha(p, QStringLiteral("o arquivo %1 que ele deixou não pôde ser "
+                                                    "aberto (%2)")
+                                         .arg(p.executavelCopia,
+                                              QString::fromLocal8Bit(c.message().c_str())));
+        const plat::ExameImagem exame = plat::examinarImagem(retido);
+        if (exame.falha != plat::FalhaImagem::nenhuma)
+            return pacoteComFalha(
+                p, QStringLiteral("o arquivo %1 que ele deixou não é um executável inteiro (%2)")
+                       .arg(p.executavelCopia,
+                            QString::fromStdString(plat::textoFalhaImagem(exame.falha))));
+        const QString versao = QString::fromStdString(exame.versao.productVersion);
+        const QString esperada = versaoDaLinha(p);
+        if (fFormaDoPacote(fCodigoDaVersao(versao), !p.familiaPrincipal) != esperada)
+            return pacoteComFalha(
+                p, QStringLiteral("o arquivo %1 que ele deixou é da versão %2, e o pacote, da "
+                                  "versão %3")
+                       .arg(p.executavelCopia,
+                            versao.isEmpty() ? QStringLiteral("(sem versão)") : versao,
+                            fFormatarVersao(esperada)));
+        retidos_[static_cast<std::size_t>(p.numero)] = std::move(retido);
+        return Desfecho::ok;
     }
 
     Desfecho substituir(int& falha) {
@@ -365,7 +451,10 @@ private:
                     arquivos.emplace_back(pasta + kArquivoSkp, kArquivoSkp);
                 }
                 for (const auto& [arquivo, nome] : arquivos) {
-                    const Desfecho d = fAtualizarArquivo(arquivo, nome);
+                    const plat::ArquivoRetido* retido =
+                        nome == p.executavelCopia ? &retidos_[static_cast<std::size_t>(p.numero)]
+                                                  : nullptr;
+                    const Desfecho d = fAtualizarArquivo(arquivo, nome, retido);
                     if (d == Desfecho::parar) return d;
                     if (d == Desfecho::falhou) {
                         anotarFalha();
@@ -416,8 +505,11 @@ private:
         }
     }
 
-    /// Backs up and replaces one file of a location, writing its history lines.
-    Desfecho fAtualizarArquivo(const QString& destino, const QString& nome) {
+    /// Backs up and replaces one file of a location, writing its history lines. The program's
+    /// executable comes from the file held since it was checked (`retido`); a companion file
+    /// that the package did not bring counts as nothing to replace.
+    Desfecho fAtualizarArquivo(const QString& destino, const QString& nome,
+                               const plat::ArquivoRetido* retido) {
         anotarLocal(destino);
         const QString maiusculo = nome.toUpper();
         const bool semBackup = maiusculo.endsWith(QStringLiteral(".DLL")) ||
@@ -431,9 +523,20 @@ private:
             anotarOk();
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
+        if (retido) {
+            if (retido->aberto() && copiarRetido(*retido, destino)) return Desfecho::ok;
+            if (!retido->aberto())
+                motivo_ = QStringLiteral("O arquivo %1 não foi conferido na pasta Versoes: não "
+                                         "foi copiado.")
+                              .arg(nome);
+            return Desfecho::falhou;
+        }
         if (!origemComum(e_.PastaVersoes + nome)) return Desfecho::falhou;
         return copiarArquivo(e_.PastaVersoes + nome, destino) ? Desfecho::ok : Desfecho::falhou;
     }
+
+    /// Each program's unpacked executable, held from its check to the end of the run.
+    std::array<plat::ArquivoRetido, kNumeroProgramas> retidos_{};
 };
 
 class Restauracao : public Execucao {
@@ -441,6 +544,8 @@ public:
     using Execucao::Execucao;
 
     bool executar() {
+        const ExecucaoUnica unica(amb_, Tarefa::restauracao);
+        if (!unica.obtida()) return false;
         comecar(QStringLiteral("INICIANDO AS RESTAURAÇÕES"),
                 QStringLiteral(">>> RESTAURANDO OS PROGRAMAS <<<"));
         escolherBackups();

@@ -80,12 +80,7 @@ bool fPodeAtualizar(Aplicacao& app, QString* motivo) {
                 return bloquear(
                     local,
                     QStringLiteral("não há pacote baixado deste programa na versão mais nova"));
-            // The installed version in the downloaded form: major, minor and the revision
-            // digits a package name keeps.
-            const QString forma =
-                fDigitosDoMaior(instalada) == 1 ? QStringLiteral("0") + instalada : instalada;
-            const QString reduzida = forma.left(4) + forma.right(oficina ? 3 : 2);
-            if (reduzida > baixada)
+            if (fFormaDoPacote(instalada, oficina) > baixada)
                 return bloquear(local,
                                 QStringLiteral("a versão instalada é mais nova que a baixada (%1)")
                                     .arg(fFormatarVersao(baixada)));

@@ -86,4 +86,9 @@ QString fVersaoPacote() {
     return QString::fromLatin1(kVersaoPacote);
 }
 
+QString fFormaDoPacote(const QString& codigo, bool oficina) {
+    const QString forma = fDigitosDoMaior(codigo) == 1 ? QStringLiteral("0") + codigo : codigo;
+    return forma.left(4) + forma.right(oficina ? 3 : 2);
+}
+
 }  // namespace vvz

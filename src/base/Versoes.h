@@ -23,6 +23,11 @@ QString fCodigoDaVersao(const QString& productVersion);
 /// cookies use this form, so an update and a restore write the same for the same version.
 QString fFormaDoSite(const QString& codigo);
 
+/// An installed version code in the form a downloaded package's name gives it: two-digit major,
+/// two-digit minor and the revision's last two digits (three for Talvo OF, `oficina`), so that
+/// the two compare as texts (1101124 gives 110124, or 1101124 for Talvo OF).
+QString fFormaDoPacote(const QString& codigo, bool oficina);
+
 /// A version folder of the backups: the version code of the files it holds ("" for executables
 /// without a version) and which copy of that version it is. A file is replaced only once its
 /// very bytes are in Backups, so a second build of one version gets a further copy.

@@ -38,6 +38,11 @@ public:
     Resultado obter(const std::string& caminho, Modo modo, std::error_code& erro);
     /// Lets go; removes the file when nobody else holds it.
     void liberar();
+    /// Writes into the held lock file what its holder is doing, for whoever finds it taken.
+    /// The text lies past the byte that the system locks, so that others can read it.
+    bool descrever(const std::string& texto);
+    /// What the holder of that lock file wrote with descrever; "" when nothing can be read.
+    static std::string lerDescricao(const std::string& caminho);
     bool obtido() const { return descritor_ >= 0; }
 
 private:

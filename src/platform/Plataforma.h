@@ -34,16 +34,23 @@ bool existePasta(const std::string& caminho);
 /// The path is a file (not a folder) that exists and opens for reading.
 bool abreParaLeitura(const std::string& caminho);
 
-/// The files that processes other than this one hold open, run, map or lock, looked up once so
-/// that many files can be tested against one picture of the system. Empty on Windows, whose
-/// open for writing refuses such a file by itself (a sharing violation).
+/// The files that processes other than this one hold open, run, map or lock: one picture of the
+/// system for many files, taken the first time a file needs it. Where the kernel can say of one
+/// file whether anyone else has it open (a write lease, which it grants only then), no picture
+/// is taken at all, so the cost of a test does not grow with the processes on the machine.
+/// Empty on Windows, whose open for writing refuses such a file by itself (a sharing violation).
 class ArquivosAbertos {
 public:
+    /// A picture that will be taken at its first use, once.
     static ArquivosAbertos capturar();
     bool contem(std::uint64_t dispositivo, std::uint64_t inode) const;
+    /// Whether the picture has been taken (for the tests that show it is taken only on need).
+    bool tirada() const { return tirada_; }
 
 private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> arquivos_;
+    void tirar() const;
+    mutable bool tirada_ = false;
+    mutable std::set<std::pair<std::uint64_t, std::uint64_t>> arquivos_;
 };
 
 /// How a file without any write permission bit is judged.
@@ -88,9 +95,63 @@ bool excluir(const std::string& caminho);
 /// link is refused (too_many_symbolic_link_levels) even when it was swapped in after a check. An
 /// existing destination keeps the name it has (whatever its case). On any failure the old
 /// destination is untouched and no temporary file is left. A replaced file keeps its owner, group
-/// and permissions (nothing is copied when they cannot be kept); a new one takes the source's
-/// permissions without setuid, setgid or sticky.
+/// and permissions (nothing is copied when they cannot be kept); a new one is the folder's, as
+/// the folder's owner would have made it: the folder's owner and group (where this process may
+/// give them) and rwxr-xr-x less what the folder itself withholds.
 std::error_code copiar(const std::string& origem, const std::string& destino);
+
+/// A file opened once and held while it is used: what is checked through it and what is copied
+/// from it are the same bytes, whatever takes its name meanwhile. (On Windows, where a file's
+/// bytes are reached through its name, others may only read it while it is held.)
+class ArquivoRetido {
+public:
+    ArquivoRetido() = default;
+    ArquivoRetido(const ArquivoRetido&) = delete;
+    ArquivoRetido& operator=(const ArquivoRetido&) = delete;
+    ArquivoRetido(ArquivoRetido&& outro) noexcept { trocar(outro); }
+    ArquivoRetido& operator=(ArquivoRetido&& outro) noexcept {
+        if (this != &outro) {
+            fechar();
+            trocar(outro);
+        }
+        return *this;
+    }
+    ~ArquivoRetido() { fechar(); }
+
+    /// Opens the regular file (never through a link), its name matched ignoring case.
+    std::error_code abrir(const std::string& caminho);
+    void fechar();
+    bool aberto() const { return nativo_ != -1; }
+    const std::string& caminho() const { return caminho_; }
+    std::uint64_t tamanho() const { return tamanho_; }
+    /// The POSIX descriptor, or the Windows HANDLE.
+    std::intptr_t nativo() const { return nativo_; }
+    /// copiar, from the held bytes.
+    std::error_code copiarPara(const std::string& destino) const;
+
+private:
+    void trocar(ArquivoRetido& outro) noexcept {
+        std::swap(nativo_, outro.nativo_);
+        std::swap(caminho_, outro.caminho_);
+        std::swap(tamanho_, outro.tamanho_);
+    }
+    std::intptr_t nativo_ = -1;
+    std::string caminho_;
+    std::uint64_t tamanho_ = 0;
+};
+
+struct ExameImagem;
+/// examinarImagem (VersaoPE.h) of the held bytes.
+ExameImagem examinarImagem(const ArquivoRetido& arquivo);
+
+/// The temporary files of copiar and gravar carry this prefix; a file of the folder so named is
+/// one of them, left by a run that died before it could swap it in or remove it.
+inline constexpr const char* kPrefixoTemporario = ".vvz-";
+
+/// Removes from the folder the temporary files of copies that no live process is still
+/// writing (a copy holds its temporary file open, and marked, until it has taken its name).
+/// The names removed; a folder that cannot be read gives none.
+std::vector<std::string> limparTemporarios(const std::string& pasta);
 
 /// Writes the bytes as the file's whole content, by the same temporary-file swap as copiar. An
 /// existing file keeps its owner, group and permissions; when they cannot be kept, nothing is
@@ -143,6 +204,7 @@ enum class Impedimento {
     semPermissao,          ///< no execute permission, and this process may not give it one
     pastaSemExecucao,      ///< on a file system mounted without execution
     semElevacao,           ///< no elevation helper, for a process without the rights itself
+    elevacaoRecusada,      ///< the operator refused the rights the start asked for
 };
 const std::error_category& categoriaImpedimento();
 std::error_code make_error_code(Impedimento impedimento);
@@ -171,8 +233,18 @@ std::vector<std::string> comandoElevado(const std::string& programa,
 /// (conferirInicio, directly), its arguments going as a list, never through a shell.
 std::error_code iniciar(const std::string& programa, const std::vector<std::string>& argumentos,
                         const std::string& pasta, int& pid);
+/// The process ended with a status that no exit code gives: killed by a signal, or not ours.
+inline constexpr int kSaidaDesconhecida = -1;
 /// The started process has ended (it is reaped here); true as well for a pid that is not ours.
-bool processoTerminou(int pid);
+/// When it has, `codigo` (if given) receives its exit status (kSaidaDesconhecida when it was
+/// killed or was not started here).
+bool processoTerminou(int pid, int* codigo = nullptr);
+/// This process has the rights that iniciarElevado would otherwise ask for.
+bool temDireitosDeAdministrador();
+/// The exit status of a program started by iniciarElevado says that the rights were refused
+/// (the elevation helper's own statuses for a consent refused or not given), not that the
+/// program ran and failed.
+bool elevacaoRecusada(int codigo);
 
 /// One entry of the Internet URL cache.
 struct EntradaCache {

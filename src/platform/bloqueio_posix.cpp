@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <vector>
 
 namespace vvz::plataforma {
 
@@ -54,6 +55,25 @@ void ArquivoDeBloqueio::liberar() {
     ::close(fd);
     descritor_ = -1;
     caminho_.clear();
+}
+
+bool ArquivoDeBloqueio::descrever(const std::string& texto) {
+    if (descritor_ < 0) return false;
+    const int fd = static_cast<int>(descritor_);
+    // The first byte stays the lock's, as on the system where only that byte is locked.
+    const std::string conteudo = "\n" + texto;
+    return ::ftruncate(fd, 0) == 0 &&
+           ::pwrite(fd, conteudo.data(), conteudo.size(), 0) ==
+               static_cast<ssize_t>(conteudo.size());
+}
+
+std::string ArquivoDeBloqueio::lerDescricao(const std::string& caminho) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::vector<char> bloco(4096);
+    const ssize_t n = ::pread(fd, bloco.data(), bloco.size(), 1);
+    ::close(fd);
+    return n > 0 ? std::string(bloco.data(), static_cast<std::size_t>(n)) : std::string();
 }
 
 }  // namespace vvz::plataforma

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 
 namespace vvz::plataforma {
 
@@ -118,6 +120,33 @@ void ArquivoDeBloqueio::liberar() {
     ::CloseHandle(h);
     descritor_ = -1;
     caminho_.clear();
+}
+
+bool ArquivoDeBloqueio::descrever(const std::string& texto) {
+    if (descritor_ < 0) return false;
+    const HANDLE h = handleDe(descritor_);
+    // The locked byte is the first: the text follows it, where others may read it.
+    const std::string conteudo = "\n" + texto;
+    LARGE_INTEGER inicio{};
+    DWORD escritos = 0;
+    return ::SetFilePointerEx(h, inicio, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) &&
+           ::WriteFile(h, conteudo.data(), static_cast<DWORD>(conteudo.size()), &escritos,
+                       nullptr) &&
+           escritos == conteudo.size();
+}
+
+std::string ArquivoDeBloqueio::lerDescricao(const std::string& caminho) {
+    const HANDLE h = ::CreateFileW(largo(caminho).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::vector<char> bloco(4096);
+    OVERLAPPED posicao{};
+    posicao.Offset = kByteDoBloqueio + 1;
+    DWORD lidos = 0;
+    const bool lido = ::ReadFile(h, bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, &posicao);
+    ::CloseHandle(h);
+    return lido ? std::string(bloco.data(), lidos) : std::string();
 }
 
 }  // namespace vvz::plataforma

@@ -93,6 +93,8 @@ public:
                 return "on a file system mounted without execution";
             case Impedimento::semElevacao:
                 return "no elevation helper";
+            case Impedimento::elevacaoRecusada:
+                return "the administrator rights were refused";
         }
         return "unknown impediment";
     }

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <sstream>
 
@@ -48,6 +51,9 @@ public:
     ~Descritor() { fechar(); }
     int get() const { return fd_; }
     bool valido() const { return fd_ >= 0; }
+    friend void swap(Descritor& a, Descritor& b) noexcept { std::swap(a.fd_, b.fd_); }
+    /// Hands the descriptor over: it is no longer closed here.
+    int liberar() { return std::exchange(fd_, -1); }
     /// Closes now, so that the caller sees the error a late write may report.
     int fechar() {
         if (fd_ < 0) return 0;
@@ -203,25 +209,39 @@ bool escreverTudo(int fd, const char* dados, std::size_t tamanho) {
 
 /// Writes a new content for the destination into a temporary file beside it and renames that
 /// over the destination, so the destination is at every moment either the old file or the new
-/// one, whole. `preparar` writes the bytes and sets what else the new file must carry.
+/// one, whole. `preparar` writes the bytes and sets what else the new file must carry. The
+/// temporary file stays open and locked until it has the destination's name: a lock nobody can
+/// take marks it as a live copy, which limparTemporarios leaves alone.
 std::error_code trocarPorTemporario(const std::string& destino,
                                     const std::function<std::error_code(int)>& preparar) {
     const std::string pasta = pastaDe(destino);
-    std::string modelo = pasta + "/.vvz-" + nomeDe(destino) + "-XXXXXX";
-    std::vector<char> nomeTemp(modelo.begin(), modelo.end());
-    nomeTemp.push_back('\0');
-    Descritor fd(::mkostemp(nomeTemp.data(), O_CLOEXEC));
-    if (!fd.valido()) return erroAtual();
-    const std::string temporario(nomeTemp.data());
+    const std::string modelo = pasta + "/" + kPrefixoTemporario + nomeDe(destino) + "-XXXXXX";
+    Descritor fd;
+    std::string temporario;
+    for (int tentativa = 0; tentativa < 10 && !fd.valido(); ++tentativa) {
+        std::vector<char> nomeTemp(modelo.begin(), modelo.end());
+        nomeTemp.push_back('\0');
+        Descritor novo(::mkostemp(nomeTemp.data(), O_CLOEXEC));
+        if (!novo.valido()) return erroAtual();
+        temporario = nomeTemp.data();
+        // A clean-up that looked at the file before it was locked may have removed its name:
+        // then it is no temporary file any more, and another one is made.
+        struct stat aberto {}, nomeado{};
+        if (::flock(novo.get(), LOCK_EX) == 0 && ::fstat(novo.get(), &aberto) == 0 &&
+            ::lstat(temporario.c_str(), &nomeado) == 0 && aberto.st_dev == nomeado.st_dev &&
+            aberto.st_ino == nomeado.st_ino)
+            swap(fd, novo);
+    }
+    if (!fd.valido()) return std::make_error_code(std::errc::resource_unavailable_try_again);
 
     std::error_code erro = preparar(fd.get());
     if (!erro && ::fsync(fd.get()) != 0) erro = erroAtual();
-    if (fd.fechar() != 0 && !erro) erro = erroAtual();
     if (!erro && ::rename(temporario.c_str(), destino.c_str()) != 0) erro = erroAtual();
     if (erro) {
         ::unlink(temporario.c_str());
         return erro;
     }
+    fd.fechar();
     // The rename itself must reach the disk, or a crash could bring back the old name.
     Descritor d(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.valido()) ::fsync(d.get());
@@ -241,6 +261,29 @@ bool lerDispositivo(const std::string& texto, std::uint64_t& dispositivo) {
     if (std::sscanf(texto.c_str(), "%x:%x", &maior, &menor) != 2) return false;
     dispositivo = makedev(maior, menor);
     return true;
+}
+
+/// What the kernel says of one file: whether any other open of it exists anywhere.
+enum class Ocupacao { livre, ocupado, semResposta };
+
+/// Asks the kernel for a write lease on the file, which it grants only when no other process
+/// has the file open, runs it or maps it, and lets it go at once. Where leases are not given
+/// (a network share, a file of another owner for a process without the right, leases switched
+/// off), it cannot say.
+Ocupacao perguntarAoNucleo(int fd) {
+#ifdef F_SETLEASE
+    // An open by someone else while the lease is held sends its holder a signal, by default
+    // SIGIO, which would end this process: one that is ignored unless handled is asked for.
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Ocupacao::semResposta;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return Ocupacao::livre;
+    }
+    return errno == EAGAIN || errno == EBUSY ? Ocupacao::ocupado : Ocupacao::semResposta;
+#else
+    (void)fd;
+    return Ocupacao::semResposta;
+#endif
 }
 
 }  // namespace
@@ -354,13 +397,29 @@ ExameArquivo examinar(const std::string& caminho, const ArquivosAbertos& abertos
             if (!(soPermissao && modo == SomenteLeitura::ignorar)) r.emUso = true;
         }
     }
-    if (!r.emUso) r.emUso = abertos.contem(st.st_dev, st.st_ino);
+    if (!r.emUso) {
+        switch (perguntarAoNucleo(fd.get())) {
+            case Ocupacao::livre:
+                break;
+            case Ocupacao::ocupado:
+                r.emUso = true;
+                break;
+            case Ocupacao::semResposta:
+                r.emUso = abertos.contem(st.st_dev, st.st_ino);
+                break;
+        }
+    }
     if (versao) *versao = lerInfoVersaoDescritor(fd.get(), static_cast<std::uint64_t>(st.st_size));
     return r;
 }
 
 ArquivosAbertos ArquivosAbertos::capturar() {
-    ArquivosAbertos r;
+    return {};
+}
+
+void ArquivosAbertos::tirar() const {
+    tirada_ = true;
+    const ArquivosAbertos& r = *this;
     const pid_t eu = ::getpid();
     auto anotar = [&r](const std::string& caminho) {
         struct stat st {};
@@ -419,10 +478,10 @@ ArquivosAbertos ArquivosAbertos::capturar() {
             anterior = campo;
         }
     }
-    return r;
 }
 
 bool ArquivosAbertos::contem(std::uint64_t dispositivo, std::uint64_t inode) const {
+    if (!tirada_) tirar();
     return arquivos_.count({dispositivo, inode}) > 0;
 }
 
@@ -457,40 +516,114 @@ bool excluir(const std::string& caminho) {
     return !existeEntrada(real);
 }
 
+namespace {
+std::error_code copiarDescritor(int origem, const std::string& destino);
+}  // namespace
+
 std::error_code copiar(const std::string& origem, const std::string& destino) {
     // The source's last name is never followed: a link swapped in after the caller looked is
     // refused here (ELOOP), not copied from wherever it leads. No open waits on a pipe either.
     Descritor entrada(
         ::open(resolverNome(origem).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!entrada.valido()) return erroAtual();
+    return copiarDescritor(entrada.get(), destino);
+}
+
+std::error_code ArquivoRetido::abrir(const std::string& caminho) {
+    fechar();
+    Descritor fd(::open(resolverNome(caminho).c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valido()) return erroAtual();
     struct stat st {};
-    if (::fstat(entrada.get(), &st) != 0) return erroAtual();
+    if (::fstat(fd.get(), &st) != 0) return erroAtual();
+    if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    caminho_ = resolverNome(caminho);
+    tamanho_ = static_cast<std::uint64_t>(st.st_size);
+    nativo_ = fd.liberar();
+    return {};
+}
+
+void ArquivoRetido::fechar() {
+    if (nativo_ >= 0) ::close(static_cast<int>(nativo_));
+    nativo_ = -1;
+    caminho_.clear();
+    tamanho_ = 0;
+}
+
+std::error_code ArquivoRetido::copiarPara(const std::string& destino) const {
+    if (!aberto()) return std::make_error_code(std::errc::bad_file_descriptor);
+    return copiarDescritor(static_cast<int>(nativo_), destino);
+}
+
+ExameImagem examinarImagem(const ArquivoRetido& arquivo) {
+    if (!arquivo.aberto()) return {};
+    return examinarImagemDescritor(static_cast<int>(arquivo.nativo()), arquivo.tamanho());
+}
+
+namespace {
+
+/// Copies from a descriptor, by position from the start, leaving its offset alone.
+std::error_code copiarDescritor(int origem, const std::string& destino) {
+    struct stat st {};
+    if (::fstat(origem, &st) != 0) return erroAtual();
     if (!S_ISREG(st.st_mode)) return std::make_error_code(std::errc::invalid_argument);
     const std::string real = resolverNome(destino);
     struct stat antigo {};
     const bool substitui = ::stat(real.c_str(), &antigo) == 0 && S_ISREG(antigo.st_mode);
+    struct stat pasta {};
+    if (!substitui && ::stat(pastaDe(real).c_str(), &pasta) != 0) return erroAtual();
 
     return trocarPorTemporario(real, [&](int saida) -> std::error_code {
         std::vector<char> bloco(1 << 20);
-        for (;;) {
-            ssize_t n = ::read(entrada.get(), bloco.data(), bloco.size());
+        for (off_t posicao = 0;;) {
+            const ssize_t n = ::pread(origem, bloco.data(), bloco.size(), posicao);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return erroAtual();
             }
             if (n == 0) break;
             if (!escreverTudo(saida, bloco.data(), static_cast<std::size_t>(n))) return erroAtual();
+            posicao += n;
         }
         // A replaced file stays its owner's, with its own mode: the source's setuid bits must
         // never reach a shop's folder. When the owner cannot be kept, the old file stays whole.
         if (substitui && ::fchown(saida, antigo.st_uid, antigo.st_gid) != 0) return erroAtual();
-        const mode_t modo = substitui ? antigo.st_mode & 07777 : st.st_mode & 0777;
+        // A new file is the folder's, as if its owner had put it there, not this process's with
+        // the archive's mode: the shop's user must be able to run it. Only the superuser may
+        // give it away; anyone else keeps it, as any program of theirs would.
+        if (!substitui) (void)::fchown(saida, pasta.st_uid, pasta.st_gid);
+        const mode_t modo = substitui ? antigo.st_mode & 07777 : 0755 & pasta.st_mode;
         if (::fchmod(saida, modo) != 0) return erroAtual();
         // The modification time is the source's, as a copy keeps it on the home platform.
         const struct timespec tempos[2] = {st.st_atim, st.st_mtim};
         ::futimens(saida, tempos);
         return {};
     });
+}
+
+}  // namespace
+
+std::vector<std::string> limparTemporarios(const std::string& pasta) {
+    std::vector<std::string> removidos;
+    const std::string real = resolverNome(pasta.empty() ? "." : pasta);
+    const std::string prefixo = kPrefixoTemporario;
+    Pasta d(real);
+    if (!d) return removidos;
+    while (const char* entrada = d.proximo()) {
+        const std::string nome = entrada;
+        if (nome.compare(0, prefixo.size(), prefixo) != 0) continue;
+        const std::string caminho = real + "/" + nome;
+        Descritor fd(::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat aberto {}, nomeado{};
+        if (!fd.valido() || ::fstat(fd.get(), &aberto) != 0 || !S_ISREG(aberto.st_mode)) continue;
+        // A live copy holds its lock until its file has another name.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::lstat(caminho.c_str(), &nomeado) != 0 || nomeado.st_dev != aberto.st_dev ||
+            nomeado.st_ino != aberto.st_ino)
+            continue;
+        if (::unlink(caminho.c_str()) == 0) removidos.push_back(nome);
+    }
+    return removidos;
 }
 
 bool sincronizarPasta(const std::string& pasta) {
@@ -722,11 +855,23 @@ std::error_code iniciar(const std::string& programa, const std::vector<std::stri
     return {};
 }
 
-bool processoTerminou(int pid) {
+bool processoTerminou(int pid, int* codigo) {
+    if (codigo) *codigo = kSaidaDesconhecida;
     if (pid <= 0) return true;
     int estado = 0;
     const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+    if (r == pid && WIFEXITED(estado) && codigo) *codigo = WEXITSTATUS(estado);
     return r == pid || (r < 0 && errno == ECHILD);
+}
+
+bool temDireitosDeAdministrador() {
+    return ::geteuid() == 0;
+}
+
+bool elevacaoRecusada(int codigo) {
+    // The helper ends with 126 when the operator dismissed its question and 127 when the
+    // rights were not given; started directly, the statuses are the program's own.
+    return !temDireitosDeAdministrador() && (codigo == 126 || codigo == 127);
 }
 
 std::vector<EntradaCache> listarCacheUrl(const std::string& pastaCache) {

@@ -85,6 +85,12 @@ public:
     ~Handle() { fechar(); }
     HANDLE get() const { return h_; }
     bool valido() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    /// Hands the handle over: it is no longer closed here.
+    HANDLE liberar() {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
     /// Closes now; false when the close failed.
     bool fechar() {
         if (!valido()) return true;
@@ -170,7 +176,7 @@ std::string nomeTemporario(const std::string& destino) {
         std::lock_guard<std::mutex> trava(mutexTemporario);
         n = ++contadorTemporario;
     }
-    return juntar(pastaDe(destino), ".vvz-" + nomeDe(destino) + "-" +
+    return juntar(pastaDe(destino), kPrefixoTemporario + nomeDe(destino) + "-" +
                                         std::to_string(::GetCurrentProcessId()) + "-" +
                                         std::to_string(n));
 }
@@ -295,11 +301,14 @@ public:
         handles_[id] = h;
         return static_cast<int>(id);
     }
-    bool terminou(int pid) {
+    bool terminou(int pid, int* codigo) {
         std::lock_guard<std::mutex> trava(mutex_);
         auto it = handles_.find(static_cast<DWORD>(pid));
         if (it == handles_.end()) return true;
         if (::WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT) return false;
+        DWORD saida = 0;
+        if (codigo && ::GetExitCodeProcess(it->second, &saida))
+            *codigo = static_cast<int>(saida);
         ::CloseHandle(it->second);
         handles_.erase(it);
         return true;
@@ -443,11 +452,82 @@ std::error_code copiar(const std::string& origem, const std::string& destino) {
     });
 }
 
+std::error_code ArquivoRetido::abrir(const std::string& caminho) {
+    fechar();
+    // Held sharing only reads: nobody can change, rename or delete it while it is checked and
+    // copied, so the copy through its name takes the bytes that were checked.
+    Handle h(::CreateFileW(largo(caminho).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valido()) return erroAtual();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info)) return erroAtual();
+    if (info.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+        ::GetFileType(h.get()) != FILE_TYPE_DISK)
+        return std::make_error_code(std::errc::invalid_argument);
+    caminho_ = caminho;
+    tamanho_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    nativo_ = reinterpret_cast<std::intptr_t>(h.liberar());
+    return {};
+}
+
+void ArquivoRetido::fechar() {
+    if (nativo_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(nativo_));
+    nativo_ = -1;
+    caminho_.clear();
+    tamanho_ = 0;
+}
+
+std::error_code ArquivoRetido::copiarPara(const std::string& destino) const {
+    if (!aberto()) return std::make_error_code(std::errc::bad_file_descriptor);
+    return copiar(caminho_, destino);
+}
+
+ExameImagem examinarImagem(const ArquivoRetido& arquivo) {
+    // Held sharing only reads, the file under its name is the one that was opened.
+    if (!arquivo.aberto()) return {};
+    return examinarImagemArquivo(arquivo.caminho());
+}
+
 std::error_code gravar(const std::string& caminho, const std::string& conteudo) {
     return trocarPorTemporario(caminho, [&](HANDLE saida) -> std::error_code {
         if (!escreverTudo(saida, conteudo.data(), conteudo.size())) return erroAtual();
         return {};
     });
+}
+
+namespace {
+
+/// The process that made a temporary file, by the id its name carries, still runs. A name
+/// without one is nobody's.
+bool donoVivo(const std::string& nome) {
+    const std::size_t fimId = nome.find_last_of('-');
+    if (fimId == std::string::npos || fimId == 0) return false;
+    const std::size_t inicioId = nome.find_last_of('-', fimId - 1);
+    if (inicioId == std::string::npos) return false;
+    const std::string id = nome.substr(inicioId + 1, fimId - inicioId - 1);
+    if (id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const DWORD pid = static_cast<DWORD>(std::stoul(id));
+    if (pid == ::GetCurrentProcessId()) return true;
+    const Handle processo(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return processo.valido() && ::WaitForSingleObject(processo.get(), 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+std::vector<std::string> limparTemporarios(const std::string& pasta) {
+    std::vector<std::string> removidos;
+    const std::string onde = pasta.empty() ? pastaAtual() : pasta;
+    for (const std::string& nome : listar(onde, std::string(kPrefixoTemporario) + "*")) {
+        // A live copy keeps its file open without sharing its deletion, and its maker's id is
+        // in its name; only a file nobody is writing any more goes.
+        if (donoVivo(nome)) continue;
+        const std::string caminho = juntar(onde, nome);
+        if (ehPasta(atributos(caminho))) continue;
+        if (::DeleteFileW(largo(caminho).c_str())) removidos.push_back(nome);
+    }
+    return removidos;
 }
 
 bool sincronizarPasta(const std::string& pasta) {
@@ -546,7 +626,8 @@ std::error_code iniciarElevado(const std::string& programa,
     info.lpParameters = parametros.empty() ? nullptr : parametros.c_str();
     info.lpDirectory = diretorio.empty() ? nullptr : diretorio.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (!::ShellExecuteExW(&info)) return erroAtual();
+    if (!::ShellExecuteExW(&info))
+        return ::GetLastError() == ERROR_CANCELLED ? Impedimento::elevacaoRecusada : erroAtual();
     if (!info.hProcess) return std::make_error_code(std::errc::no_child_process);
     pid = processos().guardar(info.hProcess);
     return {};
@@ -572,9 +653,26 @@ std::error_code iniciar(const std::string& programa, const std::vector<std::stri
     return {};
 }
 
-bool processoTerminou(int pid) {
+bool processoTerminou(int pid, int* codigo) {
+    if (codigo) *codigo = kSaidaDesconhecida;
     if (pid <= 0) return true;
-    return processos().terminou(pid);
+    return processos().terminou(pid, codigo);
+}
+
+bool temDireitosDeAdministrador() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    const Handle dono(token);
+    TOKEN_ELEVATION elevacao{};
+    DWORD tamanho = 0;
+    return ::GetTokenInformation(token, TokenElevation, &elevacao, sizeof elevacao, &tamanho) &&
+           elevacao.TokenIsElevated != 0;
+}
+
+bool elevacaoRecusada(int /*codigo*/) {
+    // A refused consent stops the start itself (ERROR_CANCELLED): once the package runs, its
+    // status is its own.
+    return false;
 }
 
 std::vector<EntradaCache> listarCacheUrl(const std::string& /*pastaCache*/) {

@@ -1,5 +1,7 @@
-// The version resource of PE files. Nothing read from the file is trusted: every offset, length
-// and count is checked against the bytes that are there and against the block that holds it.
+// The version resource of PE files, and whether a file holds a whole image. Nothing read from
+// the file is trusted: every offset, length and count is checked against the bytes that are
+// there and against the block that holds it; sums of offsets and lengths are taken in 64 bits.
+// Both questions share one walk of the headers, so they never disagree on where things lie.
 // The walk follows fixed paths (type, name, language; then at most three keys deep), never a
 // pointer chain of the file's choosing, so an offset that points back at its own directory
 // cannot make it loop, and there is no recursion to run deep.
@@ -37,11 +39,13 @@ std::uint32_t le32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-/// Where the bytes come from. Whatever lies past limiteArquivoVersao does not exist for it.
+/// Where the bytes come from. Whatever lies past limiteArquivoVersao does not exist for it,
+/// except when asking whether something ends inside the file.
 class Origem {
 public:
     virtual ~Origem() = default;
     std::uint64_t tamanho() const { return tamanho_; }
+    std::uint64_t tamanhoReal() const { return tamanhoReal_; }
     /// Copies the n bytes at the position; false when they are not all there.
     bool ler(std::uint64_t posicao, void* destino, std::size_t n) {
         if (posicao > tamanho_ || n > tamanho_ - posicao) return false;
@@ -53,11 +57,13 @@ public:
 protected:
     void definirTamanho(std::uint64_t tamanho) {
         tamanho_ = std::min(tamanho, limiteArquivoVersao);
+        tamanhoReal_ = tamanho;
     }
 
 private:
     virtual bool copiar(std::uint64_t posicao, void* destino, std::size_t n) = 0;
     std::uint64_t tamanho_ = 0;
+    std::uint64_t tamanhoReal_ = 0;
 };
 
 class OrigemMemoria final : public Origem {
@@ -171,7 +177,18 @@ struct Secao {
 
 struct Imagem {
     std::uint32_t rvaRecursos = 0;
+    // Data directory 4 holds a position in the file, not an RVA: it is never mapped.
+    std::uint32_t posicaoCertificados = 0;
+    std::uint32_t tamanhoCertificados = 0;
     std::vector<Secao> secoes;
+};
+
+/// The headers as far as they could be read, and the first fault in them. The image is there
+/// once its optional header is: the version reader makes do with the whole entries of a section
+/// table cut short, which the examination counts as a fault.
+struct Cabecalhos {
+    FalhaImagem falha = FalhaImagem::naoEPE;
+    std::optional<Imagem> imagem;
 };
 
 /// Where an RVA lies in the file, and how many bytes from there the file holds for it.
@@ -180,22 +197,28 @@ struct Trecho {
     std::uint64_t disponivel;
 };
 
-std::optional<Imagem> lerCabecalhos(Origem& origem) {
+Cabecalhos lerCabecalhos(Origem& origem) {
+    Cabecalhos cabecalhos;
     std::uint8_t dos[64];
-    if (!origem.ler(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return {};
+    if (!origem.ler(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return cabecalhos;
     const std::uint64_t pe = le32(dos + 0x3C);
-
-    std::uint8_t arquivo[24];
-    if (!origem.ler(pe, arquivo, sizeof arquivo) || std::memcmp(arquivo, "PE\0\0", 4) != 0) {
-        return {};
+    std::uint8_t assinatura[4];
+    if (!origem.ler(pe, assinatura, sizeof assinatura) ||
+        std::memcmp(assinatura, "PE\0\0", 4) != 0) {
+        return cabecalhos;
     }
-    const std::uint16_t numeroSecoes = le16(arquivo + 6);
-    const std::uint16_t tamanhoOpcional = le16(arquivo + 20);
 
-    // Only the optional header's magic and data directories up to the resources' matter.
-    std::uint8_t opcional[136] = {};
+    // From here on the file says it is an image: whatever is missing was cut or spoilt.
+    cabecalhos.falha = FalhaImagem::cabecalhoIlegivel;
+    std::uint8_t arquivo[20];
+    if (!origem.ler(pe + 4, arquivo, sizeof arquivo)) return cabecalhos;
+    const std::uint16_t numeroSecoes = le16(arquivo + 2);
+    const std::uint16_t tamanhoOpcional = le16(arquivo + 16);
+
+    // Only the optional header's magic and data directories up to the certificates' matter.
+    std::uint8_t opcional[152] = {};
     const std::size_t lidos = std::min<std::size_t>(tamanhoOpcional, sizeof opcional);
-    if (lidos < 2 || !origem.ler(pe + 24, opcional, lidos)) return {};
+    if (lidos < 2 || !origem.ler(pe + 24, opcional, lidos)) return cabecalhos;
     std::size_t posQuantidade = 0;
     switch (le16(opcional)) {
         case 0x10B:
@@ -205,26 +228,39 @@ std::optional<Imagem> lerCabecalhos(Origem& origem) {
             posQuantidade = 108;
             break;  // PE32+
         default:
-            return {};
+            return cabecalhos;
     }
+    // A directory exists only when the count names it and the header holds it.
+    const auto diretorio = [&](std::size_t n) -> const std::uint8_t* {
+        const std::size_t pos = posQuantidade + 4 + n * 8;
+        if (lidos < pos + 8 || le32(opcional + posQuantidade) <= n) return nullptr;
+        return opcional + pos;
+    };
     Imagem imagem;
-    const std::size_t posRecursos = posQuantidade + 4 + 2 * 8;
-    if (lidos >= posRecursos + 8 && le32(opcional + posQuantidade) > 2) {
-        imagem.rvaRecursos = le32(opcional + posRecursos);
+    if (const std::uint8_t* d = diretorio(2)) imagem.rvaRecursos = le32(d);
+    if (const std::uint8_t* d = diretorio(4)) {
+        imagem.posicaoCertificados = le32(d);
+        imagem.tamanhoCertificados = le32(d + 4);
     }
+    // A header too short for its own fields would have the section table start inside them.
+    const bool opcionalCoerente = tamanhoOpcional >= posQuantidade + 4;
 
     // A table cut short by the end of the file keeps the entries that are whole.
     const std::uint64_t posSecoes = pe + 24 + tamanhoOpcional;
-    if (posSecoes >= origem.tamanho()) return imagem;
-    const std::size_t cabem = static_cast<std::size_t>(
-        std::min<std::uint64_t>(numeroSecoes, (origem.tamanho() - posSecoes) / 40));
+    const std::size_t cabem = posSecoes >= origem.tamanho()
+                                  ? 0
+                                  : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                        numeroSecoes, (origem.tamanho() - posSecoes) / 40));
     std::vector<std::uint8_t> tabela(cabem * 40);
-    if (!origem.ler(posSecoes, tabela.data(), tabela.size())) return imagem;
-    for (std::size_t i = 0; i < cabem; ++i) {
+    const bool tabelaLida = origem.ler(posSecoes, tabela.data(), tabela.size());
+    for (std::size_t i = 0; tabelaLida && i < cabem; ++i) {
         const std::uint8_t* s = tabela.data() + i * 40;
         imagem.secoes.push_back({le32(s + 12), le32(s + 8), le32(s + 16), le32(s + 20)});
     }
-    return imagem;
+    if (opcionalCoerente && tabelaLida && cabem == numeroSecoes)
+        cabecalhos.falha = FalhaImagem::nenhuma;
+    cabecalhos.imagem = std::move(imagem);
+    return cabecalhos;
 }
 
 std::optional<Trecho> mapear(const Origem& origem, const Imagem& imagem, std::uint64_t rva) {
@@ -275,8 +311,8 @@ std::vector<EntradaRecurso> lerDiretorio(Origem& origem, const Imagem& imagem,
 }
 
 /// The bytes of the version resource: type 16, name 1 (else the first), first language.
-std::optional<std::vector<std::uint8_t>> lerBlocoVersao(Origem& origem) {
-    const auto imagem = lerCabecalhos(origem);
+std::optional<std::vector<std::uint8_t>> lerBlocoVersao(Origem& origem,
+                                                        const std::optional<Imagem>& imagem) {
     if (!imagem || imagem->rvaRecursos == 0) return {};
     // The tree and the block usually lie in the section that holds the tree's root.
     if (const auto raiz = mapear(origem, *imagem, imagem->rvaRecursos))
@@ -429,9 +465,9 @@ std::string hex2(std::uint8_t b) {
     return {digitos[b >> 4], digitos[b & 0xF]};
 }
 
-InfoVersao lerInfo(Origem& origem) {
+InfoVersao lerInfo(Origem& origem, const std::optional<Imagem>& imagem) {
     InfoVersao info;
-    auto bloco = lerBlocoVersao(origem);
+    auto bloco = lerBlocoVersao(origem, imagem);
     if (!bloco) return info;
     info.disponivel = true;
 
@@ -464,15 +500,37 @@ InfoVersao lerInfo(Origem& origem) {
     return info;
 }
 
-}  // namespace
+InfoVersao lerInfo(Origem& origem) {
+    return lerInfo(origem, lerCabecalhos(origem).imagem);
+}
 
-InfoVersao lerInfoVersao(const std::uint8_t* dados, std::size_t tamanho) {
-    OrigemMemoria origem(dados, tamanho);
-    return lerInfo(origem);
+ExameImagem examinarOrigem(Origem& origem) {
+    const Cabecalhos cabecalhos = lerCabecalhos(origem);
+    ExameImagem exame;
+    exame.versao = lerInfo(origem, cabecalhos.imagem);
+    exame.falha = cabecalhos.falha;
+    if (exame.falha != FalhaImagem::nenhuma) return exame;
+
+    // An empty stretch holds nothing that could be missing, wherever it claims to start.
+    const auto passaDoFim = [&](std::uint64_t posicao, std::uint64_t n) {
+        return n != 0 && posicao + n > origem.tamanhoReal();
+    };
+    const Imagem& imagem = *cabecalhos.imagem;
+    for (const Secao& s : imagem.secoes) {
+        if (passaDoFim(s.posicaoNoArquivo, s.tamanhoNoArquivo)) {
+            exame.falha = FalhaImagem::secaoForaDoArquivo;
+            return exame;
+        }
+    }
+    if (passaDoFim(imagem.posicaoCertificados, imagem.tamanhoCertificados))
+        exame.falha = FalhaImagem::certificadoForaDoArquivo;
+    return exame;
 }
 
 #ifdef _WIN32
-InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
+/// Reads the regular file of that name; anything else gives the empty answer.
+template <typename Resultado>
+Resultado lerArquivo(const std::string& caminho, Resultado (*ler)(Origem&)) {
     if (caminho.empty()) return {};
     const std::string nome = resolverNome(caminho);
     const std::filesystem::path arquivo(std::u8string(nome.begin(), nome.end()));
@@ -480,15 +538,13 @@ InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
     std::error_code erro;
     if (!std::filesystem::is_regular_file(arquivo, erro)) return {};
     OrigemArquivo origem(arquivo);
-    return lerInfo(origem);
+    return ler(origem);
 }
 #else
-InfoVersao lerInfoVersaoDescritor(int descritor, std::uint64_t tamanho) {
-    OrigemDescritor origem(descritor, tamanho);
-    return lerInfo(origem);
-}
-
-InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
+/// Reads the regular file of that name through its descriptor; anything else gives the empty
+/// answer.
+template <typename Resultado>
+Resultado lerArquivo(const std::string& caminho, Resultado (*ler)(int, std::uint64_t)) {
     if (caminho.empty()) return {};
     // The name as written first; only when it is missing is the folder searched for its case.
     // Opening does not wait (a pipe or a device could block), and only a regular file is read.
@@ -499,13 +555,69 @@ InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
         if (nome != caminho) fd = ::open(nome.c_str(), modo);
     }
     if (fd < 0) return {};
-    InfoVersao info;
+    Resultado resultado{};
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        info = lerInfoVersaoDescritor(fd, static_cast<std::uint64_t>(st.st_size));
+        resultado = ler(fd, static_cast<std::uint64_t>(st.st_size));
     ::close(fd);
-    return info;
+    return resultado;
 }
 #endif
+
+}  // namespace
+
+InfoVersao lerInfoVersao(const std::uint8_t* dados, std::size_t tamanho) {
+    OrigemMemoria origem(dados, tamanho);
+    return lerInfo(origem);
+}
+
+ExameImagem examinarImagem(const std::uint8_t* dados, std::size_t tamanho) {
+    OrigemMemoria origem(dados, tamanho);
+    return examinarOrigem(origem);
+}
+
+#ifdef _WIN32
+InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
+    return lerArquivo<InfoVersao>(caminho, lerInfo);
+}
+
+ExameImagem examinarImagemArquivo(const std::string& caminho) {
+    return lerArquivo<ExameImagem>(caminho, examinarOrigem);
+}
+#else
+InfoVersao lerInfoVersaoDescritor(int descritor, std::uint64_t tamanho) {
+    OrigemDescritor origem(descritor, tamanho);
+    return lerInfo(origem);
+}
+
+ExameImagem examinarImagemDescritor(int descritor, std::uint64_t tamanho) {
+    OrigemDescritor origem(descritor, tamanho);
+    return examinarOrigem(origem);
+}
+
+InfoVersao lerInfoVersaoArquivo(const std::string& caminho) {
+    return lerArquivo<InfoVersao>(caminho, lerInfoVersaoDescritor);
+}
+
+ExameImagem examinarImagemArquivo(const std::string& caminho) {
+    return lerArquivo<ExameImagem>(caminho, examinarImagemDescritor);
+}
+#endif
+
+std::string textoFalhaImagem(FalhaImagem falha) {
+    switch (falha) {
+        case FalhaImagem::nenhuma:
+            return "";
+        case FalhaImagem::naoEPE:
+            return "não tem os cabeçalhos de um executável";
+        case FalhaImagem::cabecalhoIlegivel:
+            return "os cabeçalhos estão cortados ou incoerentes";
+        case FalhaImagem::secaoForaDoArquivo:
+            return "uma seção termina depois do fim do arquivo";
+        case FalhaImagem::certificadoForaDoArquivo:
+            return "a tabela de certificados termina depois do fim do arquivo";
+    }
+    return "";
+}
 
 }  // namespace vvz::plataforma

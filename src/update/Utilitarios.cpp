@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <functional>
 
 namespace vvz {
 
 namespace plat = plataforma;
 
 namespace {
+
+QString textoCatalogo(int numero);
 
 std::string nativo(const QString& caminho) {
     return caminho.toStdString();
@@ -100,13 +103,12 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
     return fSubstituirArquivo(amb, origem, destino, mover, erro);
 }
 
-bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
-                        std::error_code& erro) {
-    erro.clear();
-    if (!fExisteArquivo(amb, origem)) return true;
+namespace {
 
-    // The destination is never deleted first: the copy replaces it in one step, so a copy that
-    // fails leaves the old file whole where it was.
+/// The destination is never deleted first: the copy replaces it in one step, so a copy that
+/// fails leaves the old file whole where it was. `copiar` makes one attempt.
+bool substituirPor(Ambiente& amb, const QString& destino,
+                   const std::function<std::error_code()>& copiar, std::error_code& erro) {
     bool livre = false;
     for (int tentativa = 0; tentativa < kTentativas && !livre; ++tentativa)
         livre = esperarDestinoLivre(amb, destino);
@@ -124,13 +126,30 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
                 continue;
             }
         }
-        erro = plat::copiar(nativo(origem), nativo(destino));
-        if (!erro) {
-            if (mover) pExcluirArquivo(amb, origem);
-            return true;
-        }
+        erro = copiar();
+        if (!erro) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
+                        std::error_code& erro) {
+    erro.clear();
+    if (!fExisteArquivo(amb, origem)) return true;
+    if (!substituirPor(
+            amb, destino, [&] { return plat::copiar(nativo(origem), nativo(destino)); }, erro))
+        return false;
+    if (mover) pExcluirArquivo(amb, origem);
+    return true;
+}
+
+bool fSubstituirArquivo(Ambiente& amb, const plat::ArquivoRetido& origem, const QString& destino,
+                        std::error_code& erro) {
+    erro.clear();
+    return substituirPor(
+        amb, destino, [&] { return origem.copiarPara(nativo(destino)); }, erro);
 }
 
 bool fArquivosIguais(const QString& a, const QString& b) {
@@ -222,7 +241,30 @@ void pEsperar(Ambiente& amb, double segundos) {
     } while (amb.relogio.segundos() - inicio < segundos);
 }
 
-QString textoMensagem(int numero) {
+QString textoMensagem(int numero, const QStringList& argumentos) {
+    // One pass, so that a "%2" inside a file name given as %1 stays as it is.
+    const QString modelo = textoCatalogo(numero);
+    QString texto;
+    for (qsizetype i = 0; i < modelo.size(); ++i) {
+        const qsizetype n = i + 1 < modelo.size() ? modelo[i + 1].digitValue() : -1;
+        if (modelo[i] == QLatin1Char('%') && n >= 1 && n <= argumentos.size()) {
+            texto += argumentos[n - 1];
+            ++i;
+        } else {
+            texto += modelo[i];
+        }
+    }
+    return texto;
+}
+
+void pMostrarMensagem(Interacao& interacao, int numero, const QStringList& argumentos) {
+    const QString texto = textoMensagem(numero, argumentos);
+    if (!texto.isEmpty()) interacao.mensagem(texto, Icone::aviso, Botoes::ok);
+}
+
+namespace {
+
+QString textoCatalogo(int numero) {
     switch (numero) {
         case 1:
             return QStringLiteral(
@@ -247,14 +289,15 @@ QString textoMensagem(int numero) {
             return QStringLiteral(
                 "Não foi possível restaurar todos os arquivos marcados. Feche o programa e tente "
                 "novamente!");
+        case kMensagemPacoteComFalha:
+            return QStringLiteral(
+                "Não foi possível descompactar o arquivo de atualização %1: %2. Nenhum arquivo "
+                "foi substituído. Efetue o download novamente e tente outra vez!");
         default:
             return {};
     }
 }
 
-void pMostrarMensagem(Interacao& interacao, int numero) {
-    const QString texto = textoMensagem(numero);
-    if (!texto.isEmpty()) interacao.mensagem(texto, Icone::aviso, Botoes::ok);
-}
+}  // namespace
 
 }  // namespace vvz

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vvz {
@@ -37,6 +38,9 @@ bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& des
 /// "device or resource busy" when the destination never came free.
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
                         std::error_code& erro);
+/// The same from a file held open since it was checked: the bytes copied are those checked.
+bool fSubstituirArquivo(Ambiente& amb, const plataforma::ArquivoRetido& origem,
+                        const QString& destino, std::error_code& erro);
 /// Both files exist (names found whatever their case) and hold the same bytes. Any error of
 /// reading gives false.
 bool fArquivosIguais(const QString& a, const QString& b);
@@ -61,8 +65,11 @@ bool fVetorIniciado(const std::optional<T>& lista) {
 /// one step so that the file is never found half written.
 Erro pGravarArquivo(const QString& caminho, const QByteArray& texto);
 void pEsperar(Ambiente& amb, double segundos);
-void pMostrarMensagem(Interacao& interacao, int numero);
-/// The catalogue's text of that number; "" for any other number.
-QString textoMensagem(int numero);
+/// The catalogue's text of that number, its %1, %2... filled with the arguments (the message
+/// of a package that could not be unpacked names it and why); "" for any other number.
+void pMostrarMensagem(Interacao& interacao, int numero, const QStringList& argumentos = {});
+QString textoMensagem(int numero, const QStringList& argumentos = {});
+/// The catalogue's number of the message of a package that could not be unpacked.
+inline constexpr int kMensagemPacoteComFalha = 9;
 
 }  // namespace vvz

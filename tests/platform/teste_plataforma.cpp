@@ -69,10 +69,13 @@ TEST_F(Plataforma, InUseCoversRunningLockedAndReadOnlyFiles) {
     EXPECT_TRUE(plat::emUso(s(travado)));
     EXPECT_TRUE(plat::emUso(s(em(QStringLiteral("talvo.exe")))));
 
-    // One look at the open files serves many tests.
+    // One look at the open files serves many tests; where the kernel answers for each file
+    // (a write lease), the look at every process is never taken.
     const auto abertos = plat::ArquivosAbertos::capturar();
     EXPECT_TRUE(plat::emUso(s(travado), abertos));
     EXPECT_FALSE(plat::emUso(s(livre), abertos));
+    EXPECT_TRUE(plat::emUso(s(executavel), abertos));
+    EXPECT_FALSE(abertos.tirada());
 
     trava.encerrar();
     rodando.encerrar();
@@ -135,12 +138,86 @@ TEST_F(Plataforma, CopyKeepsTheReplacedFilesOwnerAndModeAndDropsSpecialBits) {
         EXPECT_EQ(st.st_gid, 1001u);
     }
 
-    // A new file takes the source's permission bits, never setuid, setgid or sticky.
-    const QString novo = em(QStringLiteral("Outro.exe"));
-    ::chmod(QFile::encodeName(origem).constData(), 07750);
-    ASSERT_FALSE(plat::copiar(s(origem), s(novo)));
-    ASSERT_EQ(::stat(QFile::encodeName(novo).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    // A new file is the folder's, as if its owner had put it there: the owner and group of the
+    // folder (given away only by the superuser), and rwxr-xr-x less what the folder withholds,
+    // whatever the source's bits (an archive's 0700, setuid).
+    struct Caso {
+        mode_t pasta;
+        mode_t origem;
+        mode_t novo;
+    };
+    for (const Caso& caso : {Caso{0755, 07700, 0755}, Caso{0750, 0700, 0750},
+                             Caso{0777, 0444, 0755}, Caso{0700, 0755, 0700}}) {
+        SCOPED_TRACE(caso.pasta);
+        QTemporaryDir loja;
+        const QByteArray pasta = QFile::encodeName(loja.path());
+        ::chmod(pasta.constData(), caso.pasta);
+        if (outroDono) ::chown(pasta.constData(), 1000, 1001);
+        ::chmod(QFile::encodeName(origem).constData(), caso.origem);
+        const QString novo = loja.filePath(QStringLiteral("Outro.exe"));
+        ASSERT_FALSE(plat::copiar(s(origem), s(novo)));
+        ASSERT_EQ(::stat(QFile::encodeName(novo).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, caso.novo);
+        EXPECT_EQ(st.st_uid, outroDono ? 1000u : ::geteuid());
+        EXPECT_EQ(st.st_gid, outroDono ? 1001u : ::getegid());
+        EXPECT_EQ(ler(novo), "novo");
+    }
+}
+
+// A run killed mid-copy leaves its temporary file beside the destination; the next run removes
+// such files before it writes there, but never one that a live copy is still writing (it holds
+// it locked until the file has its name).
+TEST_F(Plataforma, TemporariesOfDeadCopiesGoAndLiveOnesStay) {
+    const QString morto = em(QStringLiteral(".vvz-TALVO.EXE-a1B2c3"));
+    const QString vivo = em(QStringLiteral(".vvz-PREPARO.EXE-x9Y8z7"));
+    escrever(morto, QByteArray(4096, 'm'));
+    escrever(vivo, "sendo escrito");
+    escrever(em(QStringLiteral("TALVO.EXE")), "programa");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".vvz-pasta")));
+    ASSERT_TRUE(QFile::link(em(QStringLiteral("TALVO.EXE")), em(QStringLiteral(".vvz-link-q1w2e3"))));
+    Processo copia = Processo::travar(vivo);
+
+    EXPECT_EQ(plat::limparTemporarios(s(dir.path())),
+              (std::vector<std::string>{".vvz-TALVO.EXE-a1B2c3"}));
+    EXPECT_EQ(entradas(dir.path()),
+              (QStringList{QStringLiteral(".vvz-PREPARO.EXE-x9Y8z7"), QStringLiteral(".vvz-link-q1w2e3"),
+                           QStringLiteral(".vvz-pasta"), QStringLiteral("TALVO.EXE")}));
+    copia.encerrar();
+    EXPECT_EQ(plat::limparTemporarios(s(dir.path())),
+              (std::vector<std::string>{".vvz-PREPARO.EXE-x9Y8z7"}));
+    EXPECT_TRUE(plat::limparTemporarios(s(em(QStringLiteral("nenhuma")))).empty());
+
+    // A copy's own temporary file is never taken for a dead one while it writes.
+    escrever(em(QStringLiteral("grande.exe")), QByteArray(8 << 20, 'g'));
+    EXPECT_FALSE(plat::copiar(s(em(QStringLiteral("grande.exe"))), s(em(QStringLiteral("TALVO.EXE")))));
+    EXPECT_EQ(ler(em(QStringLiteral("TALVO.EXE"))).size(), 8 << 20);
+}
+
+TEST_F(Plataforma, AnEndedProcessGivesItsExitStatus) {
+    const QString programa = em(QStringLiteral("pacote.sh"));
+    escrever(programa, "#!/bin/sh\nexit \"$1\"\n");
+    ::chmod(QFile::encodeName(programa).constData(), 0755);
+    struct Caso {
+        const char* argumento;
+        int codigo;
+    };
+    for (const Caso& caso : {Caso{"0", 0}, Caso{"2", 2}, Caso{"126", 126}}) {
+        SCOPED_TRACE(caso.argumento);
+        int pid = -1;
+        ASSERT_FALSE(plat::iniciar(s(programa), {caso.argumento}, s(dir.path()), pid));
+        int codigo = 99;
+        while (!plat::processoTerminou(pid, &codigo)) ::usleep(10000);
+        EXPECT_EQ(codigo, caso.codigo);
+    }
+    // Killed, it has no status of its own; a process that is not ours neither.
+    escrever(programa, "#!/bin/sh\nkill -9 $$\n");
+    int pid = -1;
+    ASSERT_FALSE(plat::iniciar(s(programa), {}, s(dir.path()), pid));
+    int codigo = 0;
+    while (!plat::processoTerminou(pid, &codigo)) ::usleep(10000);
+    EXPECT_EQ(codigo, plat::kSaidaDesconhecida);
+    EXPECT_TRUE(plat::processoTerminou(pid, &codigo));
+    EXPECT_EQ(codigo, plat::kSaidaDesconhecida);
 }
 
 TEST_F(Plataforma, FailedCopyLeavesTheOldFileWholeAndNoTemporary) {

@@ -281,11 +281,18 @@ TEST_F(PlataformaComum, LockFilesAreSharedByManyOrHeldByOneAndTheLastOneOutRemov
     movido.liberar();
     EXPECT_FALSE(std::filesystem::exists(caminhoDe(lock)));
 
-    // Held by one, it refuses every other, shared or exclusive.
+    // Held by one, it refuses every other, shared or exclusive; whoever finds it taken reads
+    // what its holder wrote there, past the locked byte.
     ASSERT_EQ(c.obter(lock, kExclusivo, erro), Resultado::obtido) << erro.message();
+    EXPECT_EQ(Bloqueio::lerDescricao(lock), "");
+    EXPECT_TRUE(c.descrever("atualizando os programas (processo 12)"));
+    EXPECT_TRUE(c.descrever("restaurando"));
+    EXPECT_EQ(Bloqueio::lerDescricao(lock), "restaurando");
     EXPECT_EQ(a.obter(lock, kCompartilhado, erro), Resultado::ocupado);
     EXPECT_EQ(a.obter(lock, kExclusivo, erro), Resultado::ocupado);
+    EXPECT_FALSE(a.descrever("não é dele"));
     c.liberar();
+    EXPECT_EQ(Bloqueio::lerDescricao(lock), "");
     EXPECT_FALSE(std::filesystem::exists(caminhoDe(lock)));
     EXPECT_EQ(a.obter(lock, kCompartilhado, erro), Resultado::obtido) << erro.message();
     // A second take by the same object lets go of the first.

@@ -286,6 +286,11 @@ TEST(VersaoWin32, TheOwnReaderAgreesWithTheSystemsVersionFunctions) {
         plat::InfoVersao examinado;
         EXPECT_TRUE(plat::examinar(arquivo, {}, plat::SomenteLeitura::emUso, &examinado).abre);
         EXPECT_EQ(examinado.fileVersion, proprio.fileVersion);
+        // What the linker made is whole, its empty and uninitialised sections included.
+        const plat::ExameImagem imagem = plat::examinarImagemArquivo(arquivo);
+        EXPECT_TRUE(imagem.falha == plat::FalhaImagem::nenhuma)
+            << plat::textoFalhaImagem(imagem.falha);
+        EXPECT_EQ(imagem.versao.fileVersion, proprio.fileVersion);
     }
     // The fixtures are what they claim to be: the cross-check compares real strings.
     const auto normal = plat::lerInfoVersaoArquivo(beiraDoPrograma("pe\\NORMAL.EXE"));

@@ -1,17 +1,23 @@
-// The version data of executables: real PE fixtures (tests/data/pe, rebuilt by gerar.sh) and
-// hostile images built in memory.
+// The version data of executables and whether an image is whole: real PE fixtures
+// (tests/data/pe, rebuilt by gerar.sh), copies of them edited byte by byte, and hostile images
+// built in memory.
 
 #include "Arquivos.h"
 #include "platform/VersaoPE.h"
 #include "update/DadosArquivos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -414,4 +420,251 @@ TEST(DadosArquivos, FileReaderFindsThePiecesWhereverTheyLie) {
     }
     EXPECT_EQ(lerArquivo(dir, blocoLonge(5 * 1024 * 1024)).productVersion, "11.01.0123");
     EXPECT_EQ(lerArquivo(dir, peLonge(5000)).companyName, "Talvo");
+}
+
+namespace vvz::plataforma {
+
+void PrintTo(FalhaImagem f, std::ostream* os) {
+    static const char* const nomes[] = {"nenhuma", "naoEPE", "cabecalhoIlegivel",
+                                        "secaoForaDoArquivo", "certificadoForaDoArquivo"};
+    *os << nomes[static_cast<int>(f)];
+}
+
+}  // namespace vvz::plataforma
+
+namespace {
+
+using plataforma::ExameImagem;
+using plataforma::FalhaImagem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesDe(const char* arquivo) {
+    const QByteArray b = teste::ler(fixture(QString::fromLatin1(arquivo)));
+    return {b.begin(), b.end()};
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t p) {
+    return b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (std::uint32_t{b[p + 3]} << 24);
+}
+
+// Where the fields edited below lie in a fixture, found through its own headers.
+std::size_t posPE(const Bytes& b) {
+    return le32(b, 0x3C);
+}
+std::size_t posSecao(const Bytes& b, std::size_t i) {
+    const std::size_t pe = posPE(b);
+    return pe + 24 + (le32(b, pe + 20) & 0xFFFF) + i * 40;
+}
+/// Data directory 4, the certificate table: a position in the file and a length.
+std::size_t posCertificados(const Bytes& b) {
+    const std::size_t opcional = posPE(b) + 24;
+    return opcional + ((le32(b, opcional) & 0xFFFF) == 0x10B ? 96 : 112) + 4 * 8;
+}
+
+Bytes editado(Bytes b, const std::function<void(Bytes&)>& mudar) {
+    mudar(b);
+    return b;
+}
+Bytes comFim(Bytes b, std::size_t extra) {
+    b.insert(b.end(), extra, 0xA5);
+    return b;
+}
+Bytes cortado(Bytes b, std::size_t falta) {
+    b.resize(b.size() - falta);
+    return b;
+}
+
+QString gravar(const QTemporaryDir& dir, const Bytes& b) {
+    const QString caminho = dir.filePath(QStringLiteral("imagem.exe"));
+    teste::escrever(
+        caminho, QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size())));
+    return caminho;
+}
+
+/// The file's examination by name and through a descriptor, which must agree, and leave the
+/// descriptor's offset where it was.
+ExameImagem examinarNoDisco(const QString& caminho) {
+    const ExameImagem porNome = plataforma::examinarImagemArquivo(caminho.toStdString());
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(::lseek(fd, 7, SEEK_SET), 7);
+    const ExameImagem porDescritor =
+        plataforma::examinarImagemDescritor(fd, static_cast<std::uint64_t>(st.st_size));
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 7);
+    ::close(fd);
+    EXPECT_EQ(porDescritor.falha, porNome.falha);
+    esperarIgual(porDescritor.versao, porNome.versao);
+    return porNome;
+}
+
+struct CasoImagem {
+    const char* caso;
+    Bytes bytes;
+    FalhaImagem falha;
+};
+
+/// Every reader finds the fault, and the version it reads is the version reader's.
+template <std::size_t N>
+void conferir(const CasoImagem (&casos)[N]) {
+    QTemporaryDir dir;
+    for (const CasoImagem& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const ExameImagem exame = plataforma::examinarImagem(caso.bytes.data(), caso.bytes.size());
+        EXPECT_EQ(exame.falha, caso.falha);
+        esperarIgual(exame.versao, lerBytes(caso.bytes));
+        const ExameImagem noDisco = examinarNoDisco(gravar(dir, caso.bytes));
+        EXPECT_EQ(noDisco.falha, exame.falha);
+        esperarIgual(noDisco.versao, exame.versao);
+    }
+}
+
+}  // namespace
+
+TEST(ExameImagem, SectionsAndCertificatesMustEndInsideTheFile) {
+    const Bytes n32 = bytesDe("normal32.exe"), n64 = bytesDe("normal64.exe");
+    ASSERT_EQ(n32.size(), 0xC00u);  // three sections, the last (.rsrc) ending at the file's end
+    ASSERT_EQ(le32(n32, posSecao(n32, 2) + 20) + le32(n32, posSecao(n32, 2) + 16), n32.size());
+    const auto secao = [](std::size_t i, std::uint32_t posicao, std::uint32_t tamanho) {
+        return [=](Bytes& b) {
+            poe32(b, posSecao(b, i) + 20, posicao);
+            poe32(b, posSecao(b, i) + 16, tamanho);
+        };
+    };
+    const auto certificados = [](std::uint32_t posicao, std::uint32_t tamanho) {
+        return [=](Bytes& b) {
+            poe32(b, posCertificados(b), posicao);
+            poe32(b, posCertificados(b) + 4, tamanho);
+        };
+    };
+    using F = FalhaImagem;
+    const CasoImagem casos[] = {
+        {"normal32.exe", n32, F::nenhuma},
+        {"normal64.exe", n64, F::nenhuma},
+        {"sem_recursos.exe", bytesDe("sem_recursos.exe"), F::nenhuma},
+        {"truncado.exe", bytesDe("truncado.exe"), F::secaoForaDoArquivo},
+        {"a payload appended", comFim(n32, 5000), F::nenhuma},
+        {"PE32 one byte short", cortado(n32, 1), F::secaoForaDoArquivo},
+        {"PE32+ one byte short", cortado(n64, 1), F::secaoForaDoArquivo},
+        // 0xFFFFFF00 + 0x200 wraps to 0x100 in 32 bits, well inside the file.
+        {"section far past the end", editado(n32, secao(0, 0xFFFFFF00, 0x200)),
+         F::secaoForaDoArquivo},
+        {"section of 4 GiB", editado(n32, secao(1, 0x600, 0xFFFFFFFF)), F::secaoForaDoArquivo},
+        {"empty section past the end", editado(n32, secao(0, 0xFFFFFF00, 0)), F::nenhuma},
+        {"empty section at 0", editado(n32, secao(0, 0, 0)), F::nenhuma},
+        {"no sections", editado(n32, [](Bytes& b) { poe16(b, posPE(b) + 6, 0); }), F::nenhuma},
+        {"certificates past the end", editado(n32, certificados(0xC00, 8)),
+         F::certificadoForaDoArquivo},
+        {"certificates in the payload", editado(comFim(n32, 16), certificados(0xC00, 16)),
+         F::nenhuma},
+        {"certificates one byte longer than the payload",
+         editado(comFim(n32, 16), certificados(0xC00, 17)), F::certificadoForaDoArquivo},
+        {"certificates wrapping in 32 bits", editado(n32, certificados(0xFFFFFFF0, 0x20)),
+         F::certificadoForaDoArquivo},
+        {"PE32+ certificates past the end", editado(n64, certificados(0xBF0, 0x20)),
+         F::certificadoForaDoArquivo},
+        // With four directories the fifth is not there, whatever its bytes say.
+        {"certificates beyond the directory count",
+         editado(n32,
+                 [&](Bytes& b) {
+                     certificados(0xC00, 8)(b);
+                     poe32(b, posCertificados(b) - 4 * 8 - 4, 4);
+                 }),
+         F::nenhuma},
+        {"a section and the certificates outside",
+         editado(cortado(n32, 0x10), certificados(0xC00, 8)), F::secaoForaDoArquivo},
+    };
+    conferir(casos);
+    esperarIgual(plataforma::examinarImagem(n64.data(), n64.size()).versao, magnus);
+}
+
+TEST(ExameImagem, HeadersMissingCutOrSpoilt) {
+    // An "MZ" whose PE header lies past the end is what a DOS program looks like: not an image,
+    // rather than an image spoilt. Once "PE\0\0" is there, whatever is missing is a fault in it.
+    const Bytes n32 = bytesDe("normal32.exe");
+    const std::size_t pe = posPE(n32);
+    using F = FalhaImagem;
+    const CasoImagem casos[] = {
+        {"empty", {}, F::naoEPE},
+        {"text", bytesDe("gerar.sh"), F::naoEPE},
+        {"MZ only", {'M', 'Z'}, F::naoEPE},
+        {"DOS header cut", cortado(n32, n32.size() - 0x3E), F::naoEPE},
+        {"e_lfanew past the end", editado(n32, [](Bytes& b) { poe32(b, 0x3C, 0xFFFFFFF0); }),
+         F::naoEPE},
+        {"no PE signature", editado(n32, [&](Bytes& b) { b[pe + 1] = 'X'; }), F::naoEPE},
+        {"signature only", cortado(n32, n32.size() - pe - 4), F::cabecalhoIlegivel},
+        {"file header cut", cortado(n32, n32.size() - pe - 10), F::cabecalhoIlegivel},
+        {"optional header cut", cortado(n32, n32.size() - pe - 24 - 0x30), F::cabecalhoIlegivel},
+        {"optional header of size 0", editado(n32, [&](Bytes& b) { poe16(b, pe + 20, 0); }),
+         F::cabecalhoIlegivel},
+        {"optional header shorter than its fields",
+         editado(n32, [&](Bytes& b) { poe16(b, pe + 20, 0x40); }), F::cabecalhoIlegivel},
+        {"optional header of unknown kind",
+         editado(n32, [&](Bytes& b) { poe16(b, pe + 24, 0x107); }), F::cabecalhoIlegivel},
+        {"section table cut", cortado(n32, n32.size() - posSecao(n32, 2) - 20),
+         F::cabecalhoIlegivel},
+        {"section table past the end", editado(n32, [&](Bytes& b) { poe16(b, pe + 6, 0xFFFF); }),
+         F::cabecalhoIlegivel},
+    };
+    conferir(casos);
+    // The version reader makes do with the whole entries of a spoilt table; so does the exam.
+    const Bytes muitas = casos[std::size(casos) - 1].bytes;
+    esperarIgual(plataforma::examinarImagem(muitas.data(), muitas.size()).versao, magnus);
+
+    // The name is matched whatever its case; nothing there, or a folder, is no image at all.
+    QTemporaryDir dir;
+    gravar(dir, n32);
+    const auto exame = [&](const char* nome) {
+        return plataforma::examinarImagemArquivo(dir.filePath(QLatin1String(nome)).toStdString())
+            .falha;
+    };
+    EXPECT_EQ(exame("IMAGEM.EXE"), F::nenhuma);
+    EXPECT_EQ(exame("falta.exe"), F::naoEPE);
+    EXPECT_EQ(exame("."), F::naoEPE);
+}
+
+TEST(ExameImagem, ALargeFileIsMeasuredByItsTrueSize) {
+    // Past limiteArquivoVersao nothing is read, but a section or the certificates may still end
+    // there: the end is weighed against the file's size, not against what may be read of it.
+    // The file is sparse, so its holes cost nothing.
+    const std::uint64_t longe = plataforma::limiteArquivoVersao + 0x10000;
+    const Bytes b = editado(bytesDe("normal32.exe"), [&](Bytes& b) {
+        poe32(b, posSecao(b, 1) + 20, static_cast<std::uint32_t>(longe));
+        poe32(b, posCertificados(b), static_cast<std::uint32_t>(longe + 0x200));
+        poe32(b, posCertificados(b) + 4, 0x100);
+    });
+    QTemporaryDir dir;
+    const QString caminho = gravar(dir, b);
+    const struct {
+        std::uint64_t tamanho;
+        FalhaImagem falha;
+    } casos[] = {
+        {longe + 0x300, FalhaImagem::nenhuma},
+        {longe + 0x2FF, FalhaImagem::certificadoForaDoArquivo},
+        {longe + 0x1FF, FalhaImagem::secaoForaDoArquivo},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tamanho);
+        ASSERT_TRUE(QFile::resize(caminho, static_cast<qint64>(caso.tamanho)));
+        const ExameImagem exame = examinarNoDisco(caminho);
+        EXPECT_EQ(exame.falha, caso.falha);
+        // The resources lie in the first bytes: the version is read as in a small file.
+        esperarIgual(exame.versao, magnus);
+    }
+}
+
+TEST(ExameImagem, EachFaultHasItsOwnWords) {
+    using F = FalhaImagem;
+    EXPECT_EQ(plataforma::textoFalhaImagem(F::nenhuma), "");
+    EXPECT_EQ(plataforma::textoFalhaImagem(F::secaoForaDoArquivo),
+              "uma seção termina depois do fim do arquivo");
+    std::vector<std::string> textos;
+    for (F f :
+         {F::naoEPE, F::cabecalhoIlegivel, F::secaoForaDoArquivo, F::certificadoForaDoArquivo}) {
+        textos.push_back(plataforma::textoFalhaImagem(f));
+        EXPECT_FALSE(textos.back().empty());
+    }
+    std::sort(textos.begin(), textos.end());
+    EXPECT_EQ(std::unique(textos.begin(), textos.end()), textos.end());
 }

@@ -184,8 +184,17 @@ TEST_F(Utilitarios, CreateFolderAndReturnToStart) {
 }
 
 TEST_F(Utilitarios, CatalogueMessages) {
-    for (int n : {0, 9, -1}) pMostrarMensagem(interacao, n);
+    for (int n : {0, 10, -1}) pMostrarMensagem(interacao, n);
     EXPECT_TRUE(interacao.mensagens.empty());
+    // The package that could not be unpacked: named, and why, each filled in once.
+    pMostrarMensagem(interacao, kMensagemPacoteComFalha,
+                     {QStringLiteral("MAG%2.EXE"), QStringLiteral("o motivo")});
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0].texto,
+              QStringLiteral("Não foi possível descompactar o arquivo de atualização MAG%2.EXE: o "
+                             "motivo. Nenhum arquivo foi substituído. Efetue o download novamente "
+                             "e tente outra vez!"));
+    interacao.mensagens.clear();
     for (int n = 1; n <= 8; ++n) pMostrarMensagem(interacao, n);
     ASSERT_EQ(interacao.mensagens.size(), 8u);
     for (const auto& m : interacao.mensagens) {
