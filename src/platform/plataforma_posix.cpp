@@ -826,6 +826,8 @@ std::error_code iniciarElevado(const std::string& programa,
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
+    // What the package prints goes with the messages, never into the history on stdout.
+    posix_spawn_file_actions_adddup2(&acoes, STDERR_FILENO, STDOUT_FILENO);
     pid_t filho = -1;
     const int r = ::posix_spawn(&filho, argv[0], &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);

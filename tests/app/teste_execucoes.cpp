@@ -4,11 +4,14 @@
 #include "Arquivos.h"
 #include "Pacote.h"
 #include "PastaDeExecucao.h"
+#include "PastaLimitada.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -118,6 +121,14 @@ void esperarLiberado(const PastaDeExecucao& c) {
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     ASSERT_TRUE(s.out.contains(QStringLiteral("estado\tbotAtualizar\t1")))
         << s.out.toStdString() << s.err.toStdString();
+}
+
+/// The warning of a package that could not be unpacked whole, and why.
+QString pacoteComFalha(const QString& motivo, const QString& pacote = QStringLiteral("MAG110124.EXE")) {
+    return QStringLiteral(
+               "aviso: Não foi possível descompactar o arquivo de atualização %1: %2. Nenhum "
+               "arquivo foi substituído. Efetue o download novamente e tente outra vez!\n")
+        .arg(pacote, motivo);
 }
 
 // Why a package did not start, after "Não foi possível iniciar o pacote ...: ".
@@ -454,7 +465,8 @@ TEST(Atualizacao, ASecondUpdateWithASlowPackageInstallsTheNewFiles) {
 }
 
 // A package that fails partway, without its executable, after an earlier package left its files
-// in Versoes: the run says it could not unpack, replaces nothing, and the earlier files are gone
+// in Versoes: the run says the package failed and with which status (the updater runs with the
+// rights, so this is no matter of consent), replaces nothing, and the earlier files are gone
 // from Versoes (they were only unpacked copies); the packages and other files stay.
 TEST(Atualizacao, APackageThatFailsFindsNoLeftoverToCopy) {
     PastaDeExecucao c;
@@ -472,7 +484,7 @@ TEST(Atualizacao, APackageThatFailsFindsNoLeftoverToCopy) {
 
     const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.err, kMensagemAdministrador);
+    EXPECT_EQ(s.err, pacoteComFalha(QStringLiteral("o pacote terminou com o código de saída 1")));
     EXPECT_FALSE(s.out.contains(QStringLiteral("Local: "))) << s.out.toStdString();
     EXPECT_EQ(conteudoDe(loja), magnus());
     EXPECT_TRUE(entradas(c.backups()).isEmpty());
@@ -500,13 +512,14 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
                          c.versoes() + QLatin1Char('/') + kPacoteMagnus);
          },
          {}},
-        // An installer that finds it has no administrator rights quits without unpacking.
+        // A package that quits without unpacking, run with the rights: it failed, and says
+        // with which status; asking for the rights would be no help.
         {"package that quits",
          [](const PastaDeExecucao& c) {
              escrever(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
                       "#!/bin/sh\n: >iniciado\nexit 2\n");
          },
-         kMensagemAdministrador},
+         pacoteComFalha(QStringLiteral("o pacote terminou com o código de saída 2"))},
         {"digest of other bytes",
          [](const PastaDeExecucao& c) {
              pacoteMagnus(c);
@@ -546,7 +559,7 @@ TEST(Atualizacao, NothingIsReplacedWhenThePackageCannotBeUsed) {
         depois.removeAll(QStringLiteral("iniciado"));
         EXPECT_EQ(depois, versoes);
         EXPECT_EQ(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")),
-                  caso.mensagem == kMensagemAdministrador);
+                  caso.nome == std::string("package that quits"));
     }
 }
 
@@ -655,6 +668,196 @@ TEST(Atualizacao, AStartFolderWithAnEqualsSignUpdates) {
     const Execucao s = c.rodar({QStringLiteral("--atualizar")});
     EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
     EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+}
+
+// A package that does not unpack whole must never reach a shop: a real self-extractor that
+// meets a damaged archive or a full disk stops with status 2 and leaves a wrong or cut
+// executable behind; a package may also end well and still leave an executable that is cut, or
+// of another version than its name. The run stops before any location is touched and says why.
+TEST(Atualizacao, OnlyAWholePackageOfItsVersionIsInstalled) {
+    const QByteArray grande = comSobra(kTalvoNovo, 3 * 1024 * 1024, 'n');
+    const QString codigo2 = QStringLiteral("o pacote terminou com o código de saída 2");
+    struct Caso {
+        const char* nome;
+        std::function<bool(const PastaDeExecucao&)> preparar;  // false: the fixture is missing
+        QString motivo;
+        qint64 limite = 0;  // Versoes on a disk of that many bytes
+    };
+    const auto pacote = [](const PastaDeExecucao& c) {
+        return c.versoes() + QLatin1Char('/') + kPacoteMagnus;
+    };
+    const Caso casos[] = {
+        {"damaged archive",
+         [&](const PastaDeExecucao& c) {
+             return gerarPacote7z(pacote(c),
+                                  {{QStringLiteral("Talvo.exe"), grande},
+                                   {QStringLiteral("TalvoRel.dll"), kDllNova}},
+                                  Defeito::arquivoDanificado);
+         },
+         codigo2},
+        {"full disk",
+         [&](const PastaDeExecucao& c) {
+             return gerarPacote7z(pacote(c), {{QStringLiteral("Talvo.exe"), grande},
+                                              {QStringLiteral("TalvoRel.dll"), kDllNova}});
+         },
+         codigo2, 1024 * 1024},
+        {"cut executable",
+         [&](const PastaDeExecucao& c) {
+             gerarPacote(pacote(c), {{QStringLiteral("Talvo.exe"),
+                                      executavelComVersao(QStringLiteral("11.01.0124")).chopped(1)}});
+             return true;
+         },
+         QStringLiteral("o arquivo Talvo.exe que ele deixou não é um executável inteiro (uma "
+                        "seção termina depois do fim do arquivo)")},
+        {"executable of another version",
+         [&](const PastaDeExecucao& c) {
+             gerarPacote(pacote(c), {{QStringLiteral("Talvo.exe"), kTalvoVelho}});
+             return true;
+         },
+         QStringLiteral("o arquivo Talvo.exe que ele deixou é da versão 11.01.0123, e o pacote, "
+                        "da versão 11.01.024")},
+        {"no executable", [&](const PastaDeExecucao& c) {
+             gerarPacote(pacote(c), {{QStringLiteral("TalvoRel.dll"), kDllNova}});
+             return true;
+         },
+         QStringLiteral("o pacote terminou sem deixar o arquivo Talvo.exe")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaDeExecucao c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        std::optional<PastaLimitada> disco;
+        if (caso.limite > 0) {
+            disco.emplace(c.versoes(), caso.limite);
+            VVZ_EXIGIR_PASTA_LIMITADA(*disco);
+        }
+        ASSERT_TRUE(caso.preparar(c));
+        esperarLiberado(c);
+
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+        EXPECT_EQ(s.codigo, 1);
+        // What the self-extractor printed comes first, among the messages.
+        EXPECT_TRUE(s.err.endsWith(pacoteComFalha(caso.motivo))) << s.err.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("Local: "))) << s.out.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral(" Ok"))) << s.out.toStdString();
+        EXPECT_EQ(conteudoDe(loja), magnus());
+        EXPECT_TRUE(entradas(c.backups()).isEmpty());
+    }
+}
+
+// What a real self-extractor unpacks is installed, files it leaves read-only included (once it
+// has ended, they are not being written); a location's file keeps its own owner and mode, and a
+// new one is the folder's, runnable by the shop's user.
+TEST(Atualizacao, ARealSelfExtractorsPackageInstallsWithItsReadOnlyFiles) {
+    PastaDeExecucao c;
+    const QString loja1 = c.local(0, QStringLiteral("loja1"), magnus());
+    const QString loja2 = c.local(0, QStringLiteral("loja2"), {{QStringLiteral("Dlls/"), {}}});
+    const QByteArray talvoLoja1 = QFile::encodeName(loja1 + QStringLiteral("/TALVO.EXE"));
+    ::chmod(talvoLoja1.constData(), 0750);
+    const bool superusuario = ::vvz::teste::superusuario();
+    const QByteArray pastaLoja2 = QFile::encodeName(loja2);
+    if (superusuario) ::chown(pastaLoja2.constData(), 65534, 65534);
+    ::chmod(pastaLoja2.constData(), 0775);
+    ASSERT_TRUE(gerarPacote7z(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
+                              {{QStringLiteral("Talvo.exe"), kTalvoNovo},
+                               {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                               {QStringLiteral("TalvoRel.dll"), kDllNova}},
+                              Defeito::nenhum,
+                              {{QStringLiteral("Talvo.exe"), 0555},
+                               {QStringLiteral("PREPARO.EXE"), 0500},
+                               {QStringLiteral("TalvoRel.dll"), 0444}}));
+    esperarLiberado(c);
+
+    const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    // The self-extractor's own report goes with the messages, not into the history.
+    EXPECT_TRUE(s.err.contains(QStringLiteral("Everything is Ok"))) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QStringLiteral("aviso:"))) << s.err.toStdString();
+    EXPECT_FALSE(s.out.contains(QStringLiteral("7-Zip"))) << s.out.toStdString();
+    EXPECT_EQ(linhasDoHistorico(s.out).last(), kFim.last());
+    EXPECT_EQ(conteudoDe(loja1),
+              (std::map<QString, QByteArray>{{QStringLiteral("TALVO.EXE"), kTalvoNovo},
+                                             {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                                             {QStringLiteral("Dlls/TalvoRel.dll"), kDllNova}}));
+    EXPECT_EQ(lerSemCaixa(loja2, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(talvoLoja1.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    ASSERT_EQ(::stat(QFile::encodeName(loja2 + QStringLiteral("/Talvo.exe")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    if (superusuario) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+}
+
+// One run at a time on a start folder: a second update, a restore or a download started while
+// an update runs refuses at once, naming what runs, and touches nothing; the first one's history
+// is what the disk then holds.
+TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
+    PastaDeExecucao c;
+    const QStringList lojas{c.local(0, QStringLiteral("loja1"), magnus()),
+                            c.local(0, QStringLiteral("loja2"), magnus(kTalvoVelho2))};
+    gerarPacoteEmEtapas(c.versoes() + QLatin1Char('/') + kPacoteMagnus,
+                        {{3000,
+                          {{QStringLiteral("Talvo.exe"), kTalvoNovo},
+                           {QStringLiteral("PREPARO.EXE"), kPreparoNovo},
+                           {QStringLiteral("TalvoRel.dll"), kDllNova}}}});
+    // A backup that a restore could put back.
+    QDir().mkpath(c.backups() + QStringLiteral("/1101122"));
+    escrever(c.backups() + QStringLiteral("/1101122/Talvo.exe"),
+             executavelComVersao(QStringLiteral("11.01.0122")));
+    esperarLiberado(c);
+
+    QProcess primeira;
+    primeira.setWorkingDirectory(c.raiz());
+    primeira.start(caminhoDoExecutavel(), {QStringLiteral("--atualizar")});
+    QByteArray historico;
+    while (!historico.contains("ATUALIZANDO OS PROGRAMAS") &&
+           primeira.state() != QProcess::NotRunning) {
+        primeira.waitForReadyRead(100);
+        historico += primeira.readAllStandardOutput();
+    }
+    for (const QStringList& argumentos :
+         {QStringList{QStringLiteral("--atualizar")},
+          QStringList{QStringLiteral("--restaurar"), QStringLiteral("1101122")},
+          QStringList{QStringLiteral("--baixar"), QStringLiteral("MAG")}}) {
+        SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+        const Execucao s = c.rodar(argumentos);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.err.startsWith(QStringLiteral(
+            "aviso: Outra execução do Vuveruzarav já está atualizando os programas (processo %1, "
+            "desde ").arg(primeira.processId())))
+            << s.err.toStdString();
+        EXPECT_TRUE(s.err.endsWith(QStringLiteral(
+            ") nesta pasta. Aguarde até que ela termine e tente novamente.\n")))
+            << s.err.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("INICIANDO"))) << s.out.toStdString();
+        // The first one has not got past its package yet.
+        EXPECT_EQ(primeira.state(), QProcess::Running);
+    }
+    ASSERT_TRUE(primeira.waitForFinished(60000));
+    historico += primeira.readAllStandardOutput();
+    EXPECT_EQ(primeira.exitCode(), 0) << primeira.readAllStandardError().toStdString();
+
+    // Every " Ok" of the history is a file in place; every location holds the new files.
+    const QStringList linhas = linhasDoHistorico(QString::fromUtf8(historico));
+    EXPECT_EQ(linhas.last(), kFim.last());
+    for (const QString& loja : lojas) {
+        SCOPED_TRACE(loja.toStdString());
+        EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+        EXPECT_EQ(lerSemCaixa(loja + QStringLiteral("/Dlls"), QStringLiteral("TalvoRel.dll")),
+                  kDllNova);
+        const qsizetype i = linhas.indexOf(QStringLiteral("\tLocal: ") + loja +
+                                           QStringLiteral("/Talvo.exe"));
+        EXPECT_EQ(linhas.value(i + 2), QStringLiteral("\t\tAtualizando o arquivo... Ok"));
+    }
+    EXPECT_EQ(lerSemCaixa(lojas[0], QStringLiteral("PREPARO.EXE")), kPreparoNovo);
+    EXPECT_EQ(conteudoDe(c.backups() + QStringLiteral("/1101123")).size(), 2u);
+    EXPECT_EQ(conteudoDe(c.backups() + QStringLiteral("/1101123-2")).size(), 1u);
+    // The lock is gone with the run.
+    EXPECT_FALSE(QFileInfo::exists(c.caminho(QStringLiteral("Vuveruzarav.trava"))));
 }
 
 TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {
