@@ -30,8 +30,8 @@ QString arquivoDaExecucao(const QString& pastaInicial) {
 ExecucaoUnica::ExecucaoUnica(Ambiente& amb, Tarefa tarefa) {
     const QString arquivo = arquivoDaExecucao(amb.estado.PastaInicial);
     std::error_code erro;
-    switch (trava_.obter(arquivo.toStdString(), plataforma::ArquivoDeBloqueio::Modo::exclusivo,
-                         erro)) {
+    switch (
+        trava_.obter(arquivo.toStdString(), plataforma::ArquivoDeBloqueio::Modo::exclusivo, erro)) {
         case plataforma::ArquivoDeBloqueio::Resultado::obtido:
             trava_.descrever(QStringLiteral("%1 (processo %2, desde %3)")
                                  .arg(textoTarefa(tarefa))

@@ -188,7 +188,7 @@ public:
     Estado& e_;
     Historico& h_;
     std::set<QString> pastasLimpas_;  ///< the folders already rid of earlier runs' leftovers
-    QString motivo_;  ///< why the last file failed, for the line after " Falhou"
+    QString motivo_;                  ///< why the last file failed, for the line after " Falhou"
     /// The system's reason of the last failed copy, in brackets after " Falhou".
     std::error_code causa_;
 };
@@ -398,10 +398,10 @@ private:
     Desfecho conferirExecutavel(const Programa& p, const QString& executavel) {
         plat::ArquivoRetido retido;
         if (const std::error_code c = retido.abrir(executavel.toStdString()))
-            return pacoteComFalha(p, QStringLiteral("o arquivo %1 que ele deixou não pôde ser "
-                                                    "aberto (%2)")
-                                         .arg(p.executavelCopia,
-                                              QString::fromLocal8Bit(c.message().c_str())));
+            return pacoteComFalha(
+                p, QStringLiteral("o arquivo %1 que ele deixou não pôde ser "
+                                  "aberto (%2)")
+                       .arg(p.executavelCopia, QString::fromLocal8Bit(c.message().c_str())));
         const plat::ExameImagem exame = plat::examinarImagem(retido);
         if (exame.falha != plat::FalhaImagem::nenhuma)
             return pacoteComFalha(
@@ -489,6 +489,8 @@ private:
             if (!pasta || pasta->codigo != codigo) continue;
             ultimaCopia = std::max(ultimaCopia, pasta->copia);
             const QString backup = juntarCaminho(caminho, nome);
+            // A backup already in place is not copied again: its folder is cleaned here.
+            limparPastaDe(backup);
             // A link is no copy: it may lead to the very file about to be replaced.
             const QFileInfo info(QString::fromStdString(plat::resolverNome(backup.toStdString())));
             if (!info.isSymLink() && fArquivosIguais(destino, backup)) return Desfecho::ok;
@@ -526,8 +528,9 @@ private:
         if (retido) {
             if (retido->aberto() && copiarRetido(*retido, destino)) return Desfecho::ok;
             if (!retido->aberto())
-                motivo_ = QStringLiteral("O arquivo %1 não foi conferido na pasta Versoes: não "
-                                         "foi copiado.")
+                motivo_ = QStringLiteral(
+                              "O arquivo %1 não foi conferido na pasta Versoes: não "
+                              "foi copiado.")
                               .arg(nome);
             return Desfecho::falhou;
         }

@@ -62,9 +62,8 @@ bool ArquivoDeBloqueio::descrever(const std::string& texto) {
     const int fd = static_cast<int>(descritor_);
     // The first byte stays the lock's, as on the system where only that byte is locked.
     const std::string conteudo = "\n" + texto;
-    return ::ftruncate(fd, 0) == 0 &&
-           ::pwrite(fd, conteudo.data(), conteudo.size(), 0) ==
-               static_cast<ssize_t>(conteudo.size());
+    return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, conteudo.data(), conteudo.size(), 0) ==
+                                          static_cast<ssize_t>(conteudo.size());
 }
 
 std::string ArquivoDeBloqueio::lerDescricao(const std::string& caminho) {

@@ -8,7 +8,6 @@
 
 #include <vector>
 
-
 namespace vvz::plataforma {
 
 namespace {
@@ -144,7 +143,8 @@ std::string ArquivoDeBloqueio::lerDescricao(const std::string& caminho) {
     OVERLAPPED posicao{};
     posicao.Offset = kByteDoBloqueio + 1;
     DWORD lidos = 0;
-    const bool lido = ::ReadFile(h, bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, &posicao);
+    const bool lido =
+        ::ReadFile(h, bloco.data(), static_cast<DWORD>(bloco.size()), &lidos, &posicao);
     ::CloseHandle(h);
     return lido ? std::string(bloco.data(), lidos) : std::string();
 }

@@ -7,8 +7,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -17,17 +17,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -226,7 +226,8 @@ std::error_code trocarPorTemporario(const std::string& destino,
         temporario = nomeTemp.data();
         // A clean-up that looked at the file before it was locked may have removed its name:
         // then it is no temporary file any more, and another one is made.
-        struct stat aberto {}, nomeado{};
+        struct stat aberto {
+        }, nomeado{};
         if (::flock(novo.get(), LOCK_EX) == 0 && ::fstat(novo.get(), &aberto) == 0 &&
             ::lstat(temporario.c_str(), &nomeado) == 0 && aberto.st_dev == nomeado.st_dev &&
             aberto.st_ino == nomeado.st_ino)
@@ -531,8 +532,8 @@ std::error_code copiar(const std::string& origem, const std::string& destino) {
 
 std::error_code ArquivoRetido::abrir(const std::string& caminho) {
     fechar();
-    Descritor fd(::open(resolverNome(caminho).c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Descritor fd(
+        ::open(resolverNome(caminho).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valido()) return erroAtual();
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return erroAtual();
@@ -614,7 +615,8 @@ std::vector<std::string> limparTemporarios(const std::string& pasta) {
         if (nome.compare(0, prefixo.size(), prefixo) != 0) continue;
         const std::string caminho = real + "/" + nome;
         Descritor fd(::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat aberto {}, nomeado{};
+        struct stat aberto {
+        }, nomeado{};
         if (!fd.valido() || ::fstat(fd.get(), &aberto) != 0 || !S_ISREG(aberto.st_mode)) continue;
         // A live copy holds its lock until its file has another name.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;

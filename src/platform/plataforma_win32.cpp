@@ -307,8 +307,7 @@ public:
         if (it == handles_.end()) return true;
         if (::WaitForSingleObject(it->second, 0) == WAIT_TIMEOUT) return false;
         DWORD saida = 0;
-        if (codigo && ::GetExitCodeProcess(it->second, &saida))
-            *codigo = static_cast<int>(saida);
+        if (codigo && ::GetExitCodeProcess(it->second, &saida)) *codigo = static_cast<int>(saida);
         ::CloseHandle(it->second);
         handles_.erase(it);
         return true;
@@ -461,8 +460,7 @@ std::error_code ArquivoRetido::abrir(const std::string& caminho) {
     if (!h.valido()) return erroAtual();
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h.get(), &info)) return erroAtual();
-    if (info.dwFileAttributes &
-            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
         ::GetFileType(h.get()) != FILE_TYPE_DISK)
         return std::make_error_code(std::errc::invalid_argument);
     caminho_ = caminho;

@@ -45,7 +45,8 @@ enum class Defeito {
 /// which the updater does not take for a package. Each file gets the permission bits that modos
 /// gives it (0555, say) before packing, and keeps them when unpacked; every file carries an old
 /// time. Compressed fast, so that a large padded executable makes a small package. False, with
-/// the reason as a test failure, when 7z or its self-extractor module is missing or fails.
+/// the reason as a test failure, when 7z or its self-extractor module is missing or fails;
+/// throws, as the other writers here, when the package cannot be written.
 bool gerarPacote7z(const QString& caminho, const std::map<QString, QByteArray>& arquivos,
                    Defeito defeito = Defeito::nenhum, const std::map<QString, int>& modos = {});
 

@@ -124,7 +124,8 @@ void esperarLiberado(const PastaDeExecucao& c) {
 }
 
 /// The warning of a package that could not be unpacked whole, and why.
-QString pacoteComFalha(const QString& motivo, const QString& pacote = QStringLiteral("MAG110124.EXE")) {
+QString pacoteComFalha(const QString& motivo,
+                       const QString& pacote = QStringLiteral("MAG110124.EXE")) {
     return QStringLiteral(
                "aviso: Não foi possível descompactar o arquivo de atualização %1: %2. Nenhum "
                "arquivo foi substituído. Efetue o download novamente e tente outra vez!\n")
@@ -703,8 +704,9 @@ TEST(Atualizacao, OnlyAWholePackageOfItsVersionIsInstalled) {
          codigo2, 1024 * 1024},
         {"cut executable",
          [&](const PastaDeExecucao& c) {
-             gerarPacote(pacote(c), {{QStringLiteral("Talvo.exe"),
-                                      executavelComVersao(QStringLiteral("11.01.0124")).chopped(1)}});
+             gerarPacote(pacote(c),
+                         {{QStringLiteral("Talvo.exe"),
+                           executavelComVersao(QStringLiteral("11.01.0124")).chopped(1)}});
              return true;
          },
          QStringLiteral("o arquivo Talvo.exe que ele deixou não é um executável inteiro (uma "
@@ -716,7 +718,8 @@ TEST(Atualizacao, OnlyAWholePackageOfItsVersionIsInstalled) {
          },
          QStringLiteral("o arquivo Talvo.exe que ele deixou é da versão 11.01.0123, e o pacote, "
                         "da versão 11.01.024")},
-        {"no executable", [&](const PastaDeExecucao& c) {
+        {"no executable",
+         [&](const PastaDeExecucao& c) {
              gerarPacote(pacote(c), {{QStringLiteral("TalvoRel.dll"), kDllNova}});
              return true;
          },
@@ -826,12 +829,13 @@ TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
         SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
         const Execucao s = c.rodar(argumentos);
         EXPECT_EQ(s.codigo, 1);
-        EXPECT_TRUE(s.err.startsWith(QStringLiteral(
-            "aviso: Outra execução do Vuveruzarav já está atualizando os programas (processo %1, "
-            "desde ").arg(primeira.processId())))
+        EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Outra execução do Vuveruzarav já está "
+                                                    "atualizando os programas (processo %1, "
+                                                    "desde ")
+                                         .arg(primeira.processId())))
             << s.err.toStdString();
-        EXPECT_TRUE(s.err.endsWith(QStringLiteral(
-            ") nesta pasta. Aguarde até que ela termine e tente novamente.\n")))
+        EXPECT_TRUE(s.err.endsWith(
+            QStringLiteral(") nesta pasta. Aguarde até que ela termine e tente novamente.\n")))
             << s.err.toStdString();
         EXPECT_FALSE(s.out.contains(QStringLiteral("INICIANDO"))) << s.out.toStdString();
         // The first one has not got past its package yet.
@@ -849,8 +853,8 @@ TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
         EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
         EXPECT_EQ(lerSemCaixa(loja + QStringLiteral("/Dlls"), QStringLiteral("TalvoRel.dll")),
                   kDllNova);
-        const qsizetype i = linhas.indexOf(QStringLiteral("\tLocal: ") + loja +
-                                           QStringLiteral("/Talvo.exe"));
+        const qsizetype i =
+            linhas.indexOf(QStringLiteral("\tLocal: ") + loja + QStringLiteral("/Talvo.exe"));
         EXPECT_EQ(linhas.value(i + 2), QStringLiteral("\t\tAtualizando o arquivo... Ok"));
     }
     EXPECT_EQ(lerSemCaixa(lojas[0], QStringLiteral("PREPARO.EXE")), kPreparoNovo);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -167,6 +168,15 @@ void verificar(const PastaDeExecucao& c, const QStringList& lojas) {
     EXPECT_EQ(backupsListados, backups);
 }
 
+/// The copies' temporary files anywhere under the folder.
+QStringList temporarios(const QString& raiz) {
+    QStringList achados;
+    QDirIterator it(raiz, {QStringLiteral(".vvz-*")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) achados << it.next();
+    return achados;
+}
+
 }  // namespace
 
 TEST(Interrupcao, KillingTheUpdateAtAnyMomentLosesNothing) {
@@ -205,10 +215,12 @@ TEST(Interrupcao, KillingTheUpdateAtAnyMomentLosesNothing) {
         }
         verificar(c, lojas);
 
-        // What the kill left behind does not stand in the way of the next run.
+        // What the kill left behind does not stand in the way of the next run, which removes
+        // the temporary files of the copies it cut off wherever it writes.
         const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString() << s.out.toStdString();
         verificar(c, lojas);
+        EXPECT_EQ(temporarios(c.raiz()), QStringList{});
         for (const QString& loja : lojas)
             EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), arquivos().talvoNovo);
     }

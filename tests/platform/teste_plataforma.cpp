@@ -174,14 +174,16 @@ TEST_F(Plataforma, TemporariesOfDeadCopiesGoAndLiveOnesStay) {
     escrever(vivo, "sendo escrito");
     escrever(em(QStringLiteral("TALVO.EXE")), "programa");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".vvz-pasta")));
-    ASSERT_TRUE(QFile::link(em(QStringLiteral("TALVO.EXE")), em(QStringLiteral(".vvz-link-q1w2e3"))));
+    ASSERT_TRUE(
+        QFile::link(em(QStringLiteral("TALVO.EXE")), em(QStringLiteral(".vvz-link-q1w2e3"))));
     Processo copia = Processo::travar(vivo);
 
     EXPECT_EQ(plat::limparTemporarios(s(dir.path())),
               (std::vector<std::string>{".vvz-TALVO.EXE-a1B2c3"}));
-    EXPECT_EQ(entradas(dir.path()),
-              (QStringList{QStringLiteral(".vvz-PREPARO.EXE-x9Y8z7"), QStringLiteral(".vvz-link-q1w2e3"),
-                           QStringLiteral(".vvz-pasta"), QStringLiteral("TALVO.EXE")}));
+    EXPECT_EQ(
+        entradas(dir.path()),
+        (QStringList{QStringLiteral(".vvz-PREPARO.EXE-x9Y8z7"), QStringLiteral(".vvz-link-q1w2e3"),
+                     QStringLiteral(".vvz-pasta"), QStringLiteral("TALVO.EXE")}));
     copia.encerrar();
     EXPECT_EQ(plat::limparTemporarios(s(dir.path())),
               (std::vector<std::string>{".vvz-PREPARO.EXE-x9Y8z7"}));
@@ -189,7 +191,8 @@ TEST_F(Plataforma, TemporariesOfDeadCopiesGoAndLiveOnesStay) {
 
     // A copy's own temporary file is never taken for a dead one while it writes.
     escrever(em(QStringLiteral("grande.exe")), QByteArray(8 << 20, 'g'));
-    EXPECT_FALSE(plat::copiar(s(em(QStringLiteral("grande.exe"))), s(em(QStringLiteral("TALVO.EXE")))));
+    EXPECT_FALSE(
+        plat::copiar(s(em(QStringLiteral("grande.exe"))), s(em(QStringLiteral("TALVO.EXE")))));
     EXPECT_EQ(ler(em(QStringLiteral("TALVO.EXE"))).size(), 8 << 20);
 }
 

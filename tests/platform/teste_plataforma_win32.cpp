@@ -35,9 +35,9 @@ HANDLE abrirSemCompartilhar(const std::string& arquivo) {
 
 /// Polls until the process ends; false when it is still running after a minute (the helper
 /// ends by itself once its mark is gone).
-bool esperarFim(int pid) {
+bool esperarFim(int pid, int* codigo = nullptr) {
     for (int volta = 0; volta < 3000; ++volta) {
-        if (plat::processoTerminou(pid)) return true;
+        if (plat::processoTerminou(pid, codigo)) return true;
         ::Sleep(20);
     }
     return false;
@@ -146,12 +146,39 @@ TEST_F(PlataformaWin32, TheElevatedStartKeepsTheProcessToWaitFor) {
     const auto recebido = esperarSaida(saida, 1);
     EXPECT_FALSE(plat::processoTerminou(pid));
     std::filesystem::remove(caminhoDe(marca));
-    EXPECT_TRUE(esperarFim(pid));
+    int codigo = -2;
+    EXPECT_TRUE(esperarFim(pid, &codigo));
+    EXPECT_EQ(codigo, 0);
     ASSERT_EQ(recebido.size(), 2u);
     EXPECT_TRUE(plat::mesmoNome(recebido[0], dir.caminho()));
     EXPECT_EQ(recebido[1], "/admin");
-    // A process that is not ours has nothing to wait for.
-    EXPECT_TRUE(plat::processoTerminou(0x7ffffff0));
+    // A process that is not ours has nothing to wait for, and no status.
+    EXPECT_TRUE(plat::processoTerminou(0x7ffffff0, &codigo));
+    EXPECT_EQ(codigo, plat::kSaidaDesconhecida);
+
+    // The package's own status comes back: the helper refuses too few arguments with 2.
+    ASSERT_FALSE(plat::iniciarElevado(programa, {}, dir.caminho(), pid));
+    EXPECT_TRUE(esperarFim(pid, &codigo));
+    EXPECT_EQ(codigo, 2);
+}
+
+// A copy's temporary file goes only once nobody writes it: one whose maker is alive, or that is
+// held open, stays.
+TEST_F(PlataformaWin32, TemporariesOfDeadCopiesGoAndLiveOnesStay) {
+    const std::string morto = em(".vvz-TALVO.EXE-4000000-1");
+    const std::string vivo =
+        em(".vvz-PREPARO.EXE-" + std::to_string(::GetCurrentProcessId()) + "-2");
+    const std::string aberto = em(".vvz-Trm.exe-4000001-3");
+    for (const std::string& f : {morto, vivo, aberto}) escrever(f, "x");
+    const HANDLE h = ::CreateFileW(largo(aberto).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(plat::limparTemporarios(dir.caminho()),
+              std::vector<std::string>{".vvz-TALVO.EXE-4000000-1"});
+    ::CloseHandle(h);
+    EXPECT_EQ(plat::limparTemporarios(dir.caminho()),
+              std::vector<std::string>{".vvz-Trm.exe-4000001-3"});
+    EXPECT_TRUE(std::filesystem::exists(caminhoDe(vivo)));
 }
 
 TEST_F(PlataformaWin32, AStartIsCheckedBeforeItHappens) {

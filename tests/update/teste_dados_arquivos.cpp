@@ -366,8 +366,8 @@ TEST(DadosArquivos, FileReaderFindsThePiecesWhereverTheyLie) {
     // The file reader takes the headers from the first bytes and the resource section in one
     // more read: pieces past the first, beyond a section larger than one read, or cut short by
     // the end of the file must read as the reader of bytes reads them.
-    const auto sao = imagem(
-        versao({texto(u"ProductVersion", u"11.01.0123"), texto(u"CompanyName", u"Talvo")}));
+    const auto sao =
+        imagem(versao({texto(u"ProductVersion", u"11.01.0123"), texto(u"CompanyName", u"Talvo")}));
     const std::size_t secao = 0x58 + 0xE0;
     const auto abrir = [](std::vector<std::uint8_t> b, std::size_t onde, std::size_t n) {
         b.insert(b.begin() + static_cast<std::ptrdiff_t>(onde), n, 0);
