@@ -6,6 +6,7 @@
 #include "Pacote.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
+#include "app/ExecucaoUnica.h"
 #include "app/PainelLocais.h"
 #include "registry/BancoUpdater.h"
 
@@ -258,6 +259,36 @@ TEST_F(Loja, NoRunStartsWhileAPaneFillsOrInsideAnotherRun) {
         for (const auto& m : interacao.mensagens) ADD_FAILURE() << m.texto.toStdString();
         EXPECT_EQ(habilitados(), c.depois);
     }
+}
+
+// The window's runs share the start folder's lock with every other process: while another one
+// holds it, a click on a run button says what runs there and changes nothing.
+TEST_F(Loja, ARunRefusesWhileAnotherHoldsTheStartFolder) {
+    plataforma::ArquivoDeBloqueio outra;
+    std::error_code erro;
+    ASSERT_EQ(outra.obter(arquivoDaExecucao(dir.path()).toStdString(),
+                          plataforma::ArquivoDeBloqueio::Modo::exclusivo, erro),
+              plataforma::ArquivoDeBloqueio::Resultado::obtido);
+    ASSERT_TRUE(outra.descrever("baixando os arquivos de atualização (processo 99)"));
+    const QByteArray talvo = ler(em(QStringLiteral("loja/TALVO.EXE")));
+
+    EXPECT_FALSE(app.atualizar());
+    EXPECT_FALSE(app.restaurar());
+    ASSERT_EQ(interacao.mensagens.size(), 2u);
+    for (const auto& m : interacao.mensagens) {
+        EXPECT_EQ(m.icone, Icone::aviso);
+        EXPECT_EQ(m.texto, QStringLiteral("Outra execução do Vuveruzarav já está baixando os "
+                                          "arquivos de atualização (processo 99) nesta pasta. "
+                                          "Aguarde até que ela termine e tente novamente."));
+    }
+    EXPECT_FALSE(app.historico().texto().contains(QStringLiteral("INICIANDO")));
+    EXPECT_EQ(ler(em(QStringLiteral("loja/TALVO.EXE"))), talvo);
+
+    outra.liberar();
+    interacao.mensagens.clear();
+    EXPECT_TRUE(app.atualizar());
+    EXPECT_EQ(ler(em(QStringLiteral("loja/TALVO.EXE"))),
+              executavelComVersao(QStringLiteral("11.01.0124")));
 }
 
 TEST_F(Loja, AFailedLocationsFillLeavesTheRunButtonsToTheRules) {
