@@ -273,6 +273,8 @@ TEST_F(Loja, ARunRefusesWhileAnotherHoldsTheStartFolder) {
     const QByteArray talvo = ler(em(QStringLiteral("loja/TALVO.EXE")));
 
     EXPECT_FALSE(app.atualizar());
+    // The panes are filled again after any run: the operator checks the backup once more.
+    marcarBackup();
     EXPECT_FALSE(app.restaurar());
     ASSERT_EQ(interacao.mensagens.size(), 2u);
     for (const auto& m : interacao.mensagens) {

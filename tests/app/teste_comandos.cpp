@@ -288,7 +288,8 @@ TEST_F(ComandosEmProcesso, UpdateWarningsShowTheNormalPointer) {
              escrever(p.versoes() + QStringLiteral("/MAG110124.EXE"), "#!/bin/sh\nexit 2\n");
              return std::nullopt;
          },
-         QStringLiteral("Para atualizar os programas do Talvo será necessário")},
+         QStringLiteral("Não foi possível descompactar o arquivo de atualização MAG110124.EXE: "
+                        "o pacote terminou com o código de saída 2")},
         {"backup folder blocked",
          [&](const PastaDeExecucao& p) {
              pacote(p, QStringLiteral("MAG110124.EXE"));
