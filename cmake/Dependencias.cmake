@@ -11,6 +11,14 @@ find_package(Qt6 6.4 QUIET COMPONENTS ${VVZ_COMPONENTES_QT})
 find_package(SQLite3 QUIET)
 find_package(ODBC QUIET)
 find_package(pugixml QUIET)
+# libsodium ships no CMake package; its pkg-config file is there on Debian and in MSYS2.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(SODIUM QUIET IMPORTED_TARGET libsodium)
+  # Every HTTP request goes through libcurl; OpenSSL's libcrypto hashes a package as it arrives.
+  pkg_check_modules(CURL QUIET IMPORTED_TARGET libcurl>=7.85)
+  pkg_check_modules(LIBCRYPTO QUIET IMPORTED_TARGET libcrypto>=1.1.1)
+endif()
 
 # Where each one comes from: Debian's packages here, the Qt installer or MSYS2/vcpkg on Windows.
 if(WIN32)
@@ -23,11 +31,22 @@ its toolchain file); or point -DSQLite3_INCLUDE_DIR and -DSQLite3_LIBRARY at it"
 that the compiler's own libraries are on its path")
   set(VVZ_ORIGEM_PUGIXML "pugixml (MSYS2 mingw-w64-ucrt-x86_64-pugixml, or vcpkg pugixml); or \
 -Dpugixml_DIR=<folder of pugixml-config.cmake>")
+  set(VVZ_ORIGEM_SODIUM "libsodium and pkg-config (MSYS2 mingw-w64-ucrt-x86_64-libsodium and \
+mingw-w64-ucrt-x86_64-pkgconf); or point PKG_CONFIG_PATH at the folder of libsodium.pc")
+  set(VVZ_ORIGEM_CURL "libcurl 7.85 or newer (MSYS2 mingw-w64-ucrt-x86_64-curl); or point \
+PKG_CONFIG_PATH at the folder of libcurl.pc")
+  set(VVZ_ORIGEM_LIBCRYPTO "OpenSSL's libcrypto 1.1.1 or newer (MSYS2 \
+mingw-w64-ucrt-x86_64-openssl); or point PKG_CONFIG_PATH at the folder of libcrypto.pc")
 else()
   set(VVZ_ORIGEM_QT "Qt 6.4 or newer (Debian: qt6-base-dev qt6-svg-dev)")
   set(VVZ_ORIGEM_SQLITE "SQLite 3 (Debian: libsqlite3-dev)")
   set(VVZ_ORIGEM_ODBC "the unixODBC driver manager (Debian: unixodbc-dev)")
   set(VVZ_ORIGEM_PUGIXML "pugixml (Debian: libpugixml-dev)")
+  set(VVZ_ORIGEM_SODIUM "libsodium, found through pkg-config (Debian: libsodium-dev pkg-config)")
+  set(VVZ_ORIGEM_CURL "libcurl 7.85 or newer, found through pkg-config (Debian: \
+libcurl4-openssl-dev pkg-config)")
+  set(VVZ_ORIGEM_LIBCRYPTO "OpenSSL's libcrypto, found through pkg-config (Debian: libssl-dev \
+pkg-config)")
 endif()
 
 set(VVZ_FALTAM "")
@@ -49,6 +68,15 @@ if(NOT ODBC_FOUND)
 endif()
 if(NOT pugixml_FOUND)
   string(APPEND VVZ_FALTAM "\n  - ${VVZ_ORIGEM_PUGIXML}")
+endif()
+if(NOT TARGET PkgConfig::SODIUM)
+  string(APPEND VVZ_FALTAM "\n  - ${VVZ_ORIGEM_SODIUM}")
+endif()
+if(NOT TARGET PkgConfig::CURL)
+  string(APPEND VVZ_FALTAM "\n  - ${VVZ_ORIGEM_CURL}")
+endif()
+if(NOT TARGET PkgConfig::LIBCRYPTO)
+  string(APPEND VVZ_FALTAM "\n  - ${VVZ_ORIGEM_LIBCRYPTO}")
 endif()
 
 if(VVZ_FALTAM)

@@ -9,6 +9,11 @@ pacotes=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev
   libsqlite3-dev libpugixml-dev libcpp-httplib-dev
+  # The packages' signatures: libsodium checks them; the tests sign with the real minisign.
+  libsodium-dev minisign
+  # HTTP: every request goes through libcurl (its OpenSSL build); OpenSSL's libcrypto hashes a
+  # package as it arrives; zlib compresses what the stand-in site sends compressed on purpose.
+  libcurl4-openssl-dev libssl-dev zlib1g-dev
   # ODBC: the driver manager's headers; the servers' drivers (PostgreSQL, and SQLite3 as a
   # serverless one) and PostgreSQL itself for the tests of the ODBC engine.
   unixodbc-dev odbc-postgresql libsqliteodbc postgresql-15
@@ -17,8 +22,10 @@ pacotes=(
   libgtest-dev openssl strace
   # Packages made by a real self-extractor (the 7-Zip console SFX) for the update tests.
   p7zip-full
-  # The download benchmark measures against curl.
-  curl
+  # Real peers of the HTTP tests and the download benchmark: nginx serves packages (ranges, TLS
+  # with openssl's certificates), tinyproxy is a proxy that demands a login; the benchmark
+  # measures against curl.
+  nginx tinyproxy curl
   # The Debian package: dpkg-shlibdeps (dpkg-dev) fills in its dependencies, lintian and
   # desktop-file-validate check it.
   dpkg-dev lintian desktop-file-utils
