@@ -34,10 +34,18 @@ if [ ! -e Vuveruzarav.mdb ]; then
   primeira=1
 fi
 
+# The maker's key pair for the demo (unencrypted, made once): the site's packages are signed
+# with it and the updater is given its public key, so a download and an update check it.
+mkdir -p chave
+if [ ! -f chave/demo.key ]; then
+  minisign -G -W -p chave/demo.pub -s chave/demo.key >/dev/null
+fi
+chave_publica=$(sed -n 2p chave/demo.pub)
+
 # The site's packages (small self-extracting scripts that unpack version 11.01.0124 of the
-# programs) with their SHA-256 digests, written on every start so that a download in the demo
-# brings packages the update can run. The first start also puts them in Versoes, so that every
-# pane has something to show and a run can be tried at once.
+# programs) with their SHA-256 digests and signatures, written on every start so that a download
+# in the demo brings packages the update can run. The first start also puts them in Versoes, so
+# that every pane has something to show and a run can be tried at once.
 mkdir -p site
 for p in MAG:Talvo.exe TRM:Trm.exe BLC:Blc.exe OF:TalvoOF.exe; do
   codigo=${p%%:*}; nome=${p#*:}; versao=110124; [ "$codigo" = OF ] && versao=1101124
@@ -51,7 +59,10 @@ printf 'preparo 11.01.0124' > PREPARO.EXE
 printf 'relatorios' > TalvoRel.dll
 PACOTE
   (cd site && sha256sum "$pacote" > "$pacote.sha256")
-  if [ -n "${primeira:-}" ]; then cp "site/$pacote" "site/$pacote.sha256" Versoes/; fi
+  minisign -S -s chave/demo.key -m "site/$pacote" -t "$pacote, demonstração" >/dev/null
+  if [ -n "${primeira:-}" ]; then
+    cp "site/$pacote" "site/$pacote.sha256" "site/$pacote.minisig" Versoes/
+  fi
 done
 
 # The stand-in for the maker's site, on a free loopback port, for as long as the updater runs.
@@ -60,7 +71,8 @@ pid_site=$!
 trap 'kill $pid_site 2>/dev/null' EXIT
 for _ in $(seq 50); do grep -q '^porta ' .site.saida 2>/dev/null && break; sleep 0.1; done
 porta=$(sed -n 's/^porta //p' .site.saida)
-printf '[Site]\nEndereco=http://127.0.0.1:%s\n' "$porta" > Vuveruzarav.ini
+printf '[Site]\nEndereco=http://127.0.0.1:%s\nChavePublica=%s\n' "$porta" "$chave_publica" \
+  > Vuveruzarav.ini
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   "$executavel" "$@"
 else

@@ -292,6 +292,11 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
                 return s.recusar(QStringLiteral("O download não pode ser feito: "),
                                  QStringLiteral("%1 não tem local registrado.").arg(p.codigo));
 
+    // Said once, so that nobody takes an unchecked download for a checked one.
+    if (s.amb_.config.chavePublicaSite().isEmpty())
+        interacao.mensagem(QStringLiteral("As assinaturas dos pacotes não são conferidas: nenhuma "
+                                          "chave pública foi configurada ([Site] ChavePublica)."),
+                           Icone::aviso, Botoes::ok);
     DownloadsWEB controle(interacao);
     // As the window shows it: "Magnus, 46% de 2.9M".
     controle.setMostrarTamanhoProgresso(true);

@@ -7,6 +7,7 @@
 #include "base/Nos.h"
 #include "base/Programas.h"
 #include "base/Versoes.h"
+#include "net/Assinatura.h"
 #include "platform/Plataforma.h"
 #include "platform/VersaoPE.h"
 #include "update/Cookies.h"
@@ -320,6 +321,11 @@ private:
             if (std::error_code c = plat::mudarPastaAtual(e_.PastaVersoes.toStdString()))
                 return erro(
                     {erros::kCaminhoNaoEncontrado, QString::fromLocal8Bit(c.message().c_str())});
+            // Right before it runs: the bytes that will run carry the maker's signature.
+            if (!assinaturaConfere(p, pacote)) {
+                pVoltarPastaInicial(amb_);
+                return Desfecho::parar;
+            }
             std::vector<std::string> argumentos;
             for (const QString& a : kArgumentosPacote) argumentos.push_back(a.toStdString());
             int pid = -1;
@@ -340,6 +346,41 @@ private:
         }
         pEsperar(amb_, 1.0);
         return Desfecho::ok;
+    }
+
+    /// With the maker's key set, the package must carry its signature (`<package>.minisig`
+    /// beside it) and match it; otherwise nothing is started, and the history and the warning
+    /// say why. Without a key, nothing is asked.
+    bool assinaturaConfere(const Programa& p, const QString& pacote) {
+        const QString textoChave = amb_.config.chavePublicaSite();
+        if (textoChave.isEmpty()) return true;
+        const QString nome = nomePacote(p, versaoDaLinha(p));
+        QString motivo;
+        const std::optional<ChavePublica> chave = fLerChavePublica(textoChave.toLatin1(), &motivo);
+        if (!chave) {
+            motivo = QStringLiteral("a chave pública da configuração ([Site] ChavePublica) não "
+                                    "pôde ser lida: %1")
+                         .arg(motivo);
+        } else {
+            QFile arquivo(QString::fromStdString(
+                plat::resolverNome((pacote + kExtensaoAssinatura).toStdString())));
+            if (!arquivo.exists())
+                motivo = QStringLiteral("o pacote não tem assinatura (%1%2)")
+                             .arg(nome, kExtensaoAssinatura);
+            else if (!arquivo.open(QIODevice::ReadOnly))
+                motivo = QStringLiteral("a assinatura (%1%2) não pôde ser lida")
+                             .arg(nome, kExtensaoAssinatura);
+            else
+                motivo = fVerificarAssinatura(pacote, arquivo.read(kTamanhoMaximoAssinatura + 1),
+                                              *chave);
+        }
+        if (motivo.isEmpty()) return true;
+        const QString texto =
+            QStringLiteral("O pacote %1 foi recusado: %2. Nada foi iniciado nem substituído.")
+                .arg(nome, motivo);
+        anotarPasso(texto);
+        aviso(texto);
+        return false;
     }
 
     /// A package that could not be unpacked whole: nothing of any program has been replaced yet,

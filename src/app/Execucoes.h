@@ -12,6 +12,10 @@ class Aplicacao;
 enum class Resumo { ausente, confere, ilegivel, naoConfere };
 Resumo fConferirResumo(const QString& pacote);
 
+/// The maker's signature of a package lies beside it under its name and this extension, on the
+/// site as in Versoes.
+inline const QString kExtensaoAssinatura = QStringLiteral(".minisig");
+
 /// Unpacks the newest package of every checked program and, location by location, backs up and
 /// replaces its executable and companion files, writing every step to the history. True when
 /// the run reached its end ("FIM DAS ATUALIZAÇÕES").

@@ -53,6 +53,10 @@ QString Configuracao::enderecoSite() const {
     return e;
 }
 
+QString Configuracao::chavePublicaSite() const {
+    return valor(QStringLiteral("Site"), QStringLiteral("ChavePublica"), QString());
+}
+
 QString Configuracao::chaveSite() const {
     return valor(QStringLiteral("Site"), QStringLiteral("Chave"),
                  QString::fromLatin1(kChavePadrao));

@@ -16,6 +16,9 @@ public:
     QString enderecoSite() const;
     /// [Site] Chave: the cipher key shared with the site.
     QString chaveSite() const;
+    /// [Site] ChavePublica: the maker's public key, the key line of a minisign public key file
+    /// ("RW..."); "" (built in) when packages are not checked for a signature.
+    QString chavePublicaSite() const;
     /// [Site] TempoLimite: the most seconds a request may take before it counts as failed.
     int tempoLimiteSite() const;
     /// [Base] Senha: the updater database's password.

@@ -2,6 +2,7 @@
 // updater in Versoes, registered folders with real files, the stand-in site.
 
 #include "Arquivos.h"
+#include "Minisign.h"
 #include "Pacote.h"
 #include "PastaDeExecucao.h"
 #include "PastaLimitada.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -862,6 +864,74 @@ TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
     EXPECT_EQ(conteudoDe(c.backups() + QStringLiteral("/1101123-2")).size(), 1u);
     // The lock is gone with the run.
     EXPECT_FALSE(QFileInfo::exists(c.caminho(QStringLiteral("Vuveruzarav.trava"))));
+}
+
+// With the maker's key set, only a package signed by it runs: right before the start, the
+// bytes that will run are checked against the signature beside them. A refused package is not
+// started, nothing is replaced, and the history says why.
+TEST(Atualizacao, WithAKeyOnlyASignedPackageRuns) {
+    QTemporaryDir chaves;
+    ParDeChaves maker, outra;
+    const QString faltou = maker.gerar(chaves.path(), QStringLiteral("fabricante")) +
+                           outra.gerar(chaves.path(), QStringLiteral("outra"));
+    if (!faltou.isEmpty()) {
+        if (naIntegracaoContinua()) FAIL() << faltou.toStdString();
+        GTEST_SKIP() << faltou.toStdString();
+    }
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> assinar;  // the package's path
+        QString motivo;  // "" when the package runs
+    };
+    const Caso casos[] = {
+        {"pre-hashed", [&](const QString& p) { ASSERT_EQ(maker.assinar(p), QString()); }, {}},
+        {"legacy", [&](const QString& p) { ASSERT_EQ(maker.assinar(p, true), QString()); }, {}},
+        {"unsigned", [](const QString&) {},
+         QStringLiteral("o pacote não tem assinatura (MAG110124.EXE.minisig)")},
+        {"signed by another key",
+         [&](const QString& p) { ASSERT_EQ(outra.assinar(p), QString()); },
+         QStringLiteral("a assinatura é de outra chave")},
+        {"changed after signing",
+         [&](const QString& p) {
+             ASSERT_EQ(maker.assinar(p), QString());
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("\n: >iniciado\n");
+         },
+         QStringLiteral("a assinatura não confere com o pacote")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        PastaDeExecucao c;
+        const QString loja = c.local(0, QStringLiteral("loja"), magnus());
+        pacoteMagnus(c);
+        const QString pacote = c.versoes() + QLatin1Char('/') + kPacoteMagnus;
+        caso.assinar(pacote);
+        QFile ini(c.caminho(QStringLiteral("Vuveruzarav.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("ChavePublica=" + maker.linhaPublica() + "\n");
+        ini.close();
+
+        const Execucao s = c.rodar({QStringLiteral("--atualizar")});
+        if (caso.motivo.isEmpty()) {
+            EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+            EXPECT_EQ(lerSemCaixa(loja, QStringLiteral("TALVO.EXE")), kTalvoNovo);
+            continue;
+        }
+        EXPECT_EQ(s.codigo, 1);
+        const QString recusa = QStringLiteral("O pacote MAG110124.EXE foi recusado: ");
+        EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: ") + recusa + caso.motivo))
+            << s.err.toStdString();
+        EXPECT_TRUE(s.err.endsWith(QStringLiteral(". Nada foi iniciado nem substituído.\n")))
+            << s.err.toStdString();
+        EXPECT_TRUE(s.out.contains(QStringLiteral("\t\t") + recusa + caso.motivo))
+            << s.out.toStdString();
+        EXPECT_FALSE(s.out.contains(QStringLiteral("FIM DAS ATUALIZAÇÕES")));
+        EXPECT_EQ(conteudoDe(loja), magnus());
+        EXPECT_TRUE(entradas(c.backups()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(c.versoes() + QStringLiteral("/iniciado")));
+        EXPECT_FALSE(QFileInfo::exists(c.versoes() + QStringLiteral("/Talvo.exe")));
+    }
 }
 
 TEST(Atualizacao, AMatchingDigestLetsThePackageRun) {

@@ -337,6 +337,10 @@ struct PastaDeDownload {
 
 }  // namespace
 
+const QString kSemChave = QStringLiteral(
+    "aviso: As assinaturas dos pacotes não são conferidas: nenhuma chave pública foi configurada "
+    "([Site] ChavePublica).\n");
+
 TEST(Baixar, NamedProgramsComeALineEachAndStayTickedForTheNextRun) {
     PastaDeDownload p;
     const QByteArray magnus(600 * 1024, 'm'), of(300 * 1024, 'o');
@@ -354,7 +358,8 @@ TEST(Baixar, NamedProgramsComeALineEachAndStayTickedForTheNextRun) {
         << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\tTalvo OF, 100% de ")))
         << linhas[1].toStdString();
-    EXPECT_EQ(s.err, QStringLiteral("informacao: Arquivos baixados com sucesso.\n"));
+    // Without the maker's key, --baixar says once that signatures go unchecked.
+    EXPECT_EQ(s.err, kSemChave + QStringLiteral("informacao: Arquivos baixados com sucesso.\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
     EXPECT_EQ(ler(p.versoes(QStringLiteral("OF1101124.EXE"))), of);
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
@@ -380,7 +385,7 @@ TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
     EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("MAG110124.EXE\tfalhou\t")));
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\t")));
     // Only the warning: the refused package leaves no line of Qt's own behind.
-    EXPECT_EQ(s.err, QStringLiteral("aviso: Nem todos os arquivos foram baixados:\n"
+    EXPECT_EQ(s.err, kSemChave + QStringLiteral("aviso: Nem todos os arquivos foram baixados:\n"
                                     "MAG110124.EXE: Erro HTTP 404 (Not Found)\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));

@@ -3,6 +3,7 @@
 // reading of both files.
 
 #include "Arquivos.h"
+#include "Minisign.h"
 #include "PastaLimitada.h"
 #include "net/Assinatura.h"
 
@@ -19,6 +20,7 @@
 using namespace vvz;
 using vvz::teste::escrever;
 using vvz::teste::ler;
+using vvz::teste::minisign;
 
 namespace {
 
@@ -39,18 +41,6 @@ struct Material {
     QByteArray linhaDaChave() const { return chavePub.split('\n').value(1); }
     ChavePublica chave() const { return *fLerChavePublica(chavePub); }
 };
-
-/// Runs minisign; "" when it ended well, its complaint otherwise.
-QString minisign(const QStringList& argumentos) {
-    QProcess p;
-    p.start(QStringLiteral("minisign"), argumentos);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("minisign %1: %2 %3")
-            .arg(argumentos.join(QLatin1Char(' ')), p.errorString(),
-                 QString::fromLocal8Bit(p.readAllStandardError()));
-    return {};
-}
 
 /// Odd bytes, the same on every run; an odd size, so no chunk size divides it.
 QByteArray bytesDePacote() {
