@@ -4,6 +4,7 @@
 #include "Execucoes.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
+#include "net/Assinatura.h"
 #include "net/DownloadsWEB.h"
 #include "net/LerASP.h"
 #include "platform/Plataforma.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <filesystem>
+#include <map>
 
 namespace vvz {
 
@@ -33,31 +35,42 @@ constexpr std::int64_t kTamanhoMagnus = 3000000;
 constexpr std::int64_t kTamanhoOutros = 1700000;
 // The least time between two yields to the message loop during a download, in milliseconds.
 constexpr qint64 kIntervaloPausa = 50;
-// A digest file holds a line of hex and perhaps the name: anything longer is not one.
-constexpr qint64 kMaiorResumo = 4096;
+/// A small file the site publishes beside a package, under the package's name and an extension:
+/// its digest and its signature.
+struct Companheiro {
+    QString extensao;
+    QString nome;        ///< as the failures name it
+    QString naoBaixado;  ///< the failure of its download, before the reason
+    qint64 limite;       ///< anything longer is not one
+};
+// A digest file holds a line of hex and perhaps the name.
+const Companheiro kResumo{kExtensaoResumo, QStringLiteral("o resumo SHA-256"),
+                          QStringLiteral("o resumo SHA-256 não pôde ser baixado"), 4096};
+const Companheiro kAssinatura{kExtensaoAssinatura, QStringLiteral("a assinatura"),
+                              QStringLiteral("a assinatura não pôde ser baixada"),
+                              kTamanhoMaximoAssinatura};
 
 /// The outcome of fetching a small file.
 enum class Busca { ok, ausente, falhou };
 
 /// Fetches a small file whole, within the site's time limit; a 404 says the site has none.
-Busca buscarPequeno(const QString& url, int tempoLimite, Interacao& interacao, QByteArray& corpo,
-                    QString& motivo) {
-    // The window keeps painting while the digest comes.
-    const BuscaLimitada r = fBuscarLimitado(url, kMaiorResumo, tempoLimite, false, corpo,
+Busca buscarPequeno(const QString& url, const Companheiro& c, int tempoLimite,
+                    Interacao& interacao, QByteArray& corpo, QString& motivo) {
+    // The window keeps painting while the file comes.
+    const BuscaLimitada r = fBuscarLimitado(url, c.limite, tempoLimite, false, corpo,
                                             [&interacao] { interacao.processarMensagens(); });
     if (r.grandeDemais) {
-        motivo = QStringLiteral("o resumo SHA-256 do site é grande demais");
+        motivo = QStringLiteral("%1 do site é grande demais").arg(c.nome);
         return Busca::falhou;
     }
     if (r.esgotado) {
-        motivo =
-            QStringLiteral("o site não enviou o resumo SHA-256 em %1 segundos").arg(tempoLimite);
+        motivo = QStringLiteral("o site não enviou %1 em %2 segundos").arg(c.nome).arg(tempoLimite);
         return Busca::falhou;
     }
     if (r.status == 404) return Busca::ausente;
     if (r.erro != 0 || r.status != 200) {
-        motivo = QStringLiteral("o resumo SHA-256 não pôde ser baixado (%1)")
-                     .arg(r.status ? QStringLiteral("HTTP %1").arg(r.status) : r.textoErro);
+        motivo = QStringLiteral("%1 (%2)").arg(
+            c.naoBaixado, r.status ? QStringLiteral("HTTP %1").arg(r.status) : r.textoErro);
         return Busca::falhou;
     }
     return Busca::ok;
@@ -319,42 +332,48 @@ QString ExecucaoDownloads::pastaChegada() const {
 }
 
 void ExecucaoDownloads::descartar(const QString& chegada, const QString& pacote) {
-    for (const QString& nome : {pacote, pacote + kExtensaoResumo})
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo, pacote + kExtensaoAssinatura})
         if (QFile::exists(chegada + nome)) plat::excluir((chegada + nome).toStdString());
 }
 
 ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& chegada,
                                                                  const QString& pacote,
                                                                  QString& motivo) {
-    QByteArray corpo;
-    const Busca b = buscarPequeno(fEnderecoPacote(amb_.config, pacote + kExtensaoResumo),
-                                  amb_.config.tempoLimiteSite(), amb_.interacao, corpo, motivo);
-    if (fechando_) return Resultado::parar;
-    if (b == Busca::falhou) return Resultado::falhou;
-    if (b == Busca::ok) {
-        if (const std::error_code c = plat::gravar(
-                (chegada + pacote + kExtensaoResumo).toStdString(), corpo.toStdString())) {
-            motivo = QStringLiteral("o resumo SHA-256 não pôde ser gravado (%1)")
-                         .arg(QString::fromLocal8Bit(c.message().c_str()));
+    // The digest and the signature come beside the package, each when the site publishes it.
+    std::map<QString, QByteArray> companheiros;
+    for (const Companheiro* c : {&kResumo, &kAssinatura}) {
+        QByteArray corpo;
+        const Busca b = buscarPequeno(fEnderecoPacote(amb_.config, pacote + c->extensao), *c,
+                                      amb_.config.tempoLimiteSite(), amb_.interacao, corpo, motivo);
+        if (fechando_) return Resultado::parar;
+        if (b == Busca::falhou) return Resultado::falhou;
+        if (b == Busca::ausente) continue;
+        if (const std::error_code e = plat::gravar((chegada + pacote + c->extensao).toStdString(),
+                                                   corpo.toStdString())) {
+            motivo = QStringLiteral("%1 não pôde ser gravado (%2)")
+                         .arg(pacote + c->extensao, QString::fromLocal8Bit(e.message().c_str()));
             return Resultado::falhou;
         }
-        // Checked before it takes the place of the package already in Versoes.
-        if (fConferirResumo(chegada + pacote) != Resumo::confere) {
-            motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
-                         .arg(pacote, kExtensaoResumo);
-            return Resultado::falhou;
-        }
+        companheiros[c->extensao] = corpo;
     }
+    // Checked before it takes the place of the package already in Versoes.
+    if (companheiros.count(kExtensaoResumo) &&
+        fConferirResumo(chegada + pacote) != Resumo::confere) {
+        motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
+                     .arg(pacote, kExtensaoResumo);
+        return Resultado::falhou;
+    }
+    if (!conferirAssinatura(chegada + pacote, companheiros, motivo)) return Resultado::falhou;
     // The package first: a digest left over beside a new package makes the update refuse it,
     // never run it.
     const QString versoes = amb_.estado.PastaVersoes;
-    for (const QString& nome : {pacote, pacote + kExtensaoResumo}) {
+    for (const QString& nome :
+         {pacote, pacote + kExtensaoResumo, pacote + kExtensaoAssinatura}) {
         const std::string destino = plat::resolverNome((versoes + nome).toStdString());
         if (!QFile::exists(chegada + nome)) {
             // The site gives no digest: one of an earlier download no longer speaks for it.
             if (QFile::exists(QString::fromStdString(destino)) && !plat::excluir(destino)) {
-                motivo = QStringLiteral("o resumo SHA-256 anterior (%1) não pôde ser removido")
-                             .arg(nome);
+                motivo = QStringLiteral("o arquivo anterior %1 não pôde ser removido").arg(nome);
                 return Resultado::falhou;
             }
             continue;
@@ -377,6 +396,28 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
         if (substitui) plat::sincronizarPasta(versoes.toStdString());
     }
     return Resultado::ok;
+}
+
+bool ExecucaoDownloads::conferirAssinatura(const QString& arquivo,
+                                           const std::map<QString, QByteArray>& companheiros,
+                                           QString& motivo) const {
+    const QString textoChave = amb_.config.chavePublicaSite();
+    if (textoChave.isEmpty()) return true;
+    const std::optional<ChavePublica> chave = fLerChavePublica(textoChave.toLatin1(), &motivo);
+    if (!chave) {
+        motivo = QStringLiteral("a chave pública da configuração ([Site] ChavePublica) não pôde "
+                                "ser lida, e sem ela a assinatura não é conferida: %1")
+                     .arg(motivo);
+        return false;
+    }
+    const auto assinatura = companheiros.find(kExtensaoAssinatura);
+    if (assinatura == companheiros.end()) {
+        motivo = QStringLiteral("o site não publica a assinatura do pacote (%1)")
+                     .arg(arquivo.section(separadorCaminho(), -1) + kExtensaoAssinatura);
+        return false;
+    }
+    motivo = fVerificarAssinatura(arquivo, assinatura->second, *chave);
+    return motivo.isEmpty();
 }
 
 }  // namespace vvz

@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,12 @@ private:
     /// Fetches the digest the site publishes beside the arrived package, checks the package
     /// against it and puts both in Versoes.
     Resultado conferirEGuardar(const QString& chegada, const QString& pacote, QString& motivo);
+    /// With the maker's key set, the arrived package must carry its signature and match it;
+    /// the reason otherwise ("… assinatura …"). `companheiros`: the small files that came with
+    /// it, by extension.
+    bool conferirAssinatura(const QString& arquivo,
+                            const std::map<QString, QByteArray>& companheiros,
+                            QString& motivo) const;
     /// The folder of Versoes where packages arrive.
     QString pastaChegada() const;
     /// Removes what a download of the package left where packages arrive.

@@ -4,6 +4,8 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
+#include "Minisign.h"
+#include "PastaLimitada.h"
 #include "SiteLocal.h"
 #include "app/ExecucaoDownloads.h"
 #include "app/Execucoes.h"
@@ -16,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 using namespace vvz;
@@ -123,8 +126,10 @@ TEST_F(Downloads, BringsEveryTickedPackageWithItsDigestAndRecordsTheChoices) {
     EXPECT_EQ(pedidosDePacotes(),
               (QStringList{QStringLiteral("GET /Download/Talvo11/MAG110124.EXE"),
                            QStringLiteral("GET /Download/Talvo11/MAG110124.EXE.sha256"),
+                           QStringLiteral("GET /Download/Talvo11/MAG110124.EXE.minisig"),
                            QStringLiteral("GET /Download/Talvo11/OF1101124.EXE"),
-                           QStringLiteral("GET /Download/Talvo11/OF1101124.EXE.sha256")}));
+                           QStringLiteral("GET /Download/Talvo11/OF1101124.EXE.sha256"),
+                           QStringLiteral("GET /Download/Talvo11/OF1101124.EXE.minisig")}));
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens[0].texto, QStringLiteral("Arquivos baixados com sucesso."));
     EXPECT_EQ(interacao.mensagens[0].icone, Icone::informacao);
@@ -136,6 +141,73 @@ TEST_F(Downloads, BringsEveryTickedPackageWithItsDigestAndRecordsTheChoices) {
     EXPECT_TRUE(terminados[0][1].toBool());
     EXPECT_TRUE(execucao.controlesHabilitados());
     EXPECT_FALSE(interacao.ocupado);
+}
+
+// With the maker's key set, a package takes its place in Versoes only signed by that key and
+// matching its signature, which comes with it; otherwise the earlier package stays whole and
+// the failure says why.
+TEST_F(Downloads, WithAKeyOnlyASignedPackageTakesItsPlace) {
+    QTemporaryDir chaves;
+    ParDeChaves maker, outra;
+    const QString faltou = maker.gerar(chaves.path(), QStringLiteral("fabricante")) +
+                           outra.gerar(chaves.path(), QStringLiteral("outra"));
+    if (!faltou.isEmpty()) {
+        if (naIntegracaoContinua()) FAIL() << faltou.toStdString();
+        GTEST_SKIP() << faltou.toStdString();
+    }
+    const QString noSite = QDir(pastaSite.path()).filePath(kMagnus);
+    struct Caso {
+        const char* nome;
+        std::function<void()> assinar;
+        QString motivo;  // "" when the package comes
+    };
+    const Caso casos[] = {
+        {"signed", [&] { ASSERT_EQ(maker.assinar(noSite), QString()); }, {}},
+        {"legacy signature", [&] { ASSERT_EQ(maker.assinar(noSite, true), QString()); }, {}},
+        {"unsigned", [] {},
+         QStringLiteral("o site não publica a assinatura do pacote (MAG110124.EXE.minisig)")},
+        {"another key", [&] { ASSERT_EQ(outra.assinar(noSite), QString()); },
+         QStringLiteral("a assinatura é de outra chave")},
+        {"changed after signing",
+         [&] {
+             ASSERT_EQ(maker.assinar(noSite), QString());
+             publicar(pastaSite.path(), kMagnus, magnus + "x", true);
+         },
+         QStringLiteral("a assinatura não confere com o pacote")},
+    };
+    iniciar();
+    QFile ini(em(QStringLiteral("Vuveruzarav.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("ChavePublica=" + maker.linhaPublica() + "\n");
+    ini.close();
+    amb.config = Configuracao::carregar(dir.path());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        publicar(pastaSite.path(), kMagnus, magnus, true);
+        QFile::remove(noSite + QStringLiteral(".minisig"));
+        for (const QString& nome : entradas(versoes())) QFile::remove(versoes(nome));
+        escrever(versoes(kMagnus), kVelho);
+        caso.assinar();
+        interacao.mensagens.clear();
+        ASSERT_TRUE(execucao.carregar());
+        execucao.marcar(kProgramaMagnus, true);
+        execucao.marcar(kProgramaOF, false);
+
+        const ExecucaoDownloads::Desfecho d = execucao.baixar();
+        if (caso.motivo.isEmpty()) {
+            EXPECT_EQ(d, ExecucaoDownloads::Desfecho::sucesso);
+            EXPECT_EQ(ler(versoes(kMagnus)), magnus);
+            EXPECT_EQ(ler(versoes(kMagnus + QStringLiteral(".minisig"))),
+                      ler(noSite + QStringLiteral(".minisig")));
+            continue;
+        }
+        EXPECT_EQ(d, ExecucaoDownloads::Desfecho::comFalhas);
+        EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
+        EXPECT_EQ(entradas(versoes()), QStringList{kMagnus});
+        ASSERT_EQ(execucao.falhas().size(), 1u);
+        EXPECT_TRUE(execucao.falhas()[0].motivo.startsWith(caso.motivo))
+            << execucao.falhas()[0].motivo.toStdString();
+    }
 }
 
 TEST_F(Downloads, NothingTickedRecordsEveryOfferedProgramUntickedAndSaysNothing) {
