@@ -282,4 +282,22 @@ QString fVerificarAssinatura(const QString& arquivo, const QByteArray& assinatur
     return verificador.concluir(arquivo);
 }
 
+QString fVerificarAssinaturaDoResumo(const QString& arquivo, const QByteArray& resumoBlake2b512,
+                                     const QByteArray& assinatura, const ChavePublica& chave) {
+    QString motivo;
+    const std::optional<Assinatura> a = fLerAssinatura(assinatura, &motivo);
+    if (!a) return QStringLiteral("a assinatura não pôde ser lida: %1").arg(motivo);
+    const QString outraChave = fConferirChave(chave, *a);
+    if (!outraChave.isEmpty()) return outraChave;
+    // The legacy signature is over the bytes themselves: only the file can answer for it.
+    if (!a->preHash || resumoBlake2b512.size() != static_cast<qsizetype>(kTamanhoResumo))
+        return fVerificarAssinatura(arquivo, assinatura, chave);
+    if (!sodiumPronto())
+        return QStringLiteral("a assinatura não pôde ser conferida: a libsodium não iniciou");
+    if (!confere(*a, chave, reinterpret_cast<const unsigned char*>(resumoBlake2b512.constData()),
+                 kTamanhoResumo))
+        return kNaoConfere;
+    return fConferirComentario(chave, *a);
+}
+
 }  // namespace vvz

@@ -78,4 +78,10 @@ private:
 QString fVerificarAssinatura(const QString& arquivo, const QByteArray& assinatura,
                              const ChavePublica& chave);
 
+/// The same from the package's BLAKE2b-512 digest (64 bytes), taken as its bytes arrived, so
+/// that the package is not read again; only a legacy signature, which is over the bytes
+/// themselves, reads the file.
+QString fVerificarAssinaturaDoResumo(const QString& arquivo, const QByteArray& resumoBlake2b512,
+                                     const QByteArray& assinatura, const ChavePublica& chave);
+
 }  // namespace vvz

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -394,3 +395,20 @@ TEST_F(Assinaturas, PublicKeysAreReadStrictly) {
 }
 
 }  // namespace
+
+// A download hands over the BLAKE2b-512 digest it took as the bytes arrived: the pre-hashed
+// signature is checked against it without reading the package again; a legacy one, which is
+// over the bytes themselves, still reads the file.
+TEST_F(Assinaturas, TheDigestTakenOnArrivalServesThePreHashedSignature) {
+    const QByteArray resumo = QCryptographicHash::hash(m->pacote, QCryptographicHash::Blake2b_512);
+    const QByteArray outro = QCryptographicHash::hash("outro", QCryptographicHash::Blake2b_512);
+    const QString semArquivo = m->em(QStringLiteral("nao-existe"));
+    EXPECT_EQ(fVerificarAssinaturaDoResumo(semArquivo, resumo, m->assinaturaPre, m->chave()), "");
+    EXPECT_EQ(fVerificarAssinaturaDoResumo(semArquivo, outro, m->assinaturaPre, m->chave()),
+              QStringLiteral("a assinatura não confere com o pacote"));
+    EXPECT_TRUE(fVerificarAssinaturaDoResumo(semArquivo, resumo, m->assinaturaOutra, m->chave())
+                    .startsWith(QStringLiteral("a assinatura é de outra chave")));
+    EXPECT_EQ(
+        fVerificarAssinaturaDoResumo(m->caminhoPacote(), outro, m->assinaturaLegada, m->chave()),
+        "");
+}
