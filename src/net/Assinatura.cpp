@@ -183,10 +183,11 @@ std::optional<Assinatura> fLerAssinatura(const QByteArray& conteudo, QString* mo
 }
 
 QString fIdChave(const std::array<unsigned char, 8>& id) {
-    // The tool reads the eight bytes as a little-endian number and prints it in hexadecimal.
-    QByteArray invertido(reinterpret_cast<const char*>(id.data()), qsizetype(id.size()));
-    std::reverse(invertido.begin(), invertido.end());
-    return QString::fromLatin1(invertido.toHex().toUpper());
+    // The tool reads the eight bytes as a little-endian number and prints it in hexadecimal,
+    // without leading zeros: shown the same way, the id can be found in the key file's comment.
+    quint64 numero = 0;
+    for (std::size_t i = id.size(); i-- > 0;) numero = (numero << 8) | id[i];
+    return QString::number(numero, 16).toUpper();
 }
 
 QString fComentarioConfiavel(const Assinatura& assinatura) {

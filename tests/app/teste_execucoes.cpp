@@ -831,10 +831,15 @@ TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
         SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
         const Execucao s = c.rodar(argumentos);
         EXPECT_EQ(s.codigo, 1);
-        EXPECT_TRUE(s.err.startsWith(QStringLiteral("aviso: Outra execução do Vuveruzarav já está "
-                                                    "atualizando os programas (processo %1, "
-                                                    "desde ")
-                                         .arg(primeira.processId())))
+        // (--baixar first says that no key is set, so signatures go unchecked.)
+        const QString recusa = QStringLiteral(
+                                   "aviso: Outra execução do Vuveruzarav já está atualizando os "
+                                   "programas (processo %1, desde ")
+                                   .arg(primeira.processId());
+        EXPECT_TRUE(s.err.startsWith(recusa) || s.err.contains(QLatin1Char('\n') + recusa))
+            << s.err.toStdString();
+        EXPECT_EQ(s.err.count(QStringLiteral("aviso: ")),
+                  argumentos[0] == QStringLiteral("--baixar") ? 2 : 1)
             << s.err.toStdString();
         EXPECT_TRUE(s.err.endsWith(
             QStringLiteral(") nesta pasta. Aguarde até que ela termine e tente novamente.\n")))
@@ -881,15 +886,14 @@ TEST(Atualizacao, WithAKeyOnlyASignedPackageRuns) {
     struct Caso {
         const char* nome;
         std::function<void(const QString&)> assinar;  // the package's path
-        QString motivo;  // "" when the package runs
+        QString motivo;                               // "" when the package runs
     };
     const Caso casos[] = {
         {"pre-hashed", [&](const QString& p) { ASSERT_EQ(maker.assinar(p), QString()); }, {}},
         {"legacy", [&](const QString& p) { ASSERT_EQ(maker.assinar(p, true), QString()); }, {}},
         {"unsigned", [](const QString&) {},
          QStringLiteral("o pacote não tem assinatura (MAG110124.EXE.minisig)")},
-        {"signed by another key",
-         [&](const QString& p) { ASSERT_EQ(outra.assinar(p), QString()); },
+        {"signed by another key", [&](const QString& p) { ASSERT_EQ(outra.assinar(p), QString()); },
          QStringLiteral("a assinatura é de outra chave")},
         {"changed after signing",
          [&](const QString& p) {
