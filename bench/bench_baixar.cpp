@@ -1,6 +1,9 @@
-// The download of one package from the stand-in site on loopback: "vuveruzarav --baixar MAG"
-// against "curl -o" of the same address, measured in the same run, at 10 MB and 300 MB (or the
-// sizes given, in MB). Two figures for each:
+// The download of one package from a real nginx on loopback: "vuveruzarav --baixar MAG"
+// against "curl -o" of the same address from the same server, measured in the same run, at
+// 300 MB and 1 GB (or the sizes given, in MB). nginx is a process of this program's own (a
+// configuration in a temporary folder, a free port, "daemon off"), serving the package folder
+// with the package's .sha256 and, when minisign is installed, its .minisig; the version page
+// that start-up reads goes through nginx to the stand-in site. Two figures for each size:
 //  - the whole command: each process's wall time and peak resident memory (from wait4);
 //    --baixar's includes its start-up (settings, the site's version page, the database, the
 //    panes), shown apart by a --listar of the same folder; a second --baixar over the package
@@ -9,12 +12,16 @@
 //  - the transfer: from the request to the package in place, as the download control alone does
 //    it (this program again, in a fresh process, driving DownloadsWEB without the updater's
 //    start-up), against curl's own %{time_total} for the same address.
-// Usage: bench_baixar [MB ...]
+// With --chave the updater is also given the maker's public key, so that --baixar checks the
+// signature as a shipped configuration would.
+// Usage: bench_baixar [--chave] [MB ...]
 
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Executavel.h"
 #include "InteracaoTeste.h"
+#include "Minisign.h"
+#include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "net/DownloadsWEB.h"
 
@@ -25,6 +32,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -139,19 +148,45 @@ std::string rotulo(const char* texto) {
         .toStdString();
 }
 
-void medir(qint64 megas) {
+/// The digest the site publishes beside the package, in sha256sum's form.
+bool publicarResumo(const QString& pasta, const QString& pacote) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.setStandardOutputFile(pasta + QLatin1Char('/') + pacote + QStringLiteral(".sha256"));
+    p.start(QStringLiteral("sha256sum"), {pacote});
+    return p.waitForFinished(600000) && p.exitCode() == 0;
+}
+
+void medir(qint64 megas, bool comChave) {
     QTemporaryDir dir;
     const QString raiz = QDir(dir.path()).canonicalPath();
     const QString pastaSite = raiz + QStringLiteral("/site");
     QDir().mkpath(pastaSite);
     const QString pacote = QStringLiteral("MAG110124.EXE");
     gerarPacote(pastaSite + QLatin1Char('/') + pacote, megas);
-    teste::SiteLocal site({QStringLiteral("--pasta"), pastaSite, QStringLiteral("--versao"),
-                           QStringLiteral("11.01.0124"), QStringLiteral("--versao-of"),
-                           QStringLiteral("11.01.124")});
+    if (!publicarResumo(pastaSite, pacote)) std::exit(1);
+    // Signed as the maker signs, when the tool is there.
+    teste::ParDeChaves chaves;
+    const bool assinado = !QStandardPaths::findExecutable(QStringLiteral("minisign")).isEmpty() &&
+                          chaves.gerar(raiz, QStringLiteral("fabricante")).isEmpty() &&
+                          chaves.assinar(pastaSite + QLatin1Char('/') + pacote).isEmpty();
+    teste::SiteLocal pagina({QStringLiteral("--pasta"), pastaSite, QStringLiteral("--versao"),
+                             QStringLiteral("11.01.0124"), QStringLiteral("--versao-of"),
+                             QStringLiteral("11.01.124")});
+    teste::NginxLocal site({.pasta = pastaSite,
+                            .mais = QStringLiteral("location = /Talvo9ws.asp { proxy_pass "
+                                                   "http://127.0.0.1:%1; }")
+                                        .arg(pagina.porta())});
     const QString loja = raiz + QStringLiteral("/loja");
     QDir().mkpath(loja);
-    teste::usarSite(loja, site.endereco());
+    teste::escrever(loja + QStringLiteral("/Vuveruzarav.ini"),
+                    QStringLiteral("[Site]\nEndereco=%1\n%2")
+                        .arg(site.endereco(), comChave && assinado
+                                                  ? QStringLiteral("ChavePublica=") +
+                                                        QString::fromLatin1(chaves.linhaPublica()) +
+                                                        QLatin1Char('\n')
+                                                  : QString())
+                        .toUtf8());
     teste::criarBase(loja);
     teste::registrarLocal(loja, 0, loja + QStringLiteral("/Matriz"));
     const QString baixado = loja + QStringLiteral("/Versoes/") + pacote;
@@ -189,7 +224,11 @@ void medir(qint64 megas) {
                         teste::ler(baixado) == teste::ler(copia) &&
                         teste::ler(pastaControle + QLatin1Char('/') + pacote) == teste::ler(copia);
     const auto vazao = [&](double s) { return s > 0 ? megasD / s : 0.0; };
-    std::printf("%lld MB (mediana de %d)\n", static_cast<long long>(megas), kRepeticoes);
+    std::printf("%lld MB (mediana de %d), nginx em %s; .sha256%s\n", static_cast<long long>(megas),
+                kRepeticoes, qPrintable(site.endereco()),
+                assinado ? (comChave ? " e .minisig, assinatura conferida"
+                                     : " e .minisig, assinatura não conferida (sem chave)")
+                         : "; sem .minisig (minisign ausente)");
     std::printf("  %s %9s %10s %10s %6s\n", rotulo("").c_str(), "tempo s", "MB/s", "pico MB",
                 "saída");
     std::printf("  %s %9.3f %10.1f %10.1f %6d\n",
@@ -213,6 +252,7 @@ void medir(qint64 megas) {
     std::printf("  razão de vazão, transferência DownloadsWEB/curl: %.3f\n",
                 tc.transferencia > 0 ? tk.transferencia / tc.transferencia : 0.0);
     std::printf("  bytes iguais aos do curl: %s\n", iguais ? "sim" : "NÃO");
+    std::printf("  pico de memória de --baixar: %.1f MB (meta: < 64 MB)\n", n.picoKb / 1024.0);
 }
 
 /// The download control alone, in this fresh process: one download of the address into the
@@ -240,9 +280,19 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], kModoControle) == 0)
         return transferir(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (!teste::NginxLocal::disponivel()) {
+        std::fprintf(stderr, "nginx não está instalado (/usr/sbin/nginx)\n");
+        return 1;
+    }
+    bool comChave = false;
     std::vector<qint64> tamanhos;
-    for (int i = 1; i < argc; ++i) tamanhos.push_back(std::atoll(argv[i]));
-    if (tamanhos.empty()) tamanhos = {10, 300};
-    for (qint64 megas : tamanhos) medir(megas);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chave") == 0)
+            comChave = true;
+        else
+            tamanhos.push_back(std::atoll(argv[i]));
+    }
+    if (tamanhos.empty()) tamanhos = {300, 1024};
+    for (qint64 megas : tamanhos) medir(megas, comChave);
     return 0;
 }

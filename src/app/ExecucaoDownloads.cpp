@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <filesystem>
 #include <map>
 
@@ -69,11 +70,20 @@ Busca buscarPequeno(const QString& url, const Companheiro& c, int tempoLimite,
     }
     if (r.status == 404) return Busca::ausente;
     if (r.erro != 0 || r.status != 200) {
+        // The transfer's reason, or what the status means ("Erro HTTP 500 (erro interno do
+        // servidor)"); a redirect, which is not followed here, has only its number.
         motivo = QStringLiteral("%1 (%2)").arg(
-            c.naoBaixado, r.status ? QStringLiteral("HTTP %1").arg(r.status) : r.textoErro);
+            c.naoBaixado,
+            r.textoErro.isEmpty() ? QStringLiteral("HTTP %1").arg(r.status) : r.textoErro);
         return Busca::falhou;
     }
     return Busca::ok;
+}
+
+/// The digest file (a line of hex, perhaps followed by the name) names these digest bytes.
+bool resumoConfere(const QByteArray& arquivoResumo, const QByteArray& resumo) {
+    return !resumo.isEmpty() &&
+           arquivoResumo.trimmed().split(' ').value(0).toLower() == resumo.toHex();
 }
 
 /// TABELA_DOWNLOADS opened as a table on its index; the database lives as long as the table.
@@ -334,6 +344,11 @@ QString ExecucaoDownloads::pastaChegada() const {
 void ExecucaoDownloads::descartar(const QString& chegada, const QString& pacote) {
     for (const QString& nome : {pacote, pacote + kExtensaoResumo, pacote + kExtensaoAssinatura})
         if (QFile::exists(chegada + nome)) plat::excluir((chegada + nome).toStdString());
+    // What a cut download of this package kept stays for the next one to resume; what one of
+    // another version of the same program kept can serve no more.
+    const qsizetype digito = pacote.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+    if (digito > 0)
+        pDescartarInterrompidos(chegada, pacote.left(digito) + QLatin1Char('*'), pacote);
 }
 
 ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& chegada,
@@ -356,9 +371,10 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
         }
         companheiros[c->extensao] = corpo;
     }
-    // Checked before it takes the place of the package already in Versoes.
+    // Checked before it takes the place of the package already in Versoes, against the digest
+    // taken as its bytes were written: the package is not read again.
     if (companheiros.count(kExtensaoResumo) &&
-        fConferirResumo(chegada + pacote) != Resumo::confere) {
+        !resumoConfere(companheiros[kExtensaoResumo], controle_.resumoSha256())) {
         motivo = QStringLiteral("o pacote não confere com o seu resumo SHA-256 (%1%2)")
                      .arg(pacote, kExtensaoResumo);
         return Resultado::falhou;
@@ -416,7 +432,10 @@ bool ExecucaoDownloads::conferirAssinatura(const QString& arquivo,
                      .arg(arquivo.section(separadorCaminho(), -1) + kExtensaoAssinatura);
         return false;
     }
-    motivo = fVerificarAssinatura(arquivo, assinatura->second, *chave);
+    // The digest taken as the bytes arrived: the package is not read again (but for a legacy
+    // signature, which is over the bytes themselves).
+    motivo = fVerificarAssinaturaDoResumo(arquivo, controle_.resumoBlake2b512(),
+                                          assinatura->second, *chave);
     return motivo.isEmpty();
 }
 

@@ -3,7 +3,9 @@
 #include "base/Caminhos.h"
 #include "base/Configuracao.h"
 #include "net/LerASP.h"
-#include "net/TransferenciaHttp.h"
+#include "net/Resumos.h"
+#include "net/Retomada.h"
+#include "net/TransferenciaCurl.h"
 #include "platform/Plataforma.h"
 
 #include <QDir>
@@ -19,17 +21,16 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace vvz {
 
 namespace {
 
-// The reader's buffer: the socket is read straight into it and the file written from it, so
-// memory stays flat for any size.
-constexpr qint64 kBlocoLeitura = 1024 * 1024;
-// The most read in one pass before the window's events get their turn.
-constexpr std::int64_t kLeituraPorPassagem = 16 * 1024 * 1024;
+// The kept part of a resumed download is read in pieces this large to be hashed once.
+constexpr qint64 kBlocoReleitura = 1024 * 1024;
 // Written data is handed to the disk in pieces this large while the transfer goes on: the
 // download never holds much unwritten, and a sync before replacing a package finds little left.
 constexpr std::int64_t kPassoGravacao = 2 * 1024 * 1024;
@@ -76,19 +77,66 @@ bool nomeLocalValido(const QString& nome) {
     return true;
 }
 
-/// Gives up a transfer. It may be the sender of the signal being handled, so it goes once the
-/// event loop is back; nothing it still sends reaches the control.
-void largar(TransferenciaHttp* t, QObject* dono) {
+/// Gives up a transfer at once: nothing more reaches the control or the file. It may be the
+/// sender of the signal being handled, so the object goes once the event loop is back.
+void largar(TransferenciaCurl* t, QObject* dono) {
+    t->parar();
     t->disconnect(dono);
     t->deleteLater();
 }
 
-// The end of a data file's name: ".MAG110124.EXE.1a2b3c4d.parcial".
+// The end of a data file's name while a download writes it: ".MAG110124.EXE.1a2b3c4d.parcial".
 constexpr const char* kSufixoParcial = ".parcial";
+// What a download cut by the network keeps for the next one: its data
+// (".MAG110124.EXE.interrompido") and what asking for the rest needs (the same + ".retomada").
+constexpr const char* kSufixoInterrompido = ".interrompido";
+constexpr const char* kSufixoRetomada = ".retomada";
+
+QString nomeInterrompido(const QString& destino) {
+    const QFileInfo info(destino);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() +
+                               QLatin1String(kSufixoInterrompido));
+}
+
+QString nomeRetomada(const QString& destino) {
+    return nomeInterrompido(destino) + QLatin1String(kSufixoRetomada);
+}
+
+/// The existing file of that name, in whatever case the folder spells it.
+QString real(const QString& caminho) {
+    return QString::fromStdString(plataforma::resolverNome(caminho.toStdString()));
+}
+
+void excluirSeExiste(const QString& caminho) {
+    if (QFileInfo::exists(caminho)) plataforma::excluir(caminho.toStdString());
+}
+
+void descartarInterrompido(const QString& destino) {
+    excluirSeExiste(real(nomeRetomada(destino)));
+    excluirSeExiste(real(nomeInterrompido(destino)));
+}
+
+/// What a cut download of that package kept, and how many bytes of it there are; nothing (and
+/// nothing left behind) when the two files do not agree.
+std::optional<std::pair<Retomada, std::int64_t>> interrompidoGuardado(const QString& destino) {
+    const QFileInfo dados(real(nomeInterrompido(destino)));
+    QFile arquivo(real(nomeRetomada(destino)));
+    if (!dados.exists() && !arquivo.exists()) return std::nullopt;
+    std::optional<Retomada> r;
+    if (dados.isFile() && arquivo.open(QIODevice::ReadOnly))
+        r = fLerRetomada(arquivo.read(kTamanhoMaximoRetomada + 1));
+    arquivo.close();
+    if (!r || dados.size() <= 0 || dados.size() >= r->tamanho) {
+        descartarInterrompido(destino);
+        return std::nullopt;
+    }
+    return std::make_pair(*r, static_cast<std::int64_t>(dados.size()));
+}
 
 /// The data's file while it comes: a hidden name beside the package, unique to this download
 /// (".MAG110124.EXE.1a2b3c4d.parcial"), which takes the package's name in one step once the data
-/// is whole. Dropped before that, it leaves nothing behind and the package as it was.
+/// is whole. Dropped before that, it leaves nothing behind and the package as it was; kept for a
+/// resume, it takes the kept part's name. Every byte written is hashed from the same buffer.
 class ArquivoParcial {
 public:
     /// `destino` is the package's name as the folder spells it.
@@ -105,15 +153,40 @@ public:
     bool abrir() {
         const QFileInfo info(destino_);
         pDescartarRestosDeDownload(info.absolutePath(), info.fileName());
-        // Unbuffered: the reader's blocks are large, and every write reaches the system in
-        // gravar(), where a refusal is seen with its reason.
+        // Unbuffered: curl's pieces are large, and every write reaches the system in gravar(),
+        // where a refusal is seen with its reason.
         return arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    }
+
+    /// Takes over the part a cut download kept (`desde` bytes of it), to write on after it; its
+    /// bytes are hashed once here. False when it is not there as it was: nothing is left then.
+    bool continuar(std::int64_t desde) {
+        const QFileInfo info(destino_);
+        pDescartarRestosDeDownload(info.absolutePath(), info.fileName());
+        std::error_code c;
+        std::filesystem::rename(
+            std::filesystem::path(real(nomeInterrompido(destino_)).toStdString()),
+            std::filesystem::path(arquivo_.fileName().toStdString()), c);
+        // What resuming needed is in hand; a later cut writes it again.
+        excluirSeExiste(real(nomeRetomada(destino_)));
+        if (c) return false;
+        if (!arquivo_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+            arquivo_.size() != desde)
+            return falhou();
+        QFile guardado(arquivo_.fileName());
+        if (!guardado.open(QIODevice::ReadOnly)) return falhou();
+        std::vector<char> bloco(static_cast<std::size_t>(kBlocoReleitura));
+        std::int64_t lidos = 0;
+        for (qint64 n; (n = guardado.read(bloco.data(), kBlocoReleitura)) > 0; lidos += n)
+            resumos_.acrescentar(bloco.data(), static_cast<std::size_t>(n));
+        return lidos == desde || falhou();
     }
     QFile& arquivo() { return arquivo_; }
 
     /// Writes all the bytes. What a disk short of room took in part is written on from where it
     /// stopped, so that the refusal that follows comes with the system's reason.
     bool gravar(const char* dados, qint64 tamanho) {
+        resumos_.acrescentar(dados, static_cast<std::size_t>(tamanho));
         while (tamanho > 0) {
             const qint64 gravados = arquivo_.write(dados, tamanho);
             if (gravados <= 0) return false;
@@ -123,15 +196,16 @@ public:
         return true;
     }
 
-    /// The whole data under the package's name. A package already there is replaced only once
-    /// the new bytes are on the disk, so a crash leaves the old file or the whole new one; a new
-    /// name is given at once (the system writes the bytes shortly, as it does for any program's
-    /// download). False with the reason when the file could not be written, synced or renamed;
-    /// the old package is then untouched and the data's file gone.
-    bool concluir(QString& motivo) {
+    /// The whole data under the package's name, and its digests. A package already there is
+    /// replaced only once the new bytes are on the disk, so a crash leaves the old file or the
+    /// whole new one; a new name is given at once (the system writes the bytes shortly, as it
+    /// does for any program's download). False with the reason when the file could not be
+    /// written, synced or renamed; the old package is then untouched and the data's file gone.
+    bool concluir(QString& motivo, QByteArray& sha256, QByteArray& blake2b512) {
         const QString parcial = arquivo_.fileName();
         arquivo_.close();
         if (arquivo_.error() != QFileDevice::NoError) return falhar(arquivo_.errorString(), motivo);
+        resumos_.concluir(sha256, blake2b512);
         const QFileInfo antigo(destino_);
         const bool substitui = antigo.exists();
         if (substitui) {
@@ -153,6 +227,24 @@ public:
         return true;
     }
 
+    /// The data so far becomes the part the next download of the package continues. False
+    /// when it could not be kept: then nothing of it stays.
+    bool guardar(const Retomada& retomada) {
+        arquivo_.close();
+        descartarInterrompido(destino_);
+        std::error_code c;
+        std::filesystem::rename(std::filesystem::path(arquivo_.fileName().toStdString()),
+                                std::filesystem::path(nomeInterrompido(destino_).toStdString()), c);
+        if (c) return falhou();
+        concluido_ = true;
+        if (plataforma::gravar(nomeRetomada(destino_).toStdString(),
+                               fTextoRetomada(retomada).toStdString())) {
+            excluirSeExiste(nomeInterrompido(destino_));
+            return false;
+        }
+        return true;
+    }
+
     void descartar() {
         if (concluido_) return;
         arquivo_.close();
@@ -165,9 +257,14 @@ private:
         descartar();
         return false;
     }
+    bool falhou() {
+        descartar();
+        return false;
+    }
 
     QString destino_;
     QFile arquivo_;
+    ResumosArquivo resumos_;
     bool concluido_ = false;
 };
 
@@ -200,6 +297,23 @@ void pDescartarRestosDeDownload(const QString& pasta, const QString& nome) {
         const std::string caminho = real + plataforma::separador() + entrada;
         if (!plataforma::existePasta(caminho) && !plataforma::emUso(caminho))
             plataforma::excluir(caminho);
+    }
+}
+
+void pDescartarInterrompidos(const QString& pasta, const QString& padrao, const QString& exceto) {
+    const std::string real = plataforma::resolverNome(pasta.toStdString());
+    const QString guardado = QLatin1Char('.') + exceto + QLatin1String(kSufixoInterrompido);
+    for (const char* fim : {"", kSufixoRetomada}) {
+        const std::string nomes =
+            (QLatin1Char('.') + padrao + QLatin1String(kSufixoInterrompido) + QLatin1String(fim))
+                .toStdString();
+        for (const std::string& entrada : plataforma::listar(real, nomes)) {
+            if (!exceto.isEmpty() &&
+                plataforma::mesmoNome(entrada, (guardado + QLatin1String(fim)).toStdString()))
+                continue;
+            const std::string caminho = real + plataforma::separador() + entrada;
+            if (!plataforma::existePasta(caminho)) plataforma::excluir(caminho);
+        }
     }
 }
 
@@ -240,15 +354,21 @@ struct DownloadsWEB::Privado {
     bool concluido = false;
     QString textoProgresso;
 
+    QByteArray resumoSha256, resumoBlake2b512;
+
     // The transfer under way.
-    QPointer<TransferenciaHttp> resposta;
+    QPointer<TransferenciaCurl> resposta;
     std::unique_ptr<ArquivoParcial> arquivo;
     QString nomeFinal;            // NomeArquivoRemoto once the data is complete
-    std::int64_t anunciado = -1;  // the size the server announced; -1 when none
+    std::int64_t anunciado = -1;  // the file's size as the server gave it; -1 when it did not
     bool conectou = false;
     bool iniciou = false;
+    bool gravacaoFalhou = false;
     int redirecionamentos = 0;
-    std::vector<char> bloco;             // the reader's buffer, kept from pass to pass
+    // What a cut download kept, asked to be continued from its end; none when all is asked.
+    std::optional<Retomada> retomada;
+    std::int64_t desde = 0;
+    QByteArray validador;                // the answer's, for asking the rest should this one be cut
     std::int64_t gravacaoIniciada = 0;   // bytes already handed to the disk
     std::int64_t bytesNotificados = -1;  // the count of the last progress notice
     QElapsedTimer desdeNotificacao;      // since that notice
@@ -404,6 +524,14 @@ QString DownloadsWEB::textoProgresso() const {
     return d->textoProgresso;
 }
 
+QByteArray DownloadsWEB::resumoSha256() const {
+    return d->resumoSha256;
+}
+
+QByteArray DownloadsWEB::resumoBlake2b512() const {
+    return d->resumoBlake2b512;
+}
+
 QMap<QString, QVariant> DownloadsWEB::propriedades() const {
     return {
         {nomes::EnderecoSite, d->enderecoSite},
@@ -456,8 +584,16 @@ bool DownloadsWEB::fIniciarDownload(bool& vAguardar) {
     Q_EMIT alterado();
 
     QPointer<DownloadsWEB> vivo(this);
-    if (!fTemConexaoSite()) {
-        if (vivo) pFinalizarComErro(0, QStringLiteral("Não foi possível conectar-se ao site!"));
+    QString proxy;
+    if (!fSiteAlcancavel(d->enderecoSite, &proxy)) {
+        // Behind a proxy that cannot be reached, the proxy is what the operator must look at.
+        if (vivo)
+            pFinalizarComErro(
+                0, proxy.isEmpty()
+                       ? QStringLiteral("Não foi possível conectar-se ao site!")
+                       : QStringLiteral("Não foi possível conectar-se ao proxy %1 para chegar ao "
+                                        "site!")
+                             .arg(proxy));
         return false;
     }
     // The reachability test waits in an event loop, where the window may have closed.
@@ -514,30 +650,56 @@ void DownloadsWEB::pLimparStatus() {
     d->enderecoRedirecionamento.clear();
     d->tipoMime.clear();
     d->concluido = false;
+    d->resumoSha256.clear();
+    d->resumoBlake2b512.clear();
 }
 
 void DownloadsWEB::pIniciarLeitura(const QUrl& url) {
     ++d->geracao;
     d->anunciado = -1;
     d->iniciou = false;
+    d->gravacaoFalhou = false;
     d->gravacaoIniciada = 0;
     d->bytesNotificados = -1;
     d->desdeNotificacao.invalidate();
     d->redirecionamentos = 0;
     d->nomeFinal = d->nomeArquivoRemoto;
+    d->retomada.reset();
+    d->desde = 0;
+    d->validador.clear();
+    // What a cut download of this package kept is continued when it came from this address.
+    if (const auto guardado = interrompidoGuardado(real(d->nomeFinal))) {
+        if (guardado->first.endereco == d->arquivoRemoto) {
+            d->retomada = guardado->first;
+            d->desde = guardado->second;
+        } else {
+            descartarInterrompido(real(d->nomeFinal));
+        }
+    }
     pPedir(url);
 }
 
-void DownloadsWEB::pPedir(const QUrl& url) {
-    d->conectou = false;
+void DownloadsWEB::pPedir(const QUrl& url, bool novaConexao) {
+    if (novaConexao) d->conectou = false;
+    PedidoHttp pedido;
+    pedido.url = url;
+    // The head is judged before a byte of the body is written.
+    pedido.corpoAposAceite = true;
+    if (d->tempoLimite > 0) pedido.segundosLentidao = std::max(1, d->tempoLimite / 1000);
+    if (d->retomada) {
+        pedido.desde = d->desde;
+        pedido.validador = d->retomada->validador;
+    }
     // Not a child of the control: a handler of its own signal may end the control.
-    auto* t = new TransferenciaHttp(url);
+    auto* t = new TransferenciaCurl(pedido);
     d->resposta = t;
+    t->setReceptor(
+        [this](const char* dados, std::size_t tamanho) { return pReceber(dados, tamanho); });
     // One notice per request sent (the first and each redirect followed).
-    connect(t, &TransferenciaHttp::conectando, this, [this, t] { pConectando(t); });
-    connect(t, &TransferenciaHttp::cabecalhoRecebido, this, [this, t] { pCabecalhos(t); });
-    connect(t, &TransferenciaHttp::dadosProntos, this, [this, t] { pDados(t); });
-    connect(t, &TransferenciaHttp::falhou, this, [this, t] { pFim(t); });
+    connect(t, &TransferenciaCurl::conectando, this, [this, t] { pConectando(t); });
+    connect(t, &TransferenciaCurl::cabecalhoRecebido, this, [this, t] { pCabecalhos(t); });
+    connect(t, &TransferenciaCurl::dadosRecebidos, this, [this, t] { pDados(t); });
+    connect(t, &TransferenciaCurl::terminou, this, [this, t] { pFim(t); });
     t->iniciar();
     pVigiarSilencio();
 }
@@ -546,11 +708,11 @@ void DownloadsWEB::pVigiarSilencio() {
     if (d->tempoLimite > 0) d->silencio.start(d->tempoLimite);
 }
 
-bool DownloadsWEB::atual(TransferenciaHttp* t) const {
+bool DownloadsWEB::atual(TransferenciaCurl* t) const {
     return d->baixando && d->resposta == t && t != nullptr;
 }
 
-void DownloadsWEB::pConectando(TransferenciaHttp* t) {
+void DownloadsWEB::pConectando(TransferenciaCurl* t) {
     if (!atual(t) || d->conectou) return;
     d->conectou = true;
     d->ipConexao = t->url().host();
@@ -558,7 +720,7 @@ void DownloadsWEB::pConectando(TransferenciaHttp* t) {
     Q_EMIT alterado();
 }
 
-void DownloadsWEB::pRedirecionado(TransferenciaHttp* t, const QUrl& destino) {
+void DownloadsWEB::pRedirecionado(TransferenciaCurl* t, const QUrl& destino) {
     if (!atual(t)) return;
     const QString endereco = destino.toString();
     d->enderecoRedirecionamento = endereco;
@@ -592,6 +754,11 @@ void DownloadsWEB::pRedirecionado(TransferenciaHttp* t, const QUrl& destino) {
         }
         d->nomeFinal = juntarCaminho(d->arquivoLocal, nome);
     }
+    // A kept part is continued under its own name only.
+    if (d->retomada && d->nomeFinal.compare(d->nomeArquivoRemoto, Qt::CaseInsensitive) != 0) {
+        d->retomada.reset();
+        d->desde = 0;
+    }
     // The redirect's own answer is done with; the new address is asked for afresh.
     d->resposta = nullptr;
     largar(t, this);
@@ -602,7 +769,7 @@ void DownloadsWEB::pRedirecionado(TransferenciaHttp* t, const QUrl& destino) {
     pPedir(destino);
 }
 
-void DownloadsWEB::pCabecalhos(TransferenciaHttp* t) {
+void DownloadsWEB::pCabecalhos(TransferenciaCurl* t) {
     if (!atual(t) || d->iniciou) return;
     const CabecalhoHttp& cabecalho = t->cabecalho();
     const int codigo = cabecalho.status;
@@ -610,14 +777,45 @@ void DownloadsWEB::pCabecalhos(TransferenciaHttp* t) {
         pRedirecionado(t, t->url().resolved(QUrl::fromEncoded(cabecalho.local)));
         return;
     }
-    if (codigo < 200 || codigo >= 300) {
-        const QString motivo = QString::fromLatin1(cabecalho.motivo);
+    // The rest was asked for, and the server has no such part of the file.
+    if (d->retomada && codigo == 416) {
+        pPedirInteiro(t);
+        return;
+    }
+    if (codigo < 200 || codigo >= 300 || (codigo == 206 && !d->retomada)) {
+        const QString texto =
+            codigo == 206 ? QStringLiteral("Resposta inválida do site") : t->textoStatus();
         pSoltarTransferencia();
-        QString texto = QStringLiteral("Erro HTTP %1").arg(codigo);
-        if (!motivo.isEmpty()) texto += QStringLiteral(" (") + motivo + QLatin1Char(')');
         pFinalizarComErro(99, texto);
         return;
     }
+    std::int64_t tamanho = cabecalho.tamanho;
+    if (codigo == 206) {
+        // The rest, exactly from where the kept part ends, of the file of the size it had.
+        const std::optional<FaixaHttp> faixa = fLerFaixaHttp(cabecalho.faixa);
+        if (!faixa || faixa->inicio != d->desde || faixa->fim != faixa->total - 1 ||
+            faixa->total != d->retomada->tamanho) {
+            pPedirInteiro(t);
+            return;
+        }
+        auto arquivo = std::make_unique<ArquivoParcial>(real(d->nomeFinal));
+        if (!arquivo->continuar(d->desde)) {
+            pPedirInteiro(t);
+            return;
+        }
+        d->arquivo = std::move(arquivo);
+        tamanho = faixa->total;
+        d->bytesLidos = d->desde;
+        d->gravacaoIniciada = d->desde;
+    } else if (d->retomada) {
+        // The whole file came instead (the server takes no ranges, or the file has changed):
+        // the kept part is done with.
+        descartarInterrompido(real(d->nomeFinal));
+        d->retomada.reset();
+        d->desde = 0;
+    }
+    d->validador = fValidadorDaResposta(cabecalho.etag, cabecalho.ultimaModificacao);
+    if (d->validador.isEmpty() && d->retomada) d->validador = d->retomada->validador;
     d->iniciou = true;
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
@@ -632,47 +830,51 @@ void DownloadsWEB::pCabecalhos(TransferenciaHttp* t) {
 
     // The data goes beside the package and takes its name only when whole; an existing file
     // of that name in any case is the one replaced.
-    const QString real =
-        QString::fromStdString(plataforma::resolverNome(d->nomeFinal.toStdString()));
-    d->arquivo = std::make_unique<ArquivoParcial>(real);
-    if (!d->arquivo->abrir()) {
-        pFalhaGravacao();
-        return;
+    if (!d->arquivo) {
+        d->arquivo = std::make_unique<ArquivoParcial>(real(d->nomeFinal));
+        if (!d->arquivo->abrir()) {
+            pFalhaGravacao();
+            return;
+        }
     }
 
-    d->anunciado = cabecalho.tamanho;
-    d->tamanhoTotal = cabecalho.tamanho > 0 ? cabecalho.tamanho : d->tamanhoProvavel;
+    d->anunciado = tamanho;
+    d->tamanhoTotal = tamanho > 0 ? tamanho : d->tamanhoProvavel;
     Q_EMIT WEBTamanhoArquivo(d->tamanhoTotal);
     if (!seguiu()) return;
     Q_EMIT WEBIniciaDownload();
     if (!seguiu()) return;
     Q_EMIT alterado();
+    if (!seguiu()) return;
+    t->aceitarCorpo();
 }
 
-void DownloadsWEB::pDados(TransferenciaHttp* t) {
-    if (!atual(t) || !d->iniciou) return;
-    pVigiarSilencio();
-    if (d->bloco.empty()) d->bloco.resize(static_cast<std::size_t>(kBlocoLeitura));
-    for (std::int64_t nestaPassagem = 0;;) {
-        const qint64 lidos = t->lerCorpo(d->bloco.data(), kBlocoLeitura);
-        if (lidos < 0) {
-            pFim(t);
-            return;
-        }
-        if (lidos == 0) break;
-        if (!d->arquivo->gravar(d->bloco.data(), lidos)) {
-            pFalhaGravacao();
-            return;
-        }
-        d->bytesLidos += lidos;
-        nestaPassagem += lidos;
-        if (nestaPassagem >= kLeituraPorPassagem) {
-            // The rest is read once the window's events have had their turn.
-            QMetaObject::invokeMethod(
-                this, [this, t] { pDados(t); }, Qt::QueuedConnection);
-            break;
-        }
+void DownloadsWEB::pPedirInteiro(TransferenciaCurl* t) {
+    const QUrl url = t->url();
+    d->resposta = nullptr;
+    largar(t, this);
+    d->arquivo.reset();
+    descartarInterrompido(real(d->nomeFinal));
+    d->retomada.reset();
+    d->desde = 0;
+    d->bytesLidos = 0;
+    d->gravacaoIniciada = 0;
+    pPedir(url, false);
+}
+
+bool DownloadsWEB::pReceber(const char* dados, std::size_t tamanho) {
+    // Inside curl: the bytes go to the file and its digests, nothing is told from here.
+    if (!d->arquivo || !d->arquivo->gravar(dados, static_cast<qint64>(tamanho))) {
+        d->gravacaoFalhou = true;
+        return false;
     }
+    d->bytesLidos += static_cast<std::int64_t>(tamanho);
+    return true;
+}
+
+void DownloadsWEB::pDados(TransferenciaCurl* t) {
+    if (!atual(t) || !d->iniciou || !d->arquivo) return;
+    pVigiarSilencio();
     if (d->bytesLidos - d->gravacaoIniciada >= kPassoGravacao) {
         plataforma::iniciarGravacao(d->arquivo->arquivo().handle(), d->gravacaoIniciada,
                                     d->bytesLidos - d->gravacaoIniciada);
@@ -683,7 +885,7 @@ void DownloadsWEB::pDados(TransferenciaHttp* t) {
     pNotificarProgresso(t);
 }
 
-void DownloadsWEB::pNotificarProgresso(TransferenciaHttp* t) {
+void DownloadsWEB::pNotificarProgresso(TransferenciaCurl* t) {
     d->desdeNotificacao.start();
     d->bytesNotificados = d->bytesLidos;
     d->fracao = d->tamanhoTotal > 0 ? static_cast<float>(static_cast<double>(d->bytesLidos) /
@@ -715,36 +917,42 @@ void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
     Q_EMIT alterado();
 }
 
-void DownloadsWEB::pFim(TransferenciaHttp* t) {
+void DownloadsWEB::pFim(TransferenciaCurl* t) {
     if (!atual(t)) return;
     const quint64 geracao = d->geracao;
     QPointer<DownloadsWEB> vivo(this);
+    // A whole file is as large as what came, whatever was announced or assumed: its last
+    // notice says 100%.
+    const bool inteiro = t->completa() && !d->gravacaoFalhou && d->iniciou && d->bytesLidos > 0;
+    if (inteiro) d->tamanhoTotal = d->bytesLidos;
     // Notices are spaced out in time; the last one always says how far the data came.
-    if (d->iniciou && d->bytesLidos > 0 && d->bytesNotificados != d->bytesLidos) {
+    if (d->iniciou && d->bytesLidos > 0 &&
+        (d->bytesNotificados != d->bytesLidos || (inteiro && d->fracao != 1.0f))) {
         pNotificarProgresso(t);
         if (!vivo || d->geracao != geracao || !atual(t)) return;
     }
     d->silencio.stop();
     if (!d->iniciou) {
-        // No answer came: the connection failed, or the answer was no HTTP.
+        // No answer came: the connection failed, or the answer was refused.
         const QString texto = t->textoErro();
         pSoltarTransferencia();
         pFinalizarComErro(99, texto);
         return;
     }
-
-    const bool curto = d->anunciado >= 0 && d->bytesLidos < d->anunciado;
-    if (curto && d->bytesLidos > 0) {
-        const QString texto = QStringLiteral("Transferência interrompida: %1 de %2 bytes recebidos")
-                                  .arg(d->bytesLidos)
-                                  .arg(d->anunciado);
-        pSoltarTransferencia();
-        pFinalizarComErro(99, texto);
+    if (d->gravacaoFalhou) {
+        pFalhaGravacao();
         return;
     }
     if (!t->completa()) {
-        const QString texto = t->textoErro();
-        pSoltarTransferencia();
+        using Falha = TransferenciaCurl::Falha;
+        const bool curto = d->anunciado >= 0 && d->bytesLidos > 0 && d->bytesLidos < d->anunciado;
+        const QString texto =
+            curto && (t->falha() == Falha::interrompida || t->falha() == Falha::conexao)
+                ? QStringLiteral("Transferência interrompida: %1 de %2 bytes recebidos")
+                      .arg(d->bytesLidos)
+                      .arg(d->anunciado)
+                : t->textoErro();
+        pInterromperTransferencia();
         pFinalizarComErro(99, texto);
         return;
     }
@@ -754,7 +962,7 @@ void DownloadsWEB::pFim(TransferenciaHttp* t) {
         return;
     }
     // The package's name holds either the old file or the whole new one.
-    if (QString motivo; !d->arquivo->concluir(motivo)) {
+    if (QString motivo; !d->arquivo->concluir(motivo, d->resumoSha256, d->resumoBlake2b512)) {
         pFalhaGravacao(motivo);
         return;
     }
@@ -772,17 +980,29 @@ void DownloadsWEB::pFim(TransferenciaHttp* t) {
 void DownloadsWEB::pEsgotado() {
     if (!d->baixando || !d->resposta) return;
     const int segundos = std::max(1, d->tempoLimite / 1000);
-    pSoltarTransferencia();
+    pInterromperTransferencia();
     pFinalizarComErro(99, QStringLiteral("O site não respondeu em %1 segundos").arg(segundos));
 }
 
 void DownloadsWEB::pSoltarTransferencia() {
     d->silencio.stop();
-    if (TransferenciaHttp* t = d->resposta.data()) {
+    if (TransferenciaCurl* t = d->resposta.data()) {
         d->resposta = nullptr;
         largar(t, this);
     }
     // Dropping the unfinished file removes it; the package stays as it was.
+    d->arquivo.reset();
+}
+
+void DownloadsWEB::pInterromperTransferencia() {
+    d->silencio.stop();
+    if (TransferenciaCurl* t = d->resposta.data()) {
+        d->resposta = nullptr;
+        largar(t, this);
+    }
+    // The next download asks only for the rest, which needs the file's version and its size.
+    if (d->arquivo && d->bytesLidos > 0 && !d->validador.isEmpty() && d->anunciado > d->bytesLidos)
+        d->arquivo->guardar({d->arquivoRemoto, d->validador, d->anunciado});
     d->arquivo.reset();
 }
 

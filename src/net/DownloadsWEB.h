@@ -5,14 +5,18 @@
 //
 // The data goes to a temporary file beside the target and is renamed over the package's name
 // only when complete, so memory stays flat and a failed, cancelled or abandoned download never
-// touches a package that was already there.
+// touches a package that was already there. It is hashed from the same buffer it is written
+// from. A download cut by the network keeps its data, hidden beside the package, so that the
+// next one of the same name asks only for the rest.
 
 #include "base/Interacao.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +25,7 @@ class QUrl;
 
 namespace vvz {
 
-class TransferenciaHttp;
+class TransferenciaCurl;
 
 /// The short size text of the progress: 512b, 2k, 1M, 1.6M, 0.5G (the locale's decimal point).
 QString fTextoTamanho(std::int64_t bytes);
@@ -32,7 +36,14 @@ QString fNomeDoEndereco(const QString& endereco);
 
 /// Removes from the folder the data files that downloads of that file name (any, by default)
 /// cut short by a crash left there; one that another process still writes is its download's own.
+/// What a download cut by the network kept to be resumed stays.
 void pDescartarRestosDeDownload(const QString& pasta, const QString& nome = QStringLiteral("*"));
+
+/// Removes from the folder what downloads cut by the network kept to be resumed (their data and
+/// what resuming needs), for the file names that match the pattern ('*' and '?', case ignored),
+/// but for the name `exceto`.
+void pDescartarInterrompidos(const QString& pasta, const QString& padrao,
+                             const QString& exceto = {});
 
 class DownloadsWEB : public QObject {
     Q_OBJECT
@@ -65,7 +76,8 @@ public:
     bool RenomearNoRedirecionamento() const;
     void setRenomearNoRedirecionamento(bool v);
     /// Bounds a stalled transfer ([Site] TempoLimite), in milliseconds: that long without any
-    /// data ends the download with error 99. 0 = no bound; built in, the setting's own default.
+    /// data, or less than 1 KiB a second over that long, ends the download with error 99.
+    /// 0 = no bound; built in, the setting's own default.
     void setTempoLimite(int ms);
 
     // The status of the last download.
@@ -78,8 +90,13 @@ public:
     float Fracao() const;
     bool Baixando() const;
     bool Concluido() const;
-    /// The progress text as the label shows it ("Magnus, 46% de 2.9M").
+    /// The progress text as the label shows it ("Magnus, 46% de 2.9M"); once a download has
+    /// completed, at 100%.
     QString textoProgresso() const;
+    /// The digests of the whole file of the last download that completed, as raw bytes (32 and
+    /// 64 of them), a resumed one's earlier part included; empty otherwise.
+    QByteArray resumoSha256() const;
+    QByteArray resumoBlake2b512() const;
 
     /// Every stored setting by its stored name (the widget adds BackColor, CorBarra, ...).
     QMap<QString, QVariant> propriedades() const;
@@ -114,22 +131,31 @@ private:
     void pAtualizarNomeArquivo();
     void pLimparStatus();
     void pIniciarLeitura(const QUrl& url);
-    void pPedir(const QUrl& url);
+    /// Sends the request; a second one of the same download (the whole file after a resume was
+    /// refused) is not told as a new connection.
+    void pPedir(const QUrl& url, bool novaConexao = true);
     void pVigiarSilencio();
     /// The transfer is the one of the download running now.
-    bool atual(TransferenciaHttp* t) const;
-    void pConectando(TransferenciaHttp* t);
-    void pRedirecionado(TransferenciaHttp* t, const QUrl& destino);
-    void pCabecalhos(TransferenciaHttp* t);
-    void pDados(TransferenciaHttp* t);
-    void pNotificarProgresso(TransferenciaHttp* t);
+    bool atual(TransferenciaCurl* t) const;
+    void pConectando(TransferenciaCurl* t);
+    void pRedirecionado(TransferenciaCurl* t, const QUrl& destino);
+    void pCabecalhos(TransferenciaCurl* t);
+    /// The server would not give the rest of the kept part: it goes, and the whole file is
+    /// asked for.
+    void pPedirInteiro(TransferenciaCurl* t);
+    bool pReceber(const char* dados, std::size_t tamanho);
+    void pDados(TransferenciaCurl* t);
+    void pNotificarProgresso(TransferenciaCurl* t);
     /// Error 4 for the package's file: the reason given, or the file's own error.
     void pFalhaGravacao(const QString& razao = QString());
     void pMostrarProgresso(const QString& tamanho);
-    void pFim(TransferenciaHttp* t);
+    void pFim(TransferenciaCurl* t);
     void pEsgotado();
     /// Stops the transfer without a signal and drops the unfinished file.
     void pSoltarTransferencia();
+    /// The same, but data the network cut short is kept, when the server gave what asking for
+    /// the rest needs.
+    void pInterromperTransferencia();
     void pTerminar();
     void pLiberarEsperas();
     void pFinalizarComErro(int codigo, const QString& texto);

@@ -1,36 +1,38 @@
 #include "LerASP.h"
 
 #include "net/Cifra.h"
-#include "net/TransferenciaHttp.h"
+#include "net/TransferenciaCurl.h"
 #include "platform/Plataforma.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace vvz {
 
 namespace {
 
-constexpr int kTempoConexao = 5;  // seconds for the reachability test
-
 const QString kColunaResposta = QStringLiteral("CAMPORESPOSTA");
 
-// Qt stops receiving while this much waits unread, so the network cannot outrun the reading.
-constexpr qint64 kBufferLeitura = 1024 * 1024;
+// How often a caller's wait gets its turn while a small file comes.
+constexpr int kIntervaloAguardando = 50;
 
 Erro respostaGrandeDemais() {
     return {erros::kErroGeral, QStringLiteral("A resposta do site é grande demais para ser lida.")};
 }
 
-void usarProxyDoSistema() {
-    // Set again on every request, so that a change to the system's settings counts at once.
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
+/// Runs the transfer to its end in an event loop of its own.
+void aguardar(TransferenciaCurl& t, const std::function<void()>& aguardando = {}) {
+    QEventLoop laco;
+    QObject::connect(&t, &TransferenciaCurl::terminou, &laco, &QEventLoop::quit);
+    QTimer pintura;
+    if (aguardando) {
+        QObject::connect(&pintura, &QTimer::timeout, [&aguardando] { aguardando(); });
+        pintura.start(kIntervaloAguardando);
+    }
+    t.iniciar();
+    laco.exec();
 }
 
 }  // namespace
@@ -49,91 +51,54 @@ void LerASP::pLimparResposta() {
     RSResposta.reset();
 }
 
-bool LerASP::fTemConexaoServidor() {
-    return fSiteAlcancavel(amb_.config.enderecoSite());
+bool LerASP::fTemConexaoServidor(QString* proxyInalcancavel) {
+    return fSiteAlcancavel(amb_.config.enderecoSite(), proxyInalcancavel);
 }
 
-bool fSiteAlcancavel(const QString& endereco) {
+bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel) {
     const QUrl url(endereco);
     if (!url.isValid() || url.host().isEmpty()) return false;
     // Behind a proxy the site is reached through it, so it is the proxy that must answer.
-    QString host = url.host();
-    int porta = url.port(url.scheme() == QStringLiteral("https") ? 443 : 80);
-    const QNetworkProxy proxy = fProxyDoSistema(url);
-    if (proxy.type() != QNetworkProxy::NoProxy) {
-        host = proxy.hostName();
-        porta = proxy.port();
-    }
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    QEventLoop laco;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&socket, &QTcpSocket::connected, &laco, &QEventLoop::quit);
-    QObject::connect(&socket, &QTcpSocket::errorOccurred, &laco, &QEventLoop::quit);
-    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
-    socket.connectToHost(host, static_cast<quint16>(porta));
-    limite.start(kTempoConexao * 1000);
-    laco.exec();
-    const bool conectado = socket.state() == QAbstractSocket::ConnectedState;
-    socket.abort();
-    return conectado;
+    PedidoHttp pedido;
+    pedido.url = url;
+    pedido.soConectar = true;
+    TransferenciaCurl t(pedido);
+    aguardar(t);
+    if (!t.completa() && t.falha() == TransferenciaCurl::Falha::proxy && proxyInalcancavel)
+        *proxyInalcancavel = fNomeProxy(t.proxy());
+    return t.completa();
 }
 
 BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
                               bool seguirRedirecionamentos, QByteArray& corpo,
                               const std::function<void()>& aguardando) {
-    usarProxyDoSistema();
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido{QUrl(url)};
-    // Every request must reach the server, never a cache.
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    pedido.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    pedido.setRawHeader("Cache-Control", "no-cache");
-    pedido.setRawHeader("Pragma", "no-cache");
-    if (!seguirRedirecionamentos)
-        pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                            QNetworkRequest::ManualRedirectPolicy);
-    // Uncompressed, so the size limit counts what arrives and a small answer cannot unpack
-    // into a huge one.
-    pedido.setRawHeader("Accept-Encoding", "identity");
-    QNetworkReply* resposta = rede.get(pedido);
-    resposta->setReadBufferSize(kBufferLeitura);
+    PedidoHttp pedido;
+    pedido.url = QUrl(url);
+    pedido.seguirRedirecionamentos = seguirRedirecionamentos;
+    // The limit is for the whole request: a site that trickles a byte now and then must not
+    // keep the operator waiting past it.
+    pedido.prazoMs = segundos * 1000;
+    TransferenciaCurl t(pedido);
     BuscaLimitada r;
     // The body is taken as it arrives, so an answer that never ends is cut at the limit instead
     // of filling the memory.
-    QObject::connect(resposta, &QNetworkReply::readyRead, resposta, [&] {
-        corpo += resposta->read(limite + 1 - corpo.size());
-        if (corpo.size() <= limite) return;
+    t.setReceptor([&](const char* dados, std::size_t tamanho) {
+        const qint64 cabe = limite + 1 - corpo.size();
+        corpo.append(dados, static_cast<qsizetype>(std::min<qint64>(cabe, tamanho)));
+        if (corpo.size() <= limite) return true;
         r.grandeDemais = true;
-        resposta->abort();
+        return false;
     });
-    // The limit is for the whole request: a site that trickles a byte now and then must not
-    // keep the operator waiting past it.
-    QTimer prazo;
-    prazo.setSingleShot(true);
-    QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
-        r.esgotado = true;
-        resposta->abort();
-    });
-    prazo.start(segundos * 1000);
-    QTimer pintura;
-    if (aguardando) {
-        QObject::connect(&pintura, &QTimer::timeout, [&aguardando] { aguardando(); });
-        pintura.start(50);
+    aguardar(t, aguardando);
+    r.status = t.cabecalho().status;
+    if (r.grandeDemais) return r;
+    if (!t.completa()) {
+        r.erro = static_cast<int>(t.falha());
+        r.esgotado = t.falha() == TransferenciaCurl::Falha::prazo;
+        r.textoErro = t.textoErro();
+    } else if (r.status >= 400) {
+        r.textoErro = t.textoStatus();
     }
-    QEventLoop laco;
-    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    if (!resposta->isFinished()) laco.exec();
-    prazo.stop();
-    pintura.stop();
-    resposta->deleteLater();
-
-    r.erro = resposta->error();
-    r.textoErro = resposta->errorString();
-    r.status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!r.grandeDemais) corpo += resposta->read(limite + 1 - corpo.size());
-    if (corpo.size() > limite) r.grandeDemais = true;
     return r;
 }
 
@@ -141,17 +106,15 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     const BuscaLimitada r =
         fBuscarLimitado(url, kTamanhoMaximoRowset, amb_.config.tempoLimiteSite(), true, corpo);
     if (r.grandeDemais) return respostaGrandeDemais();
-    const auto erro = static_cast<QNetworkReply::NetworkError>(r.erro);
-    if (r.esgotado || erro == QNetworkReply::OperationCanceledError ||
-        erro == QNetworkReply::TimeoutError)
+    if (r.esgotado)
         return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
                                            .arg(amb_.config.tempoLimiteSite())};
-    if (erro != QNetworkReply::NoError && erro < QNetworkReply::ContentAccessDenied &&
-        erro != QNetworkReply::ProtocolUnknownError)
+    using Falha = TransferenciaCurl::Falha;
+    const auto falha = static_cast<Falha>(r.erro);
+    // The way to the site, not the site's answer: the connection, the proxy, the certificate.
+    if (falha == Falha::conexao || falha == Falha::proxy || falha == Falha::certificado)
         return Erro{erros::kConexaoInutilizavel, r.textoErro};
-    if (erro != QNetworkReply::NoError || r.status >= 400)
-        return Erro{erros::kErroGeral,
-                    QStringLiteral("Erro HTTP %1 (%2)").arg(r.status).arg(r.textoErro)};
+    if (falha != Falha::nenhuma || r.status >= 400) return Erro{erros::kErroGeral, r.textoErro};
     return std::nullopt;
 }
 
@@ -165,12 +128,17 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
     };
     pLimparResposta();
 
-    if (!fTemConexaoServidor()) {
+    if (QString proxy; !fTemConexaoServidor(&proxy)) {
         Resposta = QStringLiteral("SEMCONEXAO");
+        // Behind a proxy that cannot be reached, the proxy is what the operator must look at.
         if (!silencioso)
             amb_.interacao.mensagem(
-                QStringLiteral("Não foi possível conectar-se ao servidor de licenças ") + base +
-                    QLatin1Char('!'),
+                proxy.isEmpty()
+                    ? QStringLiteral("Não foi possível conectar-se ao servidor de licenças ") +
+                          base + QLatin1Char('!')
+                    : QStringLiteral("Não foi possível conectar-se ao proxy %1 para chegar ao "
+                                     "servidor de licenças %2!")
+                          .arg(proxy, base),
                 Icone::aviso, Botoes::ok);
         restaurarPonteiro();
         return false;
@@ -185,6 +153,8 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
                     QStringLiteral(
                         "LerASP - Não foi possível conectar-se ao servidor de licenças ") +
                     base + QLatin1Char('!');
+            // Why, on a line of its own: the certificate, the proxy, the connection.
+            if (!f.descricao.isEmpty()) vMensagemErro += QStringLiteral("\r\n") + f.descricao;
         } else {
             if (!vMensagemErro.trimmed().isEmpty()) vMensagemErro += QStringLiteral("\r\n");
             vMensagemErro +=

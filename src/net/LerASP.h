@@ -20,22 +20,29 @@ QString urlDaRequisicao(const QString& base, const QString& chave, const QString
                         const QString& parametros, bool generico);
 
 /// The site at that address answers a connection (through the system's proxy when there is one,
-/// which must then answer); any error gives false.
-bool fSiteAlcancavel(const QString& endereco);
+/// which must then answer); any error gives false. When it is the proxy that cannot be reached,
+/// `proxyInalcancavel` (when given) gets its "host:port".
+bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel = nullptr);
 
 /// How a bounded GET ended.
 struct BuscaLimitada {
     bool grandeDemais = false;  ///< more than the limit arrived; the rest was not read
     bool esgotado = false;      ///< the time limit ended the request
-    int erro = 0;               ///< the network error (QNetworkReply::NetworkError), 0 for none
-    QString textoErro;          ///< the network's text for it
-    int status = 0;             ///< the HTTP status, 0 when no answer came
+    /// How the transfer failed, a TransferenciaCurl::Falha as a number; 0 (nenhuma) when the
+    /// answer came whole, whatever its status.
+    int erro = 0;
+    /// Why, in Portuguese, for the operator: the transfer's failure ("O certificado do site
+    /// expirou"), or, when the answer came with an error status, what the status means ("Erro
+    /// HTTP 404 (não encontrado)"); empty otherwise.
+    QString textoErro;
+    int status = 0;  ///< the HTTP status, 0 when no answer came
 };
 
-/// One GET that reaches the server, never a cache, and asks for an uncompressed body, which is
-/// read as it arrives and abandoned past `limite` bytes; `segundos` bounds the whole request.
-/// `seguirRedirecionamentos` false leaves a redirect as the answer; `aguardando`, when given,
-/// runs now and then during the wait (a window keeps painting).
+/// One GET that reaches the server, never a cache, and asks for an uncompressed body (a
+/// compressed one is refused), which is read as it arrives and abandoned past `limite` bytes;
+/// `segundos` bounds the whole request. `seguirRedirecionamentos` false leaves a redirect as the
+/// answer; `aguardando`, when given, runs now and then during the wait (a window keeps
+/// painting).
 BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
                               bool seguirRedirecionamentos, QByteArray& corpo,
                               const std::function<void()>& aguardando = {});
@@ -57,7 +64,7 @@ public:
     void pExcluirArquivosTemporarios(const QString& vEspecificacao);
 
 private:
-    bool fTemConexaoServidor();
+    bool fTemConexaoServidor(QString* proxyInalcancavel);
     /// The GET: the body on success, the failure otherwise.
     std::optional<Erro> buscar(const QString& url, QByteArray& corpo);
     void pLimparResposta();

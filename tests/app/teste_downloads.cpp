@@ -6,6 +6,7 @@
 #include "BaseDoUpdater.h"
 #include "Minisign.h"
 #include "PastaLimitada.h"
+#include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "app/ExecucaoDownloads.h"
 #include "app/Execucoes.h"
@@ -227,6 +228,7 @@ struct CasoDeFalha {
     QStringList chaves;         ///< the site's switches
     bool semPacote = false;     ///< the site has no Magnus package
     bool resumoErrado = false;  ///< the site's digest is not the package's
+    bool guardaPartes = false;  ///< what came of each package stays, to be resumed
 };
 
 void PrintTo(const CasoDeFalha& caso, std::ostream* saida) {
@@ -236,8 +238,9 @@ void PrintTo(const CasoDeFalha& caso, std::ostream* saida) {
 class FalhasDeDownload : public Downloads, public ::testing::WithParamInterface<CasoDeFalha> {};
 
 // Whatever went wrong with Magnus's package: the package already in Versoes keeps its bytes,
-// nothing is left behind, the warning names the package, and the choices are recorded. Where
-// only Magnus's package is wrong, Talvo OF's still comes after it.
+// nothing is left behind (but what a cut transfer brought, kept where packages arrive for the
+// next run to resume), the warning names the package, and the choices are recorded. Where only
+// Magnus's package is wrong, Talvo OF's still comes after it.
 TEST_P(FalhasDeDownload, KeepTheOldPackageNameItAndRecordTheChoices) {
     const CasoDeFalha& caso = GetParam();
     if (caso.semPacote) QFile::remove(QDir(pastaSite.path()).filePath(kMagnus));
@@ -255,7 +258,15 @@ TEST_P(FalhasDeDownload, KeepTheOldPackageNameItAndRecordTheChoices) {
     EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
     EXPECT_FALSE(QFile::exists(versoes(kMagnus + QStringLiteral(".sha256"))));
     const bool soMagnus = caso.chaves.isEmpty();
-    const QStringList esperadas = soMagnus ? QStringList{kMagnus, kOF} : QStringList{kMagnus};
+    QStringList esperadas = soMagnus ? QStringList{kMagnus, kOF} : QStringList{kMagnus};
+    if (caso.guardaPartes) {
+        esperadas.prepend(QStringLiteral(".baixando"));
+        QStringList partes;
+        for (const QString& p : {kMagnus, kOF})
+            partes << QLatin1Char('.') + p + QStringLiteral(".interrompido")
+                   << QLatin1Char('.') + p + QStringLiteral(".interrompido.retomada");
+        EXPECT_EQ(entradas(versoes(QStringLiteral(".baixando"))), partes);
+    }
     EXPECT_EQ(entradas(versoes()), esperadas);
     if (soMagnus) {
         EXPECT_EQ(ler(versoes(kOF)), of);
@@ -279,11 +290,52 @@ INSTANTIATE_TEST_SUITE_P(
         CasoDeFalha{"NotOnTheSite", {}, true}, CasoDeFalha{"DigestDisagrees", {}, false, true},
         CasoDeFalha{"HttpError", {QStringLiteral("--download-erro-http"), QStringLiteral("500")}},
         CasoDeFalha{"EmptyBody", {QStringLiteral("--download-vazio")}},
-        CasoDeFalha{"CutShort", {QStringLiteral("--download-cortar"), QStringLiteral("100000")}},
+        CasoDeFalha{"CutShort",
+                    {QStringLiteral("--download-cortar"), QStringLiteral("100000")},
+                    false,
+                    false,
+                    true},
+        CasoDeFalha{"Compressed", {QStringLiteral("--download-compactado")}},
         // A redirect is cancelled, as the control does by default.
         CasoDeFalha{"Redirected",
                     {QStringLiteral("--redirecionar-para"), QStringLiteral("OUTRO.EXE")}}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Downloads, ACutPackageIsResumedByTheNextRunAndCheckedWhole) {
+    // The same address twice: a site that cuts every package, then one that does not.
+    const QStringList naPorta{QStringLiteral("--porta"), QString::number(portaLivre())};
+    iniciar(naPorta + QStringList{QStringLiteral("--download-cortar"), QStringLiteral("1000000")});
+    escrever(versoes(kMagnus), kVelho);
+    ASSERT_TRUE(execucao.carregar());
+    execucao.marcar(kProgramaMagnus, true);
+    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::comFalhas);
+    ASSERT_EQ(ler(versoes(kMagnus)), kVelho);
+    // What a cut download of an older package kept can serve no more.
+    const QString velhoGuardado = versoes(QStringLiteral(".baixando/.MAG110123.EXE.interrompido"));
+    escrever(velhoGuardado, kVelho);
+    escrever(velhoGuardado + QStringLiteral(".retomada"), "endereco=x\n");
+
+    site.reset();
+    site = std::make_unique<SiteLocal>(QStringList{QStringLiteral("--pasta"), pastaSite.path(),
+                                                   QStringLiteral("--versao"),
+                                                   QStringLiteral("11.01.0124")} +
+                                       naPorta);
+    interacao.mensagens.clear();
+    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::sucesso)
+        << textosMostrados().join('|').toStdString();
+
+    EXPECT_EQ(ler(versoes(kMagnus)), magnus);
+    // The digest agrees with the whole file, the part kept from the first run included.
+    EXPECT_EQ(fConferirResumo(versoes(kMagnus)), Resumo::confere);
+    EXPECT_EQ(entradas(versoes()), (QStringList{kMagnus, QStringLiteral("MAG110124.EXE.sha256")}));
+    // The package once, for its rest; then the small files beside it.
+    const QStringList pedidos = pedidosDePacotes();
+    ASSERT_GE(pedidos.size(), 2);
+    EXPECT_TRUE(pedidos[0].startsWith(
+        QStringLiteral("GET /Download/Talvo11/MAG110124.EXE Range: bytes=1000000- If-Range: ")))
+        << pedidos[0].toStdString();
+    EXPECT_EQ(pedidos[1], QStringLiteral("GET /Download/Talvo11/MAG110124.EXE.sha256"));
+}
 
 TEST_F(Downloads, AnUnknownSiteVersionFailsThatProgramWithoutARequest) {
     iniciar({}, QString());

@@ -386,7 +386,7 @@ TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\t")));
     // Only the warning: the refused package leaves no line of Qt's own behind.
     EXPECT_EQ(s.err, kSemChave + QStringLiteral("aviso: Nem todos os arquivos foram baixados:\n"
-                                    "MAG110124.EXE: Erro HTTP 404 (Not Found)\n"));
+                                    "MAG110124.EXE: Erro HTTP 404 (não encontrado)\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
 }

@@ -4,12 +4,16 @@
 #include "Arquivos.h"
 #include "InteracaoTeste.h"
 #include "ProxyLocal.h"
+#include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "net/DownloadsWEB.h"
+#include "net/Retomada.h"
+#include "net/TransferenciaCurl.h"
 #include "net/gui/ControleDownloadsWEB.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -251,6 +255,10 @@ TEST_F(Download, WithAnnouncedSizeReplacesThePackageWhateverItsCase) {
     EXPECT_EQ(controle->TipoMIME(), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(controle->IPConexao(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(controle->LocalCache(), QString());
+    // The digests of what was written, taken as it came.
+    EXPECT_EQ(controle->resumoSha256(), QCryptographicHash::hash(novo, QCryptographicHash::Sha256));
+    EXPECT_EQ(controle->resumoBlake2b512(),
+              QCryptographicHash::hash(novo, QCryptographicHash::Blake2b_512));
     // The earlier, longer file in another case is replaced, not doubled, and holds exactly
     // the new bytes.
     EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
@@ -357,16 +365,15 @@ TEST_F(Download, AHandlerThatYieldsToTheMessageLoopDoesNotStallTheTransfer) {
     EXPECT_EQ(ler(versoes.filePath(kPacote)), grande);
 }
 
-TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
+TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFractionTillTheWholeFileSays100) {
     abrir({QStringLiteral("--sem-tamanho")});
     const struct {
         std::int64_t provavel;
-        float fracao;
-        const char* texto;
+        const char* totalAntes;
     } casos[] = {
-        {100000, 3.0f, "300% de 97k"},
-        // Nothing to measure against: the fraction stays 0, yet the whole file is there.
-        {0, 0.0f, "0% de 0b"},
+        {100000, "97k"},
+        // Nothing to measure against: the fraction stays 0 meanwhile.
+        {0, "0b"},
     };
     for (const auto& k : casos) {
         gravador->sinais.clear();
@@ -380,8 +387,12 @@ TEST_F(Download, WithoutSizeTheExpectedSizeDrivesTheFraction) {
                          QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
                          QStringLiteral("WEBCompleto(300000)")}));
         ASSERT_FALSE(gravador->progressos.empty());
-        EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, k.fracao);
-        EXPECT_EQ(controle->textoProgresso(), QString::fromUtf8(k.texto));
+        EXPECT_EQ(gravador->progressos.front().total, QString::fromUtf8(k.totalAntes));
+        // Once whole, the file's own size is the measure: the last notice says all of it.
+        EXPECT_FLOAT_EQ(gravador->progressos.back().fracao, 1.0f);
+        EXPECT_EQ(gravador->progressos.back().total, QStringLiteral("292k"));
+        EXPECT_EQ(controle->textoProgresso(), QStringLiteral("100% de 292k"));
+        EXPECT_EQ(controle->TamanhoArquivo(), 300000);
         EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
     }
 }
@@ -464,35 +475,62 @@ TEST_F(Download, RedirectNameThatIsNoPlainFileIsRefused) {
 }
 
 // Every way a transfer can fail: the error and its text, then completion with 0, the package
-// that was there untouched, no temporary file, no message box.
+// that was there untouched, no temporary file, no message box. What the network cut short
+// after data had come stays hidden beside it, with what asking for the rest needs.
 TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
+    const QStringList guardado{QStringLiteral(".mag110125.exe.interrompido"),
+                               QStringLiteral(".mag110125.exe.interrompido.retomada")};
+    const QStringList ateOsDados{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
+                                 QStringLiteral("WEBIniciaDownload"),
+                                 QStringLiteral("WEBProgresso")};
+    const QStringList comErro{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")};
     const struct {
         QStringList argumentos;
         int tempoLimite;
         QStringList sinais;
         QString erro;
+        QStringList guardados;
     } casos[] = {
         {{QStringLiteral("--download-erro-http"), QStringLiteral("404")},
          0,
-         {kConectado, QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
-         QStringLiteral("Erro HTTP 404 (Not Found)")},
+         QStringList{kConectado} + comErro,
+         QStringLiteral("Erro HTTP 404 (não encontrado)"),
+         {}},
+        {{QStringLiteral("--download-erro-http"), QStringLiteral("503")},
+         0,
+         QStringList{kConectado} + comErro,
+         QStringLiteral("Erro HTTP 503 (serviço indisponível)"),
+         {}},
         {{QStringLiteral("--download-vazio")},
          0,
          {kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(0)"),
           QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBErro(3)"),
           QStringLiteral("WEBCompleto(0)")},
-         QStringLiteral("Zero bytes recebidos")},
+         QStringLiteral("Zero bytes recebidos"),
+         {}},
         {{QStringLiteral("--download-cortar"), QStringLiteral("100000")},
          0,
-         {kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
-          QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
-          QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
-         QStringLiteral("Transferência interrompida: 100000 de 300000 bytes recebidos")},
+         ateOsDados + comErro,
+         QStringLiteral("Transferência interrompida: 100000 de 300000 bytes recebidos"),
+         guardado},
+        // Compressed though the request asked for the bytes as stored: never taken for them.
+        {{QStringLiteral("--download-compactado")},
+         0,
+         QStringList{kConectado} + comErro,
+         QStringLiteral("O site mandou o arquivo compactado (gzip) sem que fosse pedido"),
+         {}},
+        // Data keeps coming, far below 1 KiB a second.
+        {{QStringLiteral("--lento"), QStringLiteral("300")},
+         1000,
+         ateOsDados + comErro,
+         QStringLiteral("O site está lento demais: menos de 1 KiB por segundo em 1 segundos"),
+         guardado},
         // A site that takes the connection and then sends nothing.
         {{QStringLiteral("--mudo")},
          1000,
-         {kConectado, QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")},
-         QStringLiteral("O site não respondeu em 1 segundos")},
+         QStringList{kConectado} + comErro,
+         QStringLiteral("O site não respondeu em 1 segundos"),
+         {}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.argumentos.join(QLatin1Char(' ')).toStdString());
@@ -505,8 +543,11 @@ TEST_F(Download, FailuresLeaveTheOldPackageWhole) {
         EXPECT_FALSE(controle->Baixando());
         EXPECT_FALSE(controle->Concluido());
         EXPECT_FLOAT_EQ(controle->Fracao(), 0.0f);
-        esperarPacoteAntigoIntacto();
+        EXPECT_TRUE(controle->resumoSha256().isEmpty());
+        EXPECT_EQ(entradas(versoes.path()), k.guardados + QStringList{kPacote.toLower()});
+        EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), kAntigo);
         EXPECT_TRUE(interacao.mensagens.empty());
+        for (const QString& nome : k.guardados) QFile::remove(versoes.filePath(nome));
     }
 }
 
@@ -677,13 +718,17 @@ TEST_F(Download, CancelAndClosingMidTransferKeepTheOldPackage) {
 }
 
 /// A server on 127.0.0.1 that answers every request with the same raw bytes, then closes:
-/// for answers the stand-in site never gives.
+/// for answers the stand-in site never gives. Given several answers, it gives them in turn,
+/// the last one to every request after.
 class ServidorBruto : public QObject {
 public:
     /// With a TLS configuration it answers https only.
     explicit ServidorBruto(QByteArray resposta,
                            const std::optional<QSslConfiguration>& tls = std::nullopt)
-        : resposta_(std::move(resposta)), seguro_(tls.has_value()) {
+        : ServidorBruto(std::vector<QByteArray>{std::move(resposta)}, tls) {}
+    explicit ServidorBruto(std::vector<QByteArray> respostas,
+                           const std::optional<QSslConfiguration>& tls = std::nullopt)
+        : respostas_(std::move(respostas)), seguro_(tls.has_value()) {
         if (tls) {
             auto servidor = std::make_unique<QSslServer>();
             servidor->setSslConfiguration(*tls);
@@ -700,9 +745,9 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     pedido_ += s->readAll();
                     if (!pedido_.contains("\r\n\r\n")) return;
-                    ultimoPedido_ = pedido_;
+                    pedidos_.push_back(pedido_);
                     pedido_.clear();
-                    s->write(resposta_);
+                    s->write(respostas_[std::min(pedidos_.size(), respostas_.size()) - 1]);
                     s->disconnectFromHost();
                 });
             }
@@ -715,14 +760,16 @@ public:
     }
 
     /// The head of the last request answered.
-    const QByteArray& ultimoPedido() const { return ultimoPedido_; }
+    QByteArray ultimoPedido() const { return pedidos_.empty() ? QByteArray() : pedidos_.back(); }
+    /// The heads of every request answered, in turn.
+    const std::vector<QByteArray>& pedidos() const { return pedidos_; }
 
 private:
     std::unique_ptr<QTcpServer> servidor_;
-    QByteArray resposta_;
+    std::vector<QByteArray> respostas_;
     bool seguro_;
     QByteArray pedido_;
-    QByteArray ultimoPedido_;
+    std::vector<QByteArray> pedidos_;
 };
 
 TEST_F(Download, AnswersTheSiteNeverGives) {
@@ -826,21 +873,21 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrustsDirectOrTunnell
     QTemporaryDir pasta;
     const std::optional<QSslConfiguration> tls = configuracaoTls(pasta.path());
     if (!tls) GTEST_SKIP() << "openssl could not make a certificate";
-    // More than the socket holds deciphered at a time.
+    // Trust is the system's: the certificate joins the authorities OpenSSL is pointed at, as an
+    // operator would add it.
+    const QByteArray autoridades =
+        QFile::encodeName(pasta.filePath(QStringLiteral("certificado.pem")));
+    // More than one piece of curl's buffer.
     const QByteArray corpo = bytesDe(3000000, 8);
     ServidorBruto servidor(
         "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
         "Content-Length: 3000000\r\n\r\n" +
             corpo,
         tls);
-    const QSslConfiguration padrao = QSslConfiguration::defaultConfiguration();
     for (const bool confiavel : {false, true}) {
         SCOPED_TRACE(confiavel ? "trusted" : "not trusted");
-        // Trust is the system's: the certificate joins its authorities, as an operator would
-        // add it.
-        QSslConfiguration doSistema = padrao;
-        if (confiavel) doSistema.addCaCertificate(tls->localCertificate());
-        QSslConfiguration::setDefaultConfiguration(doSistema);
+        const VariavelDeAmbiente confianca(
+            "SSL_CERT_FILE", confiavel ? std::optional<QByteArray>(autoridades) : std::nullopt);
         abrir();
         comPacoteAntigo();
         controle->setEnderecoSite(servidor.endereco());
@@ -848,11 +895,13 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrustsDirectOrTunnell
                                    kPacote);
         controle->setTempoLimite(10000);
         const bool baixou = baixar();
-        QSslConfiguration::setDefaultConfiguration(padrao);
         EXPECT_EQ(baixou, confiavel) << gravador->erros.join(QLatin1Char('|')).toStdString();
         if (!confiavel) {
             EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(99)"),
                                                      QStringLiteral("WEBCompleto(0)")}));
+            EXPECT_EQ(gravador->erros,
+                      QStringList{QStringLiteral("O certificado do site é autoassinado: nenhuma "
+                                                 "autoridade confiável o emitiu")});
             esperarPacoteAntigoIntacto();
             continue;
         }
@@ -873,17 +922,13 @@ TEST_F(Download, SecureAddressOnlyWithACertificateTheSystemTrustsDirectOrTunnell
         {"https_proxy", enderecoProxy}, {"HTTPS_PROXY", enderecoProxy},
         {"http_proxy", enderecoProxy},  {"HTTP_PROXY", enderecoProxy},
         {"no_proxy", std::nullopt},     {"NO_PROXY", std::nullopt},
-        {"all_proxy", std::nullopt},    {"ALL_PROXY", std::nullopt}};
-    QSslConfiguration doSistema = padrao;
-    doSistema.addCaCertificate(tls->localCertificate());
-    QSslConfiguration::setDefaultConfiguration(doSistema);
+        {"all_proxy", std::nullopt},    {"ALL_PROXY", std::nullopt},
+        {"SSL_CERT_FILE", autoridades}};
     abrir();
     controle->setEnderecoSite(endereco);
     controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
     controle->setTempoLimite(10000);
-    const bool baixou = baixar();
-    QSslConfiguration::setDefaultConfiguration(padrao);
-    EXPECT_TRUE(baixou) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), corpo);
     EXPECT_EQ(proxy.requisicoes(),
               QStringList{QStringLiteral("CONNECT site-do-fabricante.invalid:%1").arg(porta)});
@@ -1014,6 +1059,390 @@ TEST_F(Download, WidgetShowsTheRunningDownload) {
     EXPECT_EQ(QColor(meio.pixel(std::min(fim + 20, 196), 2)), QColor(Qt::white));
     EXPECT_EQ(widget.findChild<QLabel*>(QStringLiteral("lblPercentual"))->text(),
               QStringLiteral("Magnus, 100% de 292k"));
+}
+
+// --- resuming a cut download --------------------------------------------------------------
+
+namespace {
+
+const QString kInterrompido = QLatin1Char('.') + kPacote + QStringLiteral(".interrompido");
+const QString kRetomada = kInterrompido + QStringLiteral(".retomada");
+
+QByteArray sha256(const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
+}
+
+QByteArray blake2b512(const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Blake2b_512);
+}
+
+}  // namespace
+
+TEST(Retomada, OnlyTheRecordAsWrittenIsRead) {
+    const Retomada r{QStringLiteral("http://127.0.0.1:8080/Download/Talvo11/MAG110125.EXE"),
+                     "\"493e0-1a272adbea3\"", 300000};
+    const QByteArray texto = fTextoRetomada(r);
+    const std::optional<Retomada> lido = fLerRetomada(texto);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->endereco, r.endereco);
+    EXPECT_EQ(lido->validador, r.validador);
+    EXPECT_EQ(lido->tamanho, r.tamanho);
+    const char* hostis[] = {
+        "",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=10",    // no last line end
+        "endereco=http://s/x\ntamanho=10\nvalidador=\"a\"\n",  // out of order
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=10\nmais=1\n",
+        "endereco=\nvalidador=\"a\"\ntamanho=10\n",
+        "endereco=http://s/x\nvalidador=\nvalidador=\"a\"\ntamanho=10\n",
+        // A line break in the validator would make a line of its own in the request.
+        "endereco=http://s/x\nvalidador=\"a\"\r\ntamanho=10\n",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=0\n",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=-10\n",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho= 10\n",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=010\n",
+        "endereco=http://s/x\nvalidador=\"a\"\ntamanho=99999999999999999999\n",
+    };
+    for (const char* h : hostis) EXPECT_FALSE(fLerRetomada(QByteArray(h))) << h;
+    EXPECT_FALSE(fLerRetomada(QByteArray("endereco=http://s/") + QByteArray(5000, 'x') +
+                              "\nvalidador=\"a\"\ntamanho=10\n"));
+
+    // What the server gives for asking the rest later: a strong ETag, else the date.
+    EXPECT_EQ(fValidadorDaResposta("\"v1\"", "Mon, 14 Dec 2026 03:51:58 GMT"), "\"v1\"");
+    EXPECT_EQ(fValidadorDaResposta("W/\"v1\"", "Mon, 14 Dec 2026 03:51:58 GMT"),
+              "Mon, 14 Dec 2026 03:51:58 GMT");
+    EXPECT_EQ(fValidadorDaResposta({}, {}), QByteArray());
+}
+
+TEST(FaixaHttp, OneRangeInsideAGivenTotal) {
+    const struct {
+        const char* texto;
+        std::optional<std::array<std::int64_t, 3>> faixa;
+    } casos[] = {
+        {"bytes 100000-299999/300000", std::array<std::int64_t, 3>{100000, 299999, 300000}},
+        {"  bytes 0-0/1 ", std::array<std::int64_t, 3>{0, 0, 1}},
+        {"bytes */300000", std::nullopt},
+        {"bytes 100-99/300", std::nullopt},
+        {"bytes 100-300/300", std::nullopt},
+        {"bytes 100-199/*", std::nullopt},
+        {"bytes -1-199/300", std::nullopt},
+        {"items 0-1/2", std::nullopt},
+        {"bytes 99999999999999999999-1/2", std::nullopt},
+    };
+    for (const auto& k : casos) {
+        const std::optional<FaixaHttp> f = fLerFaixaHttp(QByteArray(k.texto));
+        ASSERT_EQ(f.has_value(), k.faixa.has_value()) << k.texto;
+        if (!f) continue;
+        EXPECT_EQ(f->inicio, (*k.faixa)[0]) << k.texto;
+        EXPECT_EQ(f->fim, (*k.faixa)[1]) << k.texto;
+        EXPECT_EQ(f->total, (*k.faixa)[2]) << k.texto;
+    }
+}
+
+TEST_F(Download, ACutDownloadAsksOnlyForTheRestAndHashesTheWholeFile) {
+    // The same address twice: a site that cuts the transfer, then one that does not.
+    const QStringList naPorta{QStringLiteral("--porta"), QString::number(portaLivre())};
+    abrir(naPorta + QStringList{QStringLiteral("--download-cortar"), QStringLiteral("100000")});
+    comPacoteAntigo();
+    ASSERT_FALSE(baixar());
+    ASSERT_EQ(entradas(versoes.path()),
+              (QStringList{
+                  QLatin1Char('.') + kPacote.toLower() + QStringLiteral(".interrompido"),
+                  QLatin1Char('.') + kPacote.toLower() + QStringLiteral(".interrompido.retomada"),
+                  kPacote.toLower()}));
+
+    abrir(naPorta);
+    controle->setMostrarTamanhoProgresso(true);
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), novo);
+    EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote.toLower()});
+    const QStringList pedidos = site->requisicoes();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos.front().startsWith(QStringLiteral("GET /Download/Talvo11/") + kPacote +
+                                           QStringLiteral(" Range: bytes=100000- If-Range: \"")))
+        << pedidos.front().toStdString();
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{kConectado, kMime, QStringLiteral("WEBTamanhoArquivo(300000)"),
+                           QStringLiteral("WEBIniciaDownload"), QStringLiteral("WEBProgresso"),
+                           QStringLiteral("WEBCompleto(300000)")}));
+    // The kept part counts from the first notice on.
+    EXPECT_GT(gravador->progressos.front().bytes, 100000);
+    EXPECT_EQ(controle->textoProgresso(), QStringLiteral("100% de 292k"));
+    // Over the whole file, the kept part included.
+    EXPECT_EQ(controle->resumoSha256(), sha256(novo));
+    EXPECT_EQ(controle->resumoBlake2b512(), blake2b512(novo));
+}
+
+TEST_F(Download, AKeptPartOfAFileChangedSinceGivesWayToTheWholeNewFile) {
+    const QStringList naPorta{QStringLiteral("--porta"), QString::number(portaLivre())};
+    abrir(naPorta + QStringList{QStringLiteral("--download-cortar"), QStringLiteral("100000")});
+    ASSERT_FALSE(baixar());
+    // The site publishes other bytes under the same name: the validator sent back no longer
+    // names its file, and the server sends it whole.
+    const QByteArray mudado = bytesDe(250000, 11);
+    escrever(pacotes.filePath(kPacote), mudado);
+    abrir(naPorta);
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), mudado);
+    EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote});
+    ASSERT_EQ(site->requisicoes().size(), 1);
+    EXPECT_TRUE(site->requisicoes().front().contains(QStringLiteral(" Range: bytes=100000- ")));
+    EXPECT_EQ(gravador->sinais.back(), QStringLiteral("WEBCompleto(250000)"));
+    EXPECT_EQ(controle->resumoSha256(), sha256(mudado));
+}
+
+// The rest is asked for; the server cannot give it as asked: the kept part goes, and the whole
+// file comes in a second request of the same download.
+TEST_F(Download, ARestTheServerCannotGiveMeansTheWholeFileAgain) {
+    const QByteArray corpo = bytesDe(5000, 6);
+    const QByteArray inteiro =
+        "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 5000\r\n\r\n" + corpo;
+    const struct {
+        const char* caso;
+        QByteArray primeira;
+    } casos[] = {
+        {"no such part",
+         "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5000\r\n"
+         "Content-Length: 0\r\n\r\n"},
+        {"the part from elsewhere",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4999/5000\r\n"
+         "Content-Length: 5000\r\n\r\n" +
+             corpo},
+        {"a part of a file of another size",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 1000-5999/6000\r\n"
+         "Content-Length: 5000\r\n\r\n" +
+             bytesDe(5000, 9)},
+        {"a range it cannot read",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 1000-/5000\r\n"
+         "Content-Length: 4000\r\n\r\n" +
+             corpo.mid(1000)},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        abrir();
+        ServidorBruto servidor({k.primeira, inteiro});
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        controle->setTempoLimite(10000);
+        // Bytes that are not the file's: appended to, they would show.
+        escrever(versoes.filePath(kInterrompido), QByteArray(1000, 'x'));
+        escrever(versoes.filePath(kRetomada),
+                 fTextoRetomada({controle->ArquivoRemoto(), "\"v1\"", 5000}));
+        ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ler(versoes.filePath(kPacote)), corpo);
+        EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote});
+        ASSERT_EQ(servidor.pedidos().size(), 2u);
+        EXPECT_TRUE(servidor.pedidos()[0].contains("\r\nRange: bytes=1000-\r\n"));
+        EXPECT_TRUE(servidor.pedidos()[0].contains("\r\nIf-Range: \"v1\"\r\n"));
+        EXPECT_FALSE(servidor.pedidos()[1].contains("Range:"));
+        EXPECT_EQ(gravador->sinais.count(kConectado), 1);
+        EXPECT_EQ(controle->resumoSha256(), sha256(corpo));
+    }
+
+    // A kept part of another address, or whose record was edited, is no resume: it goes.
+    for (const QByteArray& registro :
+         {fTextoRetomada({QStringLiteral("http://outro/MAG110125.EXE"), "\"v1\"", 5000}),
+          QByteArray("endereco=x\nvalidador=\"v1\"\r\nX-Injetado: 1\ntamanho=5000\n")}) {
+        abrir();
+        ServidorBruto servidor(inteiro);
+        controle->setEnderecoSite(servidor.endereco());
+        controle->setArquivoRemoto(servidor.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        escrever(versoes.filePath(kInterrompido), QByteArray(1000, 'x'));
+        escrever(versoes.filePath(kRetomada), registro);
+        ASSERT_TRUE(baixar());
+        EXPECT_EQ(ler(versoes.filePath(kPacote)), corpo);
+        EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote});
+        EXPECT_FALSE(servidor.ultimoPedido().contains("Range"));
+        EXPECT_FALSE(servidor.ultimoPedido().contains("X-Injetado"));
+    }
+}
+
+TEST_F(Download, NginxGivesTheRestOfADownloadCutForSlowness) {
+    if (!NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    abrir();
+    const int porta = portaLivre();
+    const QString endereco = QStringLiteral("http://127.0.0.1:%1").arg(porta);
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    controle->setTempoLimite(1000);
+    {
+        // The first 100 KiB at once, then a trickle.
+        NginxLocal lento({.pasta = pacotes.path(),
+                          .maisNoPacote = QStringLiteral("limit_rate_after 100k; limit_rate 100;"),
+                          .porta = porta});
+        EXPECT_FALSE(baixar());
+    }
+    // Too slow, or silent for a second, as nginx spaces its pieces: cut either way.
+    ASSERT_EQ(gravador->erros.size(), 1);
+    EXPECT_TRUE(gravador->erros.front().startsWith(QStringLiteral("O site ")));
+    const qint64 guardados = QFileInfo(versoes.filePath(kInterrompido)).size();
+    EXPECT_GE(guardados, 100 * 1024);
+
+    NginxLocal nginx({.pasta = pacotes.path(), .porta = porta});
+    ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ler(versoes.filePath(kPacote)), novo);
+    EXPECT_EQ(entradas(versoes.path()), QStringList{kPacote});
+    EXPECT_EQ(controle->resumoBlake2b512(), blake2b512(novo));
+    const QStringList acessos = nginx.acessos();
+    ASSERT_EQ(acessos.size(), 1);
+    EXPECT_TRUE(acessos.front().startsWith(
+        QStringLiteral("206 \"GET /Download/Talvo11/%1 HTTP/1.1\" \"bytes=%2-\" \"")
+            .arg(kPacote)
+            .arg(guardados)))
+        << acessos.front().toStdString();
+}
+
+// --- what is named when the way to the site fails ------------------------------------------
+
+TEST_F(Download, ACertificateProblemIsNamed) {
+    if (!NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    const struct {
+        TipoCertificado tipo;
+        bool confiavel;  // the system's authorities hold it
+        const char* erro;
+    } casos[] = {
+        {TipoCertificado::autoassinado, false,
+         "O certificado do site é autoassinado: nenhuma autoridade confiável o emitiu"},
+        {TipoCertificado::expirado, true, "O certificado do site expirou"},
+        {TipoCertificado::outroNome, true,
+         "O certificado do site é de outro nome, não de 127.0.0.1"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.erro);
+        QTemporaryDir pasta;
+        const Certificado c = fazerCertificado(pasta.path(), k.tipo);
+        NginxLocal nginx({.pasta = pacotes.path(), .certificado = c.certificado, .chave = c.chave});
+        const VariavelDeAmbiente confianca(
+            "SSL_CERT_FILE", k.confiavel
+                                 ? std::optional<QByteArray>(QFile::encodeName(c.certificado))
+                                 : std::nullopt);
+        abrir();
+        comPacoteAntigo();
+        controle->setEnderecoSite(nginx.endereco());
+        controle->setArquivoRemoto(nginx.endereco() + QStringLiteral("/Download/Talvo11/") +
+                                   kPacote);
+        EXPECT_FALSE(baixar());
+        EXPECT_EQ(gravador->sinais, (QStringList{kConectado, QStringLiteral("WEBErro(99)"),
+                                                 QStringLiteral("WEBCompleto(0)")}));
+        EXPECT_EQ(gravador->erros, QStringList{QString::fromUtf8(k.erro)});
+        esperarPacoteAntigoIntacto();
+        EXPECT_TRUE(nginx.acessos().isEmpty());
+    }
+}
+
+TEST_F(Download, RedirectsInACircleOrFromHttpsToHttpAreRefused) {
+    if (!NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    QTemporaryDir pasta;
+    const Certificado c = fazerCertificado(pasta.path(), TipoCertificado::autoassinado);
+    const VariavelDeAmbiente confianca("SSL_CERT_FILE", QFile::encodeName(c.certificado));
+    const QString laco = QStringLiteral("/Download/Talvo11/LACO.EXE");
+    NginxLocal emCirculo({.pasta = pacotes.path(),
+                          .mais = QStringLiteral("location = %1 { return 302 %1; }").arg(laco)});
+    const int simples = portaLivre();
+    const QString claro =
+        QStringLiteral("http://127.0.0.1:%1/Download/Talvo11/%2").arg(simples).arg(kPacote);
+    NginxLocal seguro({.pasta = pacotes.path(),
+                       .certificado = c.certificado,
+                       .chave = c.chave,
+                       .mais = QStringLiteral("location = /Download/Talvo11/%1 { return 302 %2; }")
+                                   .arg(kPacote, claro)});
+    const struct {
+        QString endereco;
+        QString erro;
+    } casos[] = {
+        {emCirculo.endereco() + laco,
+         QStringLiteral("Redirecionamentos demais, o último para ") + emCirculo.endereco() + laco},
+        {seguro.endereco() + QStringLiteral("/Download/Talvo11/") + kPacote,
+         QStringLiteral("Redirecionamento recusado para ") + claro},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.endereco.toStdString());
+        abrir();
+        comPacoteAntigo();
+        controle->setEnderecoSite(QUrl(k.endereco).adjusted(QUrl::RemovePath).toString());
+        controle->setArquivoRemoto(k.endereco);
+        controle->setCancelarSeRedirecionar(false);
+        EXPECT_FALSE(baixar());
+        EXPECT_EQ(gravador->erros, QStringList{k.erro});
+        EXPECT_EQ(gravador->sinais.mid(gravador->sinais.size() - 2),
+                  (QStringList{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
+        esperarPacoteAntigoIntacto();
+    }
+}
+
+TEST_F(Download, AProxyThatCannotBeReachedIsNamedNotTheSite) {
+    abrir();
+    comPacoteAntigo();
+    const int porta = portaLivre();
+    const QByteArray proxy = QStringLiteral("http://127.0.0.1:%1").arg(porta).toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"http_proxy", proxy},      {"HTTP_PROXY", proxy},       {"no_proxy", std::nullopt},
+        {"NO_PROXY", std::nullopt}, {"all_proxy", std::nullopt}, {"ALL_PROXY", std::nullopt}};
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    controle->setEnderecoSite(endereco);
+    controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->sinais,
+              (QStringList{QStringLiteral("WEBErro(0)"), QStringLiteral("WEBCompleto(0)")}));
+    EXPECT_EQ(gravador->erros,
+              QStringList{QStringLiteral("Não foi possível conectar-se ao proxy 127.0.0.1:%1 para "
+                                         "chegar ao site!")
+                              .arg(porta)});
+    esperarPacoteAntigoIntacto();
+}
+
+TEST_F(Download, AProxyThatWantsALoginIsNamedAndTheLoginOpensTheWay) {
+    if (!TinyproxyLocal::disponivel()) GTEST_SKIP() << "tinyproxy is missing";
+    abrir();
+    // tinyproxy asks for the login and hands what it is asked to a proxy that takes any name
+    // to the site.
+    ProxyLocal acima(site->porta());
+    TinyproxyLocal tinyproxy(QStringLiteral("usuario"), QStringLiteral("senha"), acima.porta());
+    // A proxy that never takes the login it is given.
+    ServidorBruto recusa(
+        QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                   "Proxy-Authenticate: Basic realm=\"vvz\"\r\n"
+                   "Content-Length: 0\r\n\r\n"));
+    const QString recusaComLogin =
+        QStringLiteral("http://usuario:senha@127.0.0.1:%1").arg(QUrl(recusa.endereco()).port());
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    const struct {
+        QString proxy;
+        QString erro;  // "" when the download goes through
+    } casos[] = {
+        {tinyproxy.endereco(),
+         QStringLiteral("O proxy 127.0.0.1:%1 exige usuário e senha (HTTP 407)")
+             .arg(tinyproxy.porta())},
+        {recusaComLogin,
+         QStringLiteral("O proxy 127.0.0.1:%1 recusou o usuário e a senha (HTTP 407)")
+             .arg(QUrl(recusa.endereco()).port())},
+        {tinyproxy.endereco(QStringLiteral("usuario"), QStringLiteral("senha")), {}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.proxy.toStdString());
+        const QByteArray proxy = k.proxy.toUtf8();
+        const VariavelDeAmbiente variaveis[] = {
+            {"http_proxy", proxy},      {"HTTP_PROXY", proxy},       {"no_proxy", std::nullopt},
+            {"NO_PROXY", std::nullopt}, {"all_proxy", std::nullopt}, {"ALL_PROXY", std::nullopt}};
+        gravador->sinais.clear();
+        gravador->erros.clear();
+        comPacoteAntigo();
+        controle->setEnderecoSite(endereco);
+        controle->setArquivoRemoto(endereco + QStringLiteral("/Download/Talvo11/") + kPacote);
+        controle->setTempoLimite(10000);
+        if (k.erro.isEmpty()) {
+            ASSERT_TRUE(baixar()) << gravador->erros.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(ler(versoes.filePath(kPacote.toLower())), novo);
+            continue;
+        }
+        EXPECT_FALSE(baixar());
+        EXPECT_EQ(gravador->sinais,
+                  (QStringList{QStringLiteral("WEBConectado(site-do-fabricante.invalid)"),
+                               QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
+        EXPECT_EQ(gravador->erros, QStringList{k.erro});
+        esperarPacoteAntigoIntacto();
+    }
 }
 
 int main(int argc, char** argv) {

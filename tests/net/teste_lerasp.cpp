@@ -3,6 +3,7 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "ProxyLocal.h"
+#include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "net/Cifra.h"
 #include "net/LerASP.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <optional>
 
 using namespace vvz;
@@ -120,7 +123,7 @@ TEST_F(Cliente, AnswersThatAreErrors) {
          {},
          QStringLiteral("ERRO"),
          QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - Ocorreu o "
-                        "erro -2147467259 - "),
+                        "erro -2147467259 - Erro HTTP 500 (erro interno do servidor)"),
          false},
         {{QStringLiteral("--corpo-vazio")},
          {},
@@ -244,4 +247,91 @@ TEST_F(Cliente, SiteBehindTheSystemsProxy) {
                                                        QStringLiteral("/Talvo9ws.asp?COMANDO=")))
         << proxy.requisicoes().front().toStdString();
     EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+// Why the page could not be read, on the line after the caller's sentence: the certificate, a
+// redirect that goes round or that would leave https.
+TEST_F(Cliente, WhyTheWayToThePageFailedFollowsTheCallersSentence) {
+    if (!vvz::teste::NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    using vvz::teste::NginxLocal;
+    QTemporaryDir pasta;
+    const vvz::teste::Certificado c =
+        vvz::teste::fazerCertificado(pasta.path(), vvz::teste::TipoCertificado::autoassinado);
+    const QString frase = QStringLiteral("Não foi possível buscar as versões atuais no site!\r\n");
+    const QString erroGeral = frase + QStringLiteral("LerASP - Ocorreu o erro -2147467259 - ");
+
+    {
+        NginxLocal nginx({.pasta = pasta.path(), .certificado = c.certificado, .chave = c.chave});
+        usar(nginx.endereco());
+        EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+        EXPECT_EQ(asp.Resposta, QStringLiteral("ERRO"));
+        EXPECT_EQ(mensagemErro, frase + QStringLiteral("O certificado do site é autoassinado: "
+                                                       "nenhuma autoridade confiável o emitiu"));
+    }
+    {
+        NginxLocal nginx({.pasta = pasta.path(),
+                          .mais = QStringLiteral("location = /Talvo9ws.asp { return 302 "
+                                                 "$request_uri; }")});
+        usar(nginx.endereco());
+        EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+        EXPECT_EQ(mensagemErro, erroGeral + QStringLiteral("O site redirecionou mais de 10 vezes: "
+                                                           "os endereços levam de um a outro em "
+                                                           "círculo"));
+    }
+    {
+        const vvz::teste::VariavelDeAmbiente confianca("SSL_CERT_FILE",
+                                                       QFile::encodeName(c.certificado));
+        const int claro = vvz::teste::portaLivre();
+        NginxLocal nginx({.pasta = pasta.path(),
+                          .certificado = c.certificado,
+                          .chave = c.chave,
+                          .mais = QStringLiteral("location = /Talvo9ws.asp { return 302 "
+                                                 "http://127.0.0.1:%1$request_uri; }")
+                                      .arg(claro)});
+        usar(nginx.endereco());
+        EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+        EXPECT_TRUE(mensagemErro.startsWith(
+            erroGeral +
+            QStringLiteral("Redirecionamento recusado para http://127.0.0.1:%1/Talvo9ws.asp?")
+                .arg(claro)))
+            << mensagemErro.toStdString();
+        EXPECT_TRUE(mensagemErro.endsWith(
+            QStringLiteral(": de um endereço seguro (https), só para outro seguro")))
+            << mensagemErro.toStdString();
+    }
+    ASSERT_EQ(interacao.mensagens.size(), 3u);
+    for (const auto& m : interacao.mensagens) EXPECT_TRUE(m.texto.startsWith(frase));
+}
+
+TEST_F(Cliente, AProxyThatCannotBeReachedOrWantsALoginIsNamed) {
+    const QString endereco = QStringLiteral("http://site-do-fabricante.invalid");
+    {
+        const int porta = vvz::teste::portaLivre();
+        const QByteArray proxy = QStringLiteral("http://127.0.0.1:%1").arg(porta).toUtf8();
+        const VariavelDeAmbiente variaveis[] = {
+            {"http_proxy", proxy},      {"HTTP_PROXY", proxy},       {"no_proxy", std::nullopt},
+            {"NO_PROXY", std::nullopt}, {"all_proxy", std::nullopt}, {"ALL_PROXY", std::nullopt}};
+        usar(endereco);
+        EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+        EXPECT_EQ(asp.Resposta, QStringLiteral("SEMCONEXAO"));
+        ASSERT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(interacao.mensagens[0].texto,
+                  QStringLiteral("Não foi possível conectar-se ao proxy 127.0.0.1:%1 para chegar "
+                                 "ao servidor de licenças http://site-do-fabricante.invalid!")
+                      .arg(porta));
+    }
+    if (!vvz::teste::TinyproxyLocal::disponivel()) GTEST_SKIP() << "tinyproxy is missing";
+    vvz::teste::TinyproxyLocal tinyproxy(QStringLiteral("usuario"), QStringLiteral("senha"));
+    const QByteArray proxy = tinyproxy.endereco().toUtf8();
+    const VariavelDeAmbiente variaveis[] = {
+        {"http_proxy", proxy},      {"HTTP_PROXY", proxy},       {"no_proxy", std::nullopt},
+        {"NO_PROXY", std::nullopt}, {"all_proxy", std::nullopt}, {"ALL_PROXY", std::nullopt}};
+    usar(endereco);
+    interacao.mensagens.clear();
+    EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+    EXPECT_EQ(mensagemErro,
+              QStringLiteral("Não foi possível buscar as versões atuais no site!\r\nLerASP - "
+                             "Ocorreu o erro -2147467259 - O proxy 127.0.0.1:%1 exige usuário e "
+                             "senha (HTTP 407)")
+                  .arg(tinyproxy.porta()));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <zlib.h>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -423,6 +424,99 @@ TEST(Site, CutTransferAnnouncesTheWholeSizeAndCloses) {
         EXPECT_EQ(corpo.size(), static_cast<std::size_t>(corte));
         EXPECT_TRUE(QByteArray::fromStdString(corpo) == p.mag.left(corte));
     }
+}
+
+TEST(Site, DownloadGivesTheRestOnlyOfTheFileTheValidatorNames) {
+    Pacotes p;
+    SiteLocal site({QStringLiteral("--pasta"), p.pasta});
+    auto c = cliente(site);
+    const std::string pacote = "/Download/Talvo11/MAG110123.EXE";
+    const auto inteiro = c.Get(pacote);
+    ASSERT_TRUE(inteiro);
+    const std::string etag = inteiro->get_header_value("ETag");
+    const std::string data = inteiro->get_header_value("Last-Modified");
+    ASSERT_TRUE(etag.size() > 2 && etag.front() == '"' && etag.back() == '"') << etag;
+    ASSERT_FALSE(data.empty());
+    const std::string tamanho = std::to_string(p.mag.size());
+    struct Caso {
+        const char* caso;
+        httplib::Headers campos;
+        int status;
+        qsizetype desde;    // the body is the package from here; -1: none
+        std::string faixa;  // Content-Range
+    };
+    const std::vector<Caso> casos = {
+        {"the rest, the same file by its ETag",
+         {{"Range", "bytes=1000-"}, {"If-Range", etag}},
+         206,
+         1000,
+         "bytes 1000-" + std::to_string(p.mag.size() - 1) + '/' + tamanho},
+        {"the rest, the same file by its date",
+         {{"Range", "bytes=1000-"}, {"If-Range", data}},
+         206,
+         1000,
+         "bytes 1000-" + std::to_string(p.mag.size() - 1) + '/' + tamanho},
+        {"the rest, unconditionally",
+         {{"Range", "bytes=5-"}},
+         206,
+         5,
+         "bytes 5-" + std::to_string(p.mag.size() - 1) + '/' + tamanho},
+        {"another file: all of it",
+         {{"Range", "bytes=1000-"}, {"If-Range", "\"outro\""}},
+         200,
+         0,
+         ""},
+        {"a range of another kind: all of it", {{"Range", "bytes=0-99"}}, 200, 0, ""},
+        {"nothing past the end",
+         {{"Range", "bytes=" + tamanho + "-"}, {"If-Range", etag}},
+         416,
+         -1,
+         "bytes */" + tamanho},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const auto r = c.Get(pacote, k.campos);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status);
+        EXPECT_EQ(r->get_header_value("Content-Range"), k.faixa);
+        EXPECT_EQ(r->get_header_value("ETag"), etag);
+        if (k.desde >= 0) {
+            EXPECT_TRUE(QByteArray::fromStdString(r->body) == p.mag.mid(k.desde));
+        } else {
+            EXPECT_TRUE(r->body.empty());
+        }
+    }
+    // The log shows what a resuming client asked besides the path.
+    EXPECT_EQ(site.requisicoes().value(1),
+              QString::fromStdString("GET " + pacote + " Range: bytes=1000- If-Range: " + etag));
+}
+
+TEST(Site, CompressedPackagesGoGzippedWhateverWasAsked) {
+    Pacotes p;
+    SiteLocal site({QStringLiteral("--download-compactado"), QStringLiteral("--pasta"), p.pasta,
+                    QStringLiteral("--versao"), QStringLiteral("1"), QStringLiteral("--versao-of"),
+                    QStringLiteral("2")});
+    auto c = cliente(site);
+    c.set_decompress(false);
+    EXPECT_EQ(respostaDaPagina(c, paginaCom(kVersoes)),
+              fCifrarTexto(QStringLiteral("1;2"), kChave, true));
+    const auto r = c.Get("/Download/Talvo11/MAG110123.EXE", {{"Accept-Encoding", "identity"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Encoding"), "gzip");
+    // A real gzip stream of the package.
+    std::string claro(static_cast<std::size_t>(p.mag.size()) + 1, '\0');
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(r->body.data()));
+    z.avail_in = static_cast<uInt>(r->body.size());
+    z.next_out = reinterpret_cast<Bytef*>(claro.data());
+    z.avail_out = static_cast<uInt>(claro.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    claro.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_LT(r->body.size(), static_cast<std::size_t>(p.mag.size()) + 1024);
+    EXPECT_TRUE(QByteArray::fromStdString(claro) == p.mag);
 }
 
 TEST(Site, MuteSiteReadsTheRequestNeverAnswersAndStillEnds) {

@@ -4,8 +4,12 @@
 #include "net/Cifra.h"
 
 #include <httplib.h>
+#include <zlib.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
@@ -88,6 +92,48 @@ void responderTexto(httplib::Response& res, int status, const QString& texto) {
     res.set_content(utf8(texto), kTipoTexto);
 }
 
+/// The file's version as a server tells it: a strong ETag of its size and time of change, and
+/// that time as Last-Modified.
+struct Validadores {
+    std::string etag, ultimaModificacao;
+};
+
+Validadores validadoresDe(const QFileInfo& arquivo) {
+    const QDateTime mudou = arquivo.lastModified().toUTC();
+    return {QStringLiteral("\"%1-%2\"")
+                .arg(arquivo.size(), 0, 16)
+                .arg(mudou.toMSecsSinceEpoch(), 0, 16)
+                .toStdString(),
+            QLocale::c()
+                .toString(mudou, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+                .toStdString()};
+}
+
+/// The first byte of a "bytes=N-" range, the only kind a resuming client asks; -1 otherwise.
+std::int64_t inicioDaFaixa(const std::string& faixa) {
+    static const QRegularExpression aberta(QStringLiteral("^bytes=([0-9]{1,18})-$"));
+    const QRegularExpressionMatch m = aberta.match(QString::fromStdString(faixa).trimmed());
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+/// The bytes in a gzip stream, as a server that compresses unasked sends them.
+std::string gzip(const QByteArray& dados) {
+    z_stream z{};
+    // 16 over the window size asks zlib for the gzip wrapper.
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib");
+    std::string saida(deflateBound(&z, static_cast<uLong>(dados.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = static_cast<uInt>(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    const int r = deflate(&z, Z_FINISH);
+    saida.resize(z.total_out);
+    deflateEnd(&z);
+    if (r != Z_STREAM_END) throw std::runtime_error("zlib");
+    return saida;
+}
+
 }  // namespace
 
 QString rowsetXml(const QString& coluna, const QString& valor) {
@@ -160,6 +206,9 @@ void Site::instalar(httplib::Server& servidor) {
 
 bool Site::atenderGlobal(const httplib::Request& req, httplib::Response& res) {
     registrar(req);
+    // The library would cut any answer to the range asked; whether a range applies is the
+    // site's decision (If-Range, the package folder only), as a real server makes it.
+    const_cast<httplib::Request&>(req).ranges.clear();
     if (opcoes_.mudo) {
         // The library offers no way to close a connection unanswered, so this request is held
         // until the process ends, and main ends it without waiting for the workers.
@@ -256,6 +305,30 @@ void Site::atenderDownload(const httplib::Request& req, const QString& nome,
         return;
     }
     const std::int64_t tamanho = arquivo->size();
+    const Validadores validadores = validadoresDe(QFileInfo(caminho));
+    res.set_header("ETag", validadores.etag);
+    res.set_header("Last-Modified", validadores.ultimaModificacao);
+    res.set_header("Accept-Ranges", "bytes");
+    const std::int64_t pedido =
+        req.has_header("Range") ? inicioDaFaixa(req.get_header_value("Range")) : std::int64_t{-1};
+    const std::string seAinda = req.get_header_value("If-Range");
+    const bool mesmoArquivo = !req.has_header("If-Range") || seAinda == validadores.etag ||
+                              seAinda == validadores.ultimaModificacao;
+    if (opcoes_.downloadCompactado) {
+        res.status = 200;
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzip(arquivo->readAll()), "application/octet-stream");
+        return;
+    }
+    std::int64_t desde = 0;
+    if (pedido >= 0 && mesmoArquivo) {
+        if (pedido >= tamanho) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
+            return;
+        }
+        desde = pedido;
+    }
     const std::int64_t lento = opcoes_.lento;
     const std::int64_t bloco =
         lento > 0 ? std::clamp<std::int64_t>(lento / 10, 1, kMaiorBlocoLento) : kMaiorBloco;
@@ -274,24 +347,30 @@ void Site::atenderDownload(const httplib::Request& req, const QString& nome,
         return lento <= 0 || esperar(dados.size() * 1000 / lento);
     };
 
-    res.status = 200;
+    res.status = desde > 0 ? 206 : 200;
+    if (desde > 0)
+        res.set_header("Content-Range", "bytes " + std::to_string(desde) + '-' +
+                                            std::to_string(tamanho - 1) + '/' +
+                                            std::to_string(tamanho));
     const std::string tipo = "application/octet-stream";
     if (opcoes_.semTamanho) {
-        res.set_chunked_content_provider(tipo,
-                                         [enviar](std::size_t offset, httplib::DataSink& sink) {
-                                             bool fim = false;
-                                             if (!enviar(offset, kMaiorBloco, sink, fim))
-                                                 return false;
-                                             if (fim) sink.done();
-                                             return true;
-                                         });
+        res.set_chunked_content_provider(
+            tipo, [enviar, desde](std::size_t offset, httplib::DataSink& sink) {
+                bool fim = false;
+                if (!enviar(static_cast<std::size_t>(desde) + offset, kMaiorBloco, sink, fim))
+                    return false;
+                if (fim) sink.done();
+                return true;
+            });
         return;
     }
-    // A cut transfer announces the whole size, sends the first bytes and closes the connection.
+    // A cut transfer announces the whole size, sends the first bytes of its answer and closes
+    // the connection.
     const std::int64_t corte = opcoes_.downloadCortar;
     res.set_content_provider(
-        static_cast<std::size_t>(tamanho), tipo,
-        [enviar, corte](std::size_t offset, std::size_t comprimento, httplib::DataSink& sink) {
+        static_cast<std::size_t>(tamanho - desde), tipo,
+        [enviar, corte, desde](std::size_t offset, std::size_t comprimento,
+                               httplib::DataSink& sink) {
             std::int64_t maximo = static_cast<std::int64_t>(comprimento);
             if (corte >= 0) {
                 maximo = std::min(maximo, corte - static_cast<std::int64_t>(offset));
@@ -299,14 +378,18 @@ void Site::atenderDownload(const httplib::Request& req, const QString& nome,
             }
             bool fim = false;
             // A file that shrank since it was opened cannot fill the promised length.
-            return enviar(offset, maximo, sink, fim) && !fim;
+            return enviar(static_cast<std::size_t>(desde) + offset, maximo, sink, fim) && !fim;
         });
 }
 
 void Site::registrar(const httplib::Request& req) {
     if (!registro_.is_open()) return;
     const std::lock_guard<std::mutex> trava(mutexRegistro_);
-    registro_ << req.method << ' ' << req.target << '\n' << std::flush;
+    registro_ << req.method << ' ' << req.target;
+    // What a resuming client asks besides the path.
+    for (const char* campo : {"Range", "If-Range"})
+        if (req.has_header(campo)) registro_ << ' ' << campo << ": " << req.get_header_value(campo);
+    registro_ << '\n' << std::flush;
 }
 
 bool Site::esperar(std::int64_t ms) const {

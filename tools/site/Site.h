@@ -31,6 +31,7 @@ struct Opcoes {
     int downloadErroHttp = 0;
     bool downloadVazio = false;
     std::int64_t downloadCortar = -1;  // bytes sent before the connection is closed; -1 = all
+    bool downloadCompactado = false;   // packages go gzipped, whatever the request asked
     std::optional<QString> redirecionarPara;  // every other package redirects to this name
     bool semFim = false;                      // the page's answer never ends
     bool gotejar = false;                     // the page sends its answer one byte a second

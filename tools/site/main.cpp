@@ -40,6 +40,7 @@ const char* const kUso =
     "  --download-erro-http CODIGO  só os pacotes respondem esse status\n"
     "  --download-vazio      só os pacotes respondem 200 sem corpo\n"
     "  --download-cortar N   só os pacotes: anuncia o tamanho todo, envia N bytes e fecha\n"
+    "  --download-compactado só os pacotes: vão em gzip (Content-Encoding), peça-se o que for\n"
     "  --redirecionar-para NOME  todo pacote de outro nome responde 302 para NOME na\n"
     "                        mesma pasta (o nome vai como está: \"\" e \"..\" também)\n"
     "  --sem-fim             toda requisição responde 200 com um corpo que nunca termina\n"
@@ -79,6 +80,7 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     const QCommandLineOption downloadVazio(QStringLiteral("download-vazio"));
     const QCommandLineOption downloadCortar(QStringLiteral("download-cortar"), {},
                                             QStringLiteral("N"));
+    const QCommandLineOption downloadCompactado(QStringLiteral("download-compactado"));
     const QCommandLineOption redirecionarPara(QStringLiteral("redirecionar-para"), {},
                                               QStringLiteral("NOME"));
     const QCommandLineOption semFim(QStringLiteral("sem-fim"));
@@ -88,13 +90,28 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
     const QCommandLineOption registro(QStringLiteral("registro"), {}, QStringLiteral("ARQUIVO"));
     const QCommandLineOption resposta(QStringLiteral("resposta"), {}, QStringLiteral("TEXTO"));
     const QCommandLineOption uso(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    p.addOptions({uso,           porta,          pasta,
-                  chave,         versao,         versaoOF,
-                  redirecionar,  semTamanho,     lento,
-                  erroHttp,      corpoVazio,     downloadErroHttp,
-                  downloadVazio, downloadCortar, redirecionarPara,
-                  semFim,        gotejar,        coluna,
-                  mudo,          registro,       resposta});
+    p.addOptions({uso,
+                  porta,
+                  pasta,
+                  chave,
+                  versao,
+                  versaoOF,
+                  redirecionar,
+                  semTamanho,
+                  lento,
+                  erroHttp,
+                  corpoVazio,
+                  downloadErroHttp,
+                  downloadVazio,
+                  downloadCortar,
+                  redirecionarPara,
+                  semFim,
+                  gotejar,
+                  coluna,
+                  mudo,
+                  registro,
+                  resposta,
+                  downloadCompactado});
     if (!p.parse(argumentos)) {
         erro = p.errorText();
         return false;
@@ -155,6 +172,7 @@ bool lerOpcoes(const QStringList& argumentos, vvz::site::Opcoes& o, bool& ajuda,
         }
         o.downloadCortar = valor;
     }
+    o.downloadCompactado = p.isSet(downloadCompactado);
     if (p.isSet(redirecionarPara)) o.redirecionarPara = p.value(redirecionarPara);
     o.semFim = p.isSet(semFim);
     o.gotejar = p.isSet(gotejar);
