@@ -55,8 +55,8 @@ const Companheiro kAssinatura{kExtensaoAssinatura, QStringLiteral("a assinatura"
 enum class Busca { ok, ausente, falhou };
 
 /// Fetches a small file whole, within the site's time limit; a 404 says the site has none.
-Busca buscarPequeno(const QString& url, const Companheiro& c, int tempoLimite,
-                    Interacao& interacao, QByteArray& corpo, QString& motivo) {
+Busca buscarPequeno(const QString& url, const Companheiro& c, int tempoLimite, Interacao& interacao,
+                    QByteArray& corpo, QString& motivo) {
     // The window keeps painting while the file comes.
     const BuscaLimitada r = fBuscarLimitado(url, c.limite, tempoLimite, false, corpo,
                                             [&interacao] { interacao.processarMensagens(); });
@@ -363,8 +363,8 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
         if (fechando_) return Resultado::parar;
         if (b == Busca::falhou) return Resultado::falhou;
         if (b == Busca::ausente) continue;
-        if (const std::error_code e = plat::gravar((chegada + pacote + c->extensao).toStdString(),
-                                                   corpo.toStdString())) {
+        if (const std::error_code e =
+                plat::gravar((chegada + pacote + c->extensao).toStdString(), corpo.toStdString())) {
             motivo = QStringLiteral("%1 não pôde ser gravado (%2)")
                          .arg(pacote + c->extensao, QString::fromLocal8Bit(e.message().c_str()));
             return Resultado::falhou;
@@ -383,8 +383,7 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
     // The package first: a digest left over beside a new package makes the update refuse it,
     // never run it.
     const QString versoes = amb_.estado.PastaVersoes;
-    for (const QString& nome :
-         {pacote, pacote + kExtensaoResumo, pacote + kExtensaoAssinatura}) {
+    for (const QString& nome : {pacote, pacote + kExtensaoResumo, pacote + kExtensaoAssinatura}) {
         const std::string destino = plat::resolverNome((versoes + nome).toStdString());
         if (!QFile::exists(chegada + nome)) {
             // The site gives no digest: one of an earlier download no longer speaks for it.
@@ -421,8 +420,9 @@ bool ExecucaoDownloads::conferirAssinatura(const QString& arquivo,
     if (textoChave.isEmpty()) return true;
     const std::optional<ChavePublica> chave = fLerChavePublica(textoChave.toLatin1(), &motivo);
     if (!chave) {
-        motivo = QStringLiteral("a chave pública da configuração ([Site] ChavePublica) não pôde "
-                                "ser lida, e sem ela a assinatura não é conferida: %1")
+        motivo = QStringLiteral(
+                     "a chave pública da configuração ([Site] ChavePublica) não pôde "
+                     "ser lida, e sem ela a assinatura não é conferida: %1")
                      .arg(motivo);
         return false;
     }
@@ -434,8 +434,8 @@ bool ExecucaoDownloads::conferirAssinatura(const QString& arquivo,
     }
     // The digest taken as the bytes arrived: the package is not read again (but for a legacy
     // signature, which is over the bytes themselves).
-    motivo = fVerificarAssinaturaDoResumo(arquivo, controle_.resumoBlake2b512(),
-                                          assinatura->second, *chave);
+    motivo = fVerificarAssinaturaDoResumo(arquivo, controle_.resumoBlake2b512(), assinatura->second,
+                                          *chave);
     return motivo.isEmpty();
 }
 
