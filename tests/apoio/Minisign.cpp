@@ -2,7 +2,10 @@
 
 #include "Arquivos.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <stdexcept>
 
 namespace vvz::teste {
 
@@ -33,6 +36,16 @@ QString ParDeChaves::assinar(const QString& arquivo, bool legado) const {
                            QStringLiteral("-m"), arquivo};
     if (legado) argumentos << QStringLiteral("-l");
     return minisign(argumentos);
+}
+
+ChavesDeTeste::ChavesDeTeste()
+    : faltou(fabricante.gerar(pasta.path(), QStringLiteral("fabricante")) +
+             outra.gerar(pasta.path(), QStringLiteral("outra"))) {}
+
+void usarChave(const QString& pastaInicial, const ParDeChaves& chave) {
+    QFile ini(QDir(pastaInicial).filePath(QStringLiteral("Vuveruzarav.ini")));
+    if (!ini.open(QIODevice::Append)) throw std::runtime_error("the settings cannot be written");
+    ini.write("ChavePublica=" + chave.linhaPublica() + "\n");
 }
 
 }  // namespace vvz::teste

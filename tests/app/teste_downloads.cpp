@@ -148,14 +148,10 @@ TEST_F(Downloads, BringsEveryTickedPackageWithItsDigestAndRecordsTheChoices) {
 // matching its signature, which comes with it; otherwise the earlier package stays whole and
 // the failure says why.
 TEST_F(Downloads, WithAKeyOnlyASignedPackageTakesItsPlace) {
-    QTemporaryDir chaves;
-    ParDeChaves maker, outra;
-    const QString faltou = maker.gerar(chaves.path(), QStringLiteral("fabricante")) +
-                           outra.gerar(chaves.path(), QStringLiteral("outra"));
-    if (!faltou.isEmpty()) {
-        if (naIntegracaoContinua()) FAIL() << faltou.toStdString();
-        GTEST_SKIP() << faltou.toStdString();
-    }
+    const ChavesDeTeste chaves;
+    VVZ_EXIGIR_CHAVES(chaves);
+    const ParDeChaves& maker = chaves.fabricante;
+    const ParDeChaves& outra = chaves.outra;
     const QString noSite = QDir(pastaSite.path()).filePath(kMagnus);
     struct Caso {
         const char* nome;
@@ -177,10 +173,7 @@ TEST_F(Downloads, WithAKeyOnlyASignedPackageTakesItsPlace) {
          QStringLiteral("a assinatura não confere com o pacote")},
     };
     iniciar();
-    QFile ini(em(QStringLiteral("Vuveruzarav.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::Append));
-    ini.write("ChavePublica=" + maker.linhaPublica() + "\n");
-    ini.close();
+    usarChave(dir.path(), maker);
     amb.config = Configuracao::carregar(dir.path());
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -875,14 +875,10 @@ TEST(Atualizacao, ASecondRunRefusesWhileTheFirstGoesOn) {
 // bytes that will run are checked against the signature beside them. A refused package is not
 // started, nothing is replaced, and the history says why.
 TEST(Atualizacao, WithAKeyOnlyASignedPackageRuns) {
-    QTemporaryDir chaves;
-    ParDeChaves maker, outra;
-    const QString faltou = maker.gerar(chaves.path(), QStringLiteral("fabricante")) +
-                           outra.gerar(chaves.path(), QStringLiteral("outra"));
-    if (!faltou.isEmpty()) {
-        if (naIntegracaoContinua()) FAIL() << faltou.toStdString();
-        GTEST_SKIP() << faltou.toStdString();
-    }
+    const ChavesDeTeste chaves;
+    VVZ_EXIGIR_CHAVES(chaves);
+    const ParDeChaves& maker = chaves.fabricante;
+    const ParDeChaves& outra = chaves.outra;
     struct Caso {
         const char* nome;
         std::function<void(const QString&)> assinar;  // the package's path
@@ -911,10 +907,7 @@ TEST(Atualizacao, WithAKeyOnlyASignedPackageRuns) {
         pacoteMagnus(c);
         const QString pacote = c.versoes() + QLatin1Char('/') + kPacoteMagnus;
         caso.assinar(pacote);
-        QFile ini(c.caminho(QStringLiteral("Vuveruzarav.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("ChavePublica=" + maker.linhaPublica() + "\n");
-        ini.close();
+        usarChave(c.raiz(), maker);
 
         const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         if (caso.motivo.isEmpty()) {
