@@ -13,8 +13,11 @@
 //    it (this program again, in a fresh process, driving DownloadsWEB without the updater's
 //    start-up), against curl's own %{time_total} for the same address.
 // With --chave the updater is also given the maker's public key, so that --baixar checks the
-// signature as a shipped configuration would.
-// Usage: bench_baixar [--chave] [MB ...]
+// signature as a shipped configuration would. With --taxa N, nginx sends no faster than N MB a
+// second on each connection (its limit_rate), as a shop's network would: on loopback the
+// processor, not the link, sets the pace, and the start-up and both digests weigh on it as they
+// never do behind a real link.
+// Usage: bench_baixar [--chave] [--taxa MB/s] [MB ...]
 
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
@@ -157,7 +160,7 @@ bool publicarResumo(const QString& pasta, const QString& pacote) {
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
-void medir(qint64 megas, bool comChave) {
+void medir(qint64 megas, bool comChave, int taxa) {
     QTemporaryDir dir;
     const QString raiz = QDir(dir.path()).canonicalPath();
     const QString pastaSite = raiz + QStringLiteral("/site");
@@ -173,10 +176,12 @@ void medir(qint64 megas, bool comChave) {
     teste::SiteLocal pagina({QStringLiteral("--pasta"), pastaSite, QStringLiteral("--versao"),
                              QStringLiteral("11.01.0124"), QStringLiteral("--versao-of"),
                              QStringLiteral("11.01.124")});
-    teste::NginxLocal site({.pasta = pastaSite,
-                            .mais = QStringLiteral("location = /Talvo9ws.asp { proxy_pass "
-                                                   "http://127.0.0.1:%1; }")
-                                        .arg(pagina.porta())});
+    teste::NginxLocal site(
+        {.pasta = pastaSite,
+         .mais = QStringLiteral("location = /Talvo9ws.asp { proxy_pass "
+                                "http://127.0.0.1:%1; }")
+                     .arg(pagina.porta()),
+         .maisNoPacote = taxa > 0 ? QStringLiteral("limit_rate %1m;").arg(taxa) : QString()});
     const QString loja = raiz + QStringLiteral("/loja");
     QDir().mkpath(loja);
     teste::escrever(loja + QStringLiteral("/Vuveruzarav.ini"),
@@ -224,8 +229,9 @@ void medir(qint64 megas, bool comChave) {
                         teste::ler(baixado) == teste::ler(copia) &&
                         teste::ler(pastaControle + QLatin1Char('/') + pacote) == teste::ler(copia);
     const auto vazao = [&](double s) { return s > 0 ? megasD / s : 0.0; };
-    std::printf("%lld MB (mediana de %d), nginx em %s; .sha256%s\n", static_cast<long long>(megas),
-                kRepeticoes, qPrintable(site.endereco()),
+    std::printf("%lld MB (mediana de %d), nginx em %s%s; .sha256%s\n",
+                static_cast<long long>(megas), kRepeticoes, qPrintable(site.endereco()),
+                taxa > 0 ? qPrintable(QStringLiteral(" a %1 MB/s por conexão").arg(taxa)) : "",
                 assinado ? (comChave ? " e .minisig, assinatura conferida"
                                      : " e .minisig, assinatura não conferida (sem chave)")
                          : "; sem .minisig (minisign ausente)");
@@ -285,14 +291,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool comChave = false;
+    int taxa = 0;
     std::vector<qint64> tamanhos;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--chave") == 0)
             comChave = true;
+        else if (std::strcmp(argv[i], "--taxa") == 0 && i + 1 < argc)
+            taxa = std::atoi(argv[++i]);
         else
             tamanhos.push_back(std::atoll(argv[i]));
     }
     if (tamanhos.empty()) tamanhos = {300, 1024};
-    for (qint64 megas : tamanhos) medir(megas, comChave);
+    for (qint64 megas : tamanhos) medir(megas, comChave, taxa);
     return 0;
 }

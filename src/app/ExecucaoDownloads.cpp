@@ -363,12 +363,16 @@ ExecucaoDownloads::Resultado ExecucaoDownloads::conferirEGuardar(const QString& 
         if (fechando_) return Resultado::parar;
         if (b == Busca::falhou) return Resultado::falhou;
         if (b == Busca::ausente) continue;
-        if (const std::error_code e =
-                plat::gravar((chegada + pacote + c->extensao).toStdString(), corpo.toStdString())) {
+        // Written plainly: what makes it last is its move into Versoes, synced there when it
+        // replaces a file (a sync here would also wait for the whole package's bytes).
+        QFile arquivo(chegada + pacote + c->extensao);
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            arquivo.write(corpo) != corpo.size() || !arquivo.flush()) {
             motivo = QStringLiteral("%1 não pôde ser gravado (%2)")
-                         .arg(pacote + c->extensao, QString::fromLocal8Bit(e.message().c_str()));
+                         .arg(pacote + c->extensao, arquivo.errorString());
             return Resultado::falhou;
         }
+        arquivo.close();
         companheiros[c->extensao] = corpo;
     }
     // Checked before it takes the place of the package already in Versoes, against the digest

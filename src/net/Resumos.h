@@ -2,7 +2,8 @@
 // SHA-256 and BLAKE2b-512 of one stream of bytes, taken in order in pieces of any size: a
 // package is hashed from the very buffer it is written from, so that its digest (checked
 // against the site's .sha256) and the digest its signature covers need no second reading.
-// OpenSSL's, the fastest of those measured (bench/bench_resumos).
+// OpenSSL's, the fastest of those measured (bench/bench_resumos), each on a thread of its own:
+// the caller only copies the bytes, so the hashes do not slow a fast transfer down.
 
 #include <QByteArray>
 #include <cstddef>

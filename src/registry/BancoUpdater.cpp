@@ -45,6 +45,11 @@ Erro pGravarEscolhaDownload(motor::Registros& tabela, int programa, bool baixado
     if (tabela.NoMatch()) {
         tabela.AddNew();
         if (Erro e = tabela.definir(QStringLiteral("DOW_PROGRAMA"), programa)) return e;
+    } else if (!tabela.campo(QStringLiteral("DOW_BAIXADO")).isNull() &&
+               tabela.campo(QStringLiteral("DOW_BAIXADO")).toBool() == baixado) {
+        // Unchanged: no write, so no commit, whose wait for the disk would also wait for the
+        // package just downloaded on file systems that write data before their journal.
+        return {};
     } else if (Erro e = tabela.Edit()) {
         return e;
     }

@@ -4,12 +4,14 @@
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Executavel.h"
+#include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "app/FichaLocais.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -386,7 +388,7 @@ TEST(Baixar, AFailedPackageIsNamedKeepsItsBytesAndTheExitCodeSaysSo) {
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("OF1101124.EXE\tok\t")));
     // Only the warning: the refused package leaves no line of Qt's own behind.
     EXPECT_EQ(s.err, kSemChave + QStringLiteral("aviso: Nem todos os arquivos foram baixados:\n"
-                                    "MAG110124.EXE: Erro HTTP 404 (não encontrado)\n"));
+                                                "MAG110124.EXE: Erro HTTP 404 (não encontrado)\n"));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), "velho");
     EXPECT_EQ(escolhasDownload(p.raiz), (std::map<int, bool>{{0, true}, {3, true}}));
 }
@@ -429,6 +431,89 @@ TEST(Baixar, APackageThatReplacesAnotherIsOnTheDiskBeforeItTakesItsName) {
     // The same package again: the old one goes only once the new bytes are on the disk.
     EXPECT_EQ(chamadas(), (QStringList{QStringLiteral("sync"), QStringLiteral("rename")}));
     EXPECT_EQ(ler(p.versoes(QStringLiteral("MAG110124.EXE"))), magnus);
+}
+
+// A real nginx, as a shop's site would be. It sends the first 12 MB and then stops; then it
+// trickles what is left. Each time the download gives up within five times TempoLimite with
+// the earlier package of that name whole, and keeps what came; the next --baixar asks nginx only
+// for the rest and gets it (a 206 in nginx's log), and the package is the site's, byte for byte.
+TEST(Baixar, ACutOrTricklingDownloadGivesUpInTimeAndTheNextRunGetsOnlyTheRest) {
+    if (!NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    PastaDeDownload p;
+    const QString pacote = QStringLiteral("MAG110124.EXE");
+    QByteArray novo(16 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < novo.size(); ++i)
+        novo[i] = static_cast<char>((i * 7 + i / 9973) & 0xff);
+    publicar(p.pastaSite.path(), pacote, novo, true);
+    p.iniciarSite();
+    escrever(p.versoes(pacote), "o pacote anterior");
+    const int porta = portaLivre();
+    const auto servir = [&](const QString& noPacote) {
+        return std::make_unique<NginxLocal>(NginxLocal::Opcoes{
+            .pasta = p.pastaSite.path(),
+            .mais = QStringLiteral("location = /Talvo9ws.asp { proxy_pass http://127.0.0.1:%1; }")
+                        .arg(p.site->porta()),
+            .maisNoPacote = noPacote,
+            .porta = porta});
+    };
+    constexpr int kTempoLimite = 2;
+    escrever(QDir(p.raiz).filePath(QStringLiteral("Vuveruzarav.ini")),
+             QStringLiteral("[Site]\nEndereco=http://127.0.0.1:%1\nTempoLimite=%2\n")
+                 .arg(porta)
+                 .arg(kTempoLimite)
+                 .toUtf8());
+    // The size of the hidden part a cut download keeps beside the package.
+    const auto guardado = [&] {
+        qint64 maior = 0;
+        QDirIterator partes(p.versoes(QString()), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+        while (partes.hasNext()) {
+            const QFileInfo f(partes.next());
+            if (f.fileName().startsWith(QLatin1Char('.'))) maior = std::max(maior, f.size());
+        }
+        return maior;
+    };
+
+    // nginx paces in pieces of a memory page: under 1 KiB a second its gaps outlast TempoLimite,
+    // so either reason may end the download (a steady trickle of bytes is the control's test).
+    const struct {
+        const char* caso;
+        QString noPacote;  // nginx's pace for the package
+    } lentos[] = {
+        {"cut at 12 MB", QStringLiteral("limit_rate_after 12m; limit_rate 600;")},
+        {"a trickle", QStringLiteral("limit_rate 600; postpone_output 0;")},
+    };
+    qint64 antes = 0;
+    for (const auto& l : lentos) {
+        SCOPED_TRACE(l.caso);
+        const auto nginx = servir(l.noPacote);
+        QElapsedTimer relogio;
+        relogio.start();
+        const Execucao s = p.baixar({QStringLiteral("MAG")});
+        EXPECT_LT(relogio.elapsed(), 5 * kTempoLimite * 1000);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.out.startsWith(pacote + QStringLiteral("\tfalhou\t")));
+        EXPECT_TRUE(s.err.contains(pacote + QStringLiteral(": O site "))) << s.err.toStdString();
+        EXPECT_EQ(ler(p.versoes(pacote)), "o pacote anterior");
+        EXPECT_GE(guardado(), std::max<qint64>(antes + 1, 12 * 1024 * 1024));
+        EXPECT_LT(guardado(), novo.size());
+        antes = guardado();
+    }
+
+    const auto nginx = servir(QString());
+    const Execucao s = p.baixar({QStringLiteral("MAG")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.out.startsWith(pacote + QStringLiteral("\tok\t")));
+    EXPECT_EQ(ler(p.versoes(pacote)), novo);
+    EXPECT_EQ(guardado(), 0);
+    QStringList doPacote;
+    for (const QString& linha : nginx->acessos())
+        if (linha.contains(QStringLiteral("GET /Download/Talvo11/%1 ").arg(pacote)))
+            doPacote << linha;
+    ASSERT_EQ(doPacote.size(), 1) << nginx->acessos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(doPacote.front().startsWith(QStringLiteral("206 ")));
+    EXPECT_TRUE(doPacote.front().contains(QStringLiteral("\"bytes=%1-\"").arg(antes)))
+        << doPacote.front().toStdString();
 }
 
 TEST(Baixar, CommandLineMistakesAreUsageErrors) {

@@ -7,6 +7,7 @@
 #include "ServidoresReais.h"
 #include "SiteLocal.h"
 #include "net/DownloadsWEB.h"
+#include "net/Resumos.h"
 #include "net/Retomada.h"
 #include "net/TransferenciaCurl.h"
 #include "net/gui/ControleDownloadsWEB.h"
@@ -34,12 +35,14 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -1078,6 +1081,46 @@ QByteArray blake2b512(const QByteArray& b) {
 
 }  // namespace
 
+// The digests are taken on threads of their own from a ring of pieces the caller's bytes are
+// copied into: pieces of every size, across the pieces' edges and around the ring more than
+// once, must give the digests of the whole, and each stream must start clean.
+TEST(ResumosArquivo, PiecesOfAnySizeGiveTheDigestsOfTheWhole) {
+    QByteArray dados(21 * 1024 * 1024 + 777, Qt::Uninitialized);
+    for (qsizetype i = 0; i < dados.size(); ++i)
+        dados[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    const struct {
+        const char* caso;
+        std::vector<qsizetype> pedacos;  // taken in turn until the data runs out
+    } casos[] = {
+        {"one piece", {dados.size()}},
+        {"a download's pieces", {16384}},
+        {"odd sizes across the edges", {1, 7, 1048576 + 3, 65535, 2097152 - 1, 0}},
+        {"bytes one at a time, then large", {1, 1, 1, 3145728}},
+    };
+    ResumosArquivo resumos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // What a stream cut short took is forgotten.
+        resumos.acrescentar(dados.constData(), 5000000);
+        resumos.reiniciar();
+        qsizetype feito = 0;
+        for (std::size_t i = 0; feito < dados.size(); ++i) {
+            const qsizetype n = std::min(c.pedacos[i % c.pedacos.size()], dados.size() - feito);
+            resumos.acrescentar(dados.constData() + feito, static_cast<std::size_t>(n));
+            feito += n;
+        }
+        QByteArray sha, blake;
+        resumos.concluir(sha, blake);
+        EXPECT_EQ(sha, sha256(dados));
+        EXPECT_EQ(blake, blake2b512(dados));
+    }
+    // A finished stream gives way to a new one; nothing at all is the empty stream's digest.
+    QByteArray sha, blake;
+    resumos.concluir(sha, blake);
+    EXPECT_EQ(sha, sha256({}));
+    EXPECT_EQ(blake, blake2b512({}));
+}
+
 TEST(Retomada, OnlyTheRecordAsWrittenIsRead) {
     const Retomada r{QStringLiteral("http://127.0.0.1:8080/Download/Talvo11/MAG110125.EXE"),
                      "\"493e0-1a272adbea3\"", 300000};
@@ -1369,6 +1412,29 @@ TEST_F(Download, RedirectsInACircleOrFromHttpsToHttpAreRefused) {
                   (QStringList{QStringLiteral("WEBErro(99)"), QStringLiteral("WEBCompleto(0)")}));
         esperarPacoteAntigoIntacto();
     }
+}
+
+// nginx told to send its precompressed copy whatever the request asks for: the gzip bytes are
+// refused with their reason, never saved under the package's name.
+TEST_F(Download, NginxSendingGzipUnaskedIsRefusedAndNothingIsSaved) {
+    if (!NginxLocal::disponivel()) GTEST_SKIP() << "nginx is missing";
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-k"), pacotes.filePath(kPacote)});
+    ASSERT_TRUE(gzip.waitForFinished() && gzip.exitCode() == 0);
+    NginxLocal nginx(
+        {.pasta = pacotes.path(), .maisNoPacote = QStringLiteral("gzip_static always;")});
+    abrir();
+    comPacoteAntigo();
+    controle->setEnderecoSite(nginx.endereco());
+    controle->setArquivoRemoto(nginx.endereco() + QStringLiteral("/Download/Talvo11/") + kPacote);
+    EXPECT_FALSE(baixar());
+    EXPECT_EQ(gravador->erros,
+              QStringList{QStringLiteral("O site mandou o arquivo compactado (gzip) sem que fosse "
+                                         "pedido")});
+    esperarPacoteAntigoIntacto();
+    // It was nginx's compressed copy that came.
+    ASSERT_EQ(nginx.acessos().size(), 1);
+    EXPECT_TRUE(nginx.acessos().front().startsWith(QStringLiteral("200 ")));
 }
 
 TEST_F(Download, AProxyThatCannotBeReachedIsNamedNotTheSite) {
