@@ -243,7 +243,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
     }
 
     passo = 860;
-    Outros_Buscar_Dados_CFG();
+    if (Erro e = lerDadosConfiguracao()) return {e};
     passo = 870;
     MinhaMaquina = Outros_BuscarNumeroMaquinas();
     passo = 880;
@@ -374,12 +374,22 @@ Desfecho Camada_BaseDados::Atualizar_6x7(const QString& vBase) {
 }
 
 qint32 Camada_BaseDados::Outros_Buscar_Dados_CFG() {
+    lerDadosConfiguracao();
+    return 0;
+}
+
+Erro Camada_BaseDados::lerDadosConfiguracao() {
     MinhaUN = 1;
     VersaoBase.clear();
     VersaoCompletaBase.clear();
-    if (!BancoDados) return 0;
+    if (!BancoDados) return {};
     motor::Resultado r;
-    if (BancoDados->consultar(QStringLiteral("SELECT * FROM TABELA_CONFIG"), {}, r)) return 0;
+    if (Erro e = BancoDados->consultar(QStringLiteral("SELECT * FROM TABELA_CONFIG"), {}, r)) {
+        // A database without the table has no configuration to read; one whose table cannot be
+        // read (a link to a server that is down) would have every code computed for unit 1.
+        if (!BancoDados->existeTabela(QStringLiteral("TABELA_CONFIG"))) return {};
+        return e;
+    }
     const auto coluna = [&](const QString& nome) {
         for (int i = 0; i < r.colunas.size(); ++i)
             if (r.colunas.at(i).compare(nome, Qt::CaseInsensitive) == 0) return i;
@@ -387,12 +397,12 @@ qint32 Camada_BaseDados::Outros_Buscar_Dados_CFG() {
     };
     const int un = coluna(QStringLiteral("MINHA_UN"));
     const int versao = coluna(QStringLiteral("VERSAO"));
-    if (un < 0 || versao < 0 || r.linhas.empty()) return 0;
+    if (un < 0 || versao < 0 || r.linhas.empty()) return {};
     const QVariantList& linha = r.linhas.front();
     MinhaUN = linha.value(un).isNull() ? 1 : linha.value(un).toInt();
     VersaoCompletaBase = linha.value(versao).isNull() ? QString() : linha.value(versao).toString();
     VersaoBase = textoVersaoBase(VersaoCompletaBase);
-    return 0;
+    return {};
 }
 
 QString Camada_BaseDados::Outros_BuscarNumeroMaquinas() const {

@@ -216,6 +216,8 @@ public:
     void BASE_Liberar();
 
     qint32 Outros_Buscar_Dados_CFG();
+    /// Outros_Buscar_Dados_CFG with its failure: the table there but unreadable.
+    Erro lerDadosConfiguracao();
     QString Outros_BuscarNumeroMaquinas() const;
     static QString Outros_Arquivos_RetornaBanco(const QString& vLocalBanco);
     static bool Outros_Arquivos_ExisteDiretorio(QString vDiretorio);

@@ -4,6 +4,7 @@
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
+#include "ServidoresReais.h"
 #include "base/ErrosBanco.h"
 #include "data/Camada_BaseDados.h"
 #include "data/Conexao.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <tuple>
 
 using namespace vvz;
@@ -212,6 +214,50 @@ TEST_F(CamadaServidor, ServerFailuresReachTheirClassesAndMessages) {
     EXPECT_FALSE(tempo.encerrarPrograma);
     EXPECT_TRUE(interacao.mensagens.back().texto.startsWith(
         QStringLiteral("Ocorreu o erro 3234 na base de dados (SQL Server). ")));
+}
+
+// The front-end's links lead to a server that is not there: the configuration cannot be read,
+// and the definition says so rather than going on with a business unit of 1.
+TEST_F(CamadaServidor, AFrontEndWhoseServerIsDownDoesNotDefine) {
+    {
+        Erro erro;
+        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(frente) << erro.descricao.toStdString();
+        motor::Resultado r;
+        ASSERT_FALSE(
+            frente->consultar(QStringLiteral("SELECT nome, conexao FROM _vvz_vinculos"), {}, r));
+        ASSERT_FALSE(r.linhas.empty());
+        for (const QVariantList& linha : r.linhas) {
+            // Nothing listens on a port just found free.
+            QString desligado = linha.at(1).toString();
+            desligado.replace(QRegularExpression(QStringLiteral("(?i)(;port=)[0-9]+")),
+                              QStringLiteral("\\1%1").arg(portaLivre()));
+            if (desligado == linha.at(1).toString())
+                desligado += QStringLiteral(";PORT=%1").arg(portaLivre());
+            ASSERT_FALSE(frente->executar(
+                QStringLiteral("UPDATE _vvz_vinculos SET conexao = ? WHERE nome = ?"),
+                {desligado, linha.at(0)}));
+        }
+    }
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    QString local = compartilhado;
+    const Desfecho d = camada.BASE_Definir(local, fragmento(), true);
+    EXPECT_FALSE(d.ok());
+    EXPECT_TRUE(d.erro);
+
+    // The tool says so with its exit code.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("USERPROFILE"), perfil);
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(VVZ_FERRAMENTA_DADOS), {QStringLiteral("definir"), compartilhado});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_NE(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput())
+                     .split(QLatin1Char('\n'))
+                     .contains(QStringLiteral("estado\tMinhaUN\t1")));
 }
 
 TEST_F(CamadaServidor, AKilledConnectionEndsTheProgramAfterItsBox) {
