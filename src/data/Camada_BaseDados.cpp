@@ -353,7 +353,7 @@ Desfecho Camada_BaseDados::Atualizar_6x7(const QString& vBase) {
         BASE_Liberar();
     else
         pLiberarCamadaCompartilhada();
-    const QString conversor = juntarCaminho(fPastaSistema(), kConversor);
+    const QString conversor = juntarCaminho(fPastaPrograma(), kConversor);
     if (!Outros_Arquivos_ExisteArquivo(conversor)) {
         amb_.interacao.mensagem(
             QStringLiteral("Não foi encontrada a DLL de conversão do banco de dados."),
@@ -362,7 +362,7 @@ Desfecho Camada_BaseDados::Atualizar_6x7(const QString& vBase) {
     }
     int pid = -1;
     if (const std::error_code c = plataforma::iniciar(conversor.toStdString(), {base.toStdString()},
-                                                      fPastaSistema().toStdString(), pid)) {
+                                                      fPastaPrograma().toStdString(), pid)) {
         const Erro e = erroDeArquivo(c, conversor);
         amb_.interacao.mensagem(QStringLiteral("Error n°:%1 (%2) em Camada_BaseDados.Atualizar_6x7")
                                     .arg(e.numero)

@@ -7,8 +7,10 @@
 #include "update/Utilitarios.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 
 namespace vvz {
 
@@ -32,15 +34,23 @@ QStringList senhasConhecidas(Ambiente& amb) {
     return senhas;
 }
 
-// The file is examined once per run: at the limit it is deleted (retrying while another
-// program still holds it) so that the log never grows without end.
+// The file is examined once per run: at the limit it becomes Log_<kind>.1.txt, so that the log
+// never grows without end and the latest history is still there to read. Should it not move,
+// it is deleted as before (retrying while another program still holds it).
 void conferirTamanho(Ambiente& amb, const QString& arquivo) {
     ModuloTratamentoErro& m = mod_TratamentoErro();
     if (m.LogConferido) return;
     m.LogConferido = true;
     const double megas =
         qRound64(static_cast<double>(QFileInfo(arquivo).size()) / kBytesPorMB * 100.0) / 100.0;
-    if (megas >= kTamanhoMaximoLogMB) pExcluirArquivo(amb, arquivo);
+    if (megas < kTamanhoMaximoLogMB) return;
+    const QFileInfo info(arquivo);
+    const QString anterior =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral(".1.") + info.suffix());
+    std::error_code c;
+    std::filesystem::rename(std::filesystem::path(arquivo.toStdString()),
+                            std::filesystem::path(anterior.toStdString()), c);
+    if (c) pExcluirArquivo(amb, arquivo);
 }
 
 }  // namespace
@@ -56,10 +66,18 @@ QString fNomeExecutavel() {
 }
 
 QString fPastaSistema() {
-    ModuloTratamentoErro& m = mod_TratamentoErro();
-    if (m.PastaSistema.trimmed().isEmpty())
-        m.PastaSistema = QString::fromStdString(plataforma::pastaAtual());
-    return m.PastaSistema;
+    const QString& pasta = mod_TratamentoErro().PastaSistema;
+    // Not stored: a program started later from PastaSistema must never be the current
+    // directory's (fPastaPrograma).
+    if (pasta.trimmed().isEmpty()) return QString::fromStdString(plataforma::pastaAtual());
+    return pasta;
+}
+
+QString fPastaPrograma() {
+    const QString& pasta = mod_TratamentoErro().PastaSistema;
+    if (!pasta.trimmed().isEmpty()) return pasta;
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QString::fromStdString(plataforma::pastaAtual());
 }
 
 QString fPastaLog() {
@@ -104,25 +122,26 @@ void sub_Grava_Log(Ambiente& amb, const QString& vTipo, const QString& vTexto, b
     if (vComDataHora) entrada += m.DataHoraLog + QLatin1Char(' ');
     entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + kCrLf;
 
-    QFile f(real);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entrada.toUtf8()) < 0) {
+    if (const std::error_code c =
+            plataforma::acrescentar(real.toStdString(), entrada.toUtf8().toStdString())) {
         amb.interacao.mensagem(
             QStringLiteral("Ocorreu o erro %1 - %2! (mod_TratamentoErro.sub_Grava_Log)")
                 .arg(erros::kAcessoAoCaminho)
-                .arg(fSemSenhas(f.errorString(), senhasConhecidas(amb))),
+                .arg(
+                    fSemSenhas(QString::fromLocal8Bit(c.message().c_str()), senhasConhecidas(amb))),
             Icone::erro);
     }
 }
 
 bool sub_Envia_Erro(Ambiente& amb, const QString& vTexto) {
     // The sender is looked for and started at one path, the application folder's.
-    const QString enviador = juntarCaminho(fPastaSistema(), QString::fromLatin1(kEnviadorErro));
+    const QString enviador = juntarCaminho(fPastaPrograma(), QString::fromLatin1(kEnviadorErro));
     if (!plataforma::abreParaLeitura(enviador.toStdString())) return false;
     const QString argumento = mod_TratamentoErro().DataHoraLog + QLatin1Char(';') +
                               fSemSenhas(vTexto, senhasConhecidas(amb)) + QLatin1Char(';');
     int pid = -1;
     return !plataforma::iniciar(enviador.toStdString(), {argumento.toStdString()},
-                                fPastaSistema().toStdString(), pid);
+                                fPastaPrograma().toStdString(), pid);
 }
 
 }  // namespace vvz

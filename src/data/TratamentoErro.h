@@ -11,7 +11,8 @@ namespace vvz {
 
 /// The module's process-wide state.
 struct ModuloTratamentoErro {
-    /// The application folder; the log writer makes it the current directory when blank.
+    /// The application folder. Blank, the log goes to the current directory and the programs
+    /// started from it come from this program's own folder.
     QString PastaSistema;
     /// The time stamp of the entry being written, "yyyy/mm/dd hh:mm:ss".
     QString DataHoraLog;
@@ -23,7 +24,8 @@ ModuloTratamentoErro& mod_TratamentoErro();
 
 /// The error kind of the log: its entries go to LOGs/Log_Err.txt.
 inline constexpr const char* kLogErro = "Err";
-/// A log file this large (in megabytes) is started anew at the first write of a run.
+/// A log file this large (in megabytes) is started anew at the first write of a run; the
+/// full one is kept as Log_<kind>.1.txt, in place of the one kept before.
 inline constexpr double kTamanhoMaximoLogMB = 75.0;
 /// The error sender, below the application folder.
 inline constexpr const char* kEnviadorErro = "Dlls/DidovEzo.DLL";
@@ -32,6 +34,10 @@ inline constexpr const char* kEnviadorErro = "Dlls/DidovEzo.DLL";
 QString fNomeExecutavel();
 /// The application folder, the current directory when it is blank.
 QString fPastaSistema();
+/// Where the suite's helper programs (the database converter, the error sender) are started
+/// from: PastaSistema when it is set, else this program's own folder, never the current
+/// directory, where anyone may have left a program under that name.
+QString fPastaPrograma();
 /// The log folder: PastaSistema/LOGs/.
 QString fPastaLog();
 

@@ -158,6 +158,11 @@ std::vector<std::string> limparTemporarios(const std::string& pasta);
 /// written.
 std::error_code gravar(const std::string& caminho, const std::string& conteudo);
 
+/// Adds the bytes at the end of the file, creating it when missing. A link at the file's name
+/// is refused (not followed): a log written by one user must not be steered by another into a
+/// file of the first user's choosing.
+std::error_code acrescentar(const std::string& caminho, const std::string& conteudo);
+
 /// Makes the folder's entries (a rename into it) reach the disk; false when that failed.
 bool sincronizarPasta(const std::string& pasta);
 

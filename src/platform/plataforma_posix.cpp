@@ -673,6 +673,14 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo) 
     });
 }
 
+std::error_code acrescentar(const std::string& caminho, const std::string& conteudo) {
+    Descritor fd(::open(resolverNome(caminho).c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valido()) return erroAtual();
+    if (!escreverTudo(fd.get(), conteudo.data(), conteudo.size())) return erroAtual();
+    return {};
+}
+
 std::error_code criarPasta(const std::string& caminho) {
     if (::mkdir(caminho.c_str(), 0777) != 0) return erroAtual();
     return {};

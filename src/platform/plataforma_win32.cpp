@@ -494,6 +494,19 @@ std::error_code gravar(const std::string& caminho, const std::string& conteudo) 
     });
 }
 
+std::error_code acrescentar(const std::string& caminho, const std::string& conteudo) {
+    // Opened as the link itself, so that a link at the name is seen and refused.
+    Handle h(::CreateFileW(largo(caminho).c_str(), FILE_APPEND_DATA,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valido()) return erroAtual();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info)) return erroAtual();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return erroDe(ERROR_CANT_ACCESS_FILE);
+    if (!escreverTudo(h.get(), conteudo.data(), conteudo.size())) return erroAtual();
+    return {};
+}
+
 namespace {
 
 /// The process that made a temporary file, by the id its name carries, still runs. A name

@@ -181,13 +181,49 @@ TEST_F(Tratamento_, LogEntriesAreTimeStampedAndSeparatedByAnEmptyLine) {
     EXPECT_TRUE(mod_TratamentoErro().DataHoraLog.startsWith(QStringLiteral("2026/01/02 10:31")));
 }
 
-TEST_F(Tratamento_, ABlankApplicationFolderBecomesTheCurrentDirectory) {
+// Blank, the application folder means the current directory for the log, but never for a
+// program to start: a converter or error sender left in the current folder is not run, before
+// or after a log entry is written.
+TEST_F(Tratamento_, ABlankApplicationFolderLogsHereButStartsNoProgramFromHere) {
     mod_TratamentoErro().PastaSistema = QStringLiteral("  ");
     const PastaAtual atual(dir.path());
-    sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("x"));
-    EXPECT_TRUE(QFileInfo::exists(log()));
-    EXPECT_EQ(QDir(mod_TratamentoErro().PastaSistema).canonicalPath(),
-              QDir(dir.path()).canonicalPath());
+    QDir(dir.path()).mkpath(QStringLiteral("Dlls"));
+    const QString marca = dir.filePath(QStringLiteral("executado"));
+    for (const char* nome : {"Dlls/DidovEzo.DLL", "Dlls/VudodivaZE6r7.DLL"}) {
+        const QString programa = dir.filePath(QString::fromLatin1(nome));
+        escrever(programa, QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marca).toUtf8());
+        ::chmod(QFile::encodeName(programa).constData(), 0755);
+    }
+    const QString base = dir.filePath(QStringLiteral("base.mdb"));
+    for (bool logAntes : {false, true}) {
+        SCOPED_TRACE(logAntes ? "after a log entry" : "before any log entry");
+        if (logAntes) {
+            sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("x"));
+            EXPECT_TRUE(QFileInfo::exists(log()));
+        }
+        EXPECT_FALSE(sub_Envia_Erro(amb, QStringLiteral("texto")));
+        interacao.mensagens.clear();
+        Camada_BaseDados camada(amb);
+        EXPECT_TRUE(camada.Atualizar_6x7(base).encerrarPrograma);
+        ASSERT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(interacao.mensagens.front().texto,
+                  QStringLiteral("Não foi encontrada a DLL de conversão do banco de dados."));
+    }
+    QThread::msleep(200);
+    EXPECT_FALSE(QFileInfo::exists(marca));
+}
+
+// A link at the log's name is not followed: the file it points to stays as it was, and the
+// failure is shown.
+TEST_F(Tratamento_, ALinkAtTheLogsNameIsNotFollowed) {
+    QDir(dir.path()).mkpath(QStringLiteral("LOGs"));
+    const QString alvo = dir.filePath(QStringLiteral("alheio.txt"));
+    escrever(alvo, "de outro");
+    ASSERT_TRUE(QFile::link(alvo, log()));
+    sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("entrada"));
+    EXPECT_EQ(ler(alvo), "de outro");
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_TRUE(interacao.mensagens.front().texto.startsWith(QStringLiteral("Ocorreu o erro ")));
 }
 
 TEST_F(Tratamento_, ALogOf75MegabytesIsStartedAnewOncePerRun) {
@@ -200,6 +236,9 @@ TEST_F(Tratamento_, ALogOf75MegabytesIsStartedAnewOncePerRun) {
     sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("nova"));
     EXPECT_EQ(QString::fromUtf8(ler(log())),
               kCrLf + QStringLiteral("2026/01/02 10:30:00 nova") + kCrLf);
+    // The full log is kept, once: the one kept before gives way to it.
+    const QString anterior = dir.filePath(QStringLiteral("LOGs/Log_Err.1.txt"));
+    EXPECT_EQ(QFileInfo(anterior).size(), 80LL * 1024 * 1024);
 
     // Later writes of the same run do not look at the size again.
     {
@@ -219,6 +258,17 @@ TEST_F(Tratamento_, ALogOf75MegabytesIsStartedAnewOncePerRun) {
     }
     sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("mantida"));
     EXPECT_GT(QFileInfo(log()).size(), 74LL * 1024 * 1024);
+
+    // Over the limit again in a later run: the newer full log replaces the kept one.
+    mod_TratamentoErro().LogConferido = false;
+    {
+        QFile f(log());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(90LL * 1024 * 1024));
+    }
+    sub_Grava_Log(amb, QStringLiteral("Err"), QStringLiteral("outra"));
+    EXPECT_EQ(QFileInfo(anterior).size(), 90LL * 1024 * 1024);
+    EXPECT_LT(QFileInfo(log()).size(), 1024);
 }
 
 TEST_F(Tratamento_, TheErrorSenderGetsTheTextAsOneArgument) {

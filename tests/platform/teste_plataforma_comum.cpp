@@ -108,6 +108,15 @@ TEST_F(PlataformaComum, WriteReplacesTheContentUnderTheExistingName) {
     EXPECT_FALSE(plat::sincronizarArquivo(em("nada.txt")));
 }
 
+TEST_F(PlataformaComum, AppendingCreatesThenAddsAtTheEnd) {
+    const std::string arquivo = em("Log_Err.txt");
+    ASSERT_FALSE(plat::acrescentar(arquivo, "um\r\n"));
+    ASSERT_FALSE(plat::acrescentar(arquivo, std::string("do\0is", 5)));
+    EXPECT_EQ(ler(arquivo), std::string("um\r\ndo\0is", 9));
+    // Into a folder that is not there: refused with the system's reason.
+    EXPECT_TRUE(plat::acrescentar(em("falta/Log_Err.txt"), "x"));
+}
+
 TEST_F(PlataformaComum, FoldersAndCurrentDirectory) {
     const std::string nova = em("Nova");
     EXPECT_FALSE(plat::criarPasta(nova));
