@@ -906,6 +906,29 @@ TEST_F(Estrutura, TabelaRefeitaGuardaGatilhosVisoesIndicesPadroesENaoNulos) {
     EXPECT_TRUE(camada.BancoDados->executar(t("INSERT INTO TABELA_PRECO (NOME) VALUES ('x')"), {}));
 }
 
+// An index that the conformity check drops must be made again by its queued creation, which
+// the record holds as done since its first run.
+TEST_F(Estrutura, IndiceExcluidoPelaVerificacaoEFeitoDeNovo) {
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    // Made unique by other means.
+    ASSERT_FALSE(camada.BancoDados->executar(t("DROP INDEX PorRenda"), {}));
+    ASSERT_FALSE(
+        camada.BancoDados->executar(t("CREATE UNIQUE INDEX PorRenda ON Tabela_Fun (Salario)"), {}));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    QString log;
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
+    camada.EstruturaIndice.clear();
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    QStringList desfechos;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(desfechos, QStringList{t("feito\tCriando Índice\tTabela_Fun")});
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorRenda")));
+}
+
 // A catalogue that cannot be read says nothing of whether a drop is in place: the item is a
 // failure and stays queued, never passed over as done.
 TEST_F(Estrutura, CatalogoQueNaoPodeSerLidoNaoDaAExclusaoPorFeita) {
