@@ -812,7 +812,7 @@ TEST_F(Estrutura, FerramentaEstruturaComIndicePrimario) {
 
 // The suite runs its queues at every start: the same queue file run three times by the tool, a
 // process each, changes the file once. "Drop Y; rename Z to Y" must not drop the renamed Y, and
-// "add VALOR; rename VALOR to PRECO" must not add VALOR again.
+// "add VALOR; rename VALOR to PRECO" must not add VALOR again; "add W; drop W; add W" leaves W.
 TEST_F(Estrutura, FerramentaFilaRodadaTresVezesMudaUmaVezSo) {
     ASSERT_FALSE(camada.BancoDados->executar(
         t("CREATE TABLE TABELA_PED (CODIGO LONG, Y TEXT(10), Z TEXT(10))"), {}));
@@ -832,6 +832,9 @@ TEST_F(Estrutura, FerramentaFilaRodadaTresVezesMudaUmaVezSo) {
         "Est_Campo_AlterarNome\tTABELA_PED\tZ\tY\n"
         "Est_Campo_Criar\tTABELA_PED\tVALOR CURRENCY\n"
         "Est_Campo_AlterarNome\tTABELA_PED\tVALOR\tPRECO\n"
+        "Est_Campo_Criar\tTABELA_PED\tW LONG\n"
+        "Est_Campo_Deletar\tTABELA_PED\tW\n"
+        "Est_Campo_Criar\tTABELA_PED\tW LONG\n"
         "Est_Indice_Criar\tTABELA_PED\tY\tPorY\t0\t0\n"
         "Est_Indice_AlterarNome\tTABELA_PED\tPorY\tPorYNovo\n");
     f.close();
@@ -840,6 +843,8 @@ TEST_F(Estrutura, FerramentaFilaRodadaTresVezesMudaUmaVezSo) {
         t("feito\tDeletando Tabela\tTABELA_Y\nfeito\tAlterando Nome de Tabela\tTABELA_Z\n"
           "feito\tDeletando Campo\tTABELA_PED\nfeito\tAlterando Nome de Campo\tTABELA_PED\n"
           "feito\tCriando Campo\tTABELA_PED\nfeito\tAlterando Nome de Campo\tTABELA_PED\n"
+          "feito\tCriando Campo\tTABELA_PED\nfeito\tDeletando Campo\tTABELA_PED\n"
+          "feito\tCriando Campo\tTABELA_PED\n"
           "feito\tCriando Índice\tTABELA_PED\nfeito\tAlterando Nome de Índice\tTABELA_PED\n");
     for (int vez = 1; vez <= 3; ++vez) {
         const auto r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
@@ -851,7 +856,8 @@ TEST_F(Estrutura, FerramentaFilaRodadaTresVezesMudaUmaVezSo) {
     ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
     motor::Resultado r;
     ASSERT_FALSE(camada.BancoDados->consultar(t("SELECT * FROM TABELA_PED"), {}, r));
-    EXPECT_EQ(r.colunas, (QStringList{t("CODIGO"), t("Y"), t("PRECO")}));
+    // The same item twice in one queue is two changes: W is made again after its drop.
+    EXPECT_EQ(r.colunas, (QStringList{t("CODIGO"), t("Y"), t("PRECO"), t("W")}));
     ASSERT_EQ(r.linhas.size(), 1u);
     EXPECT_EQ(r.linhas[0].value(1).toString(), t("novo"));
     ASSERT_FALSE(camada.BancoDados->consultar(t("SELECT * FROM TABELA_Y"), {}, r));
