@@ -1,6 +1,7 @@
 // The data-access layer's costs: the per-user copy of a front-end file (a snapshot through the
 // engine's backup, swapped in) against a plain copy of the same bytes, a whole definition of a
-// file database, and one entry of the error log. Usage: bench_camada [MB] [entries]
+// file database, one entry of the error log, and a schema queue of 200 items run twice (the
+// second run finds every item in the record of applied items). Usage: bench_camada [MB] [entries]
 
 #include "AmbienteDeTeste.h"
 #include "data/Camada_BaseDados.h"
@@ -76,5 +77,39 @@ int main(int argc, char** argv) {
         sub_Grava_Log(t.amb, QStringLiteral("Err"),
                       QStringLiteral("Ocorreu o erro 3022 na base de dados ;pwd=") + senha);
     std::printf("error log: %d entries, %.3f ms each\n", entradas, ms(c) / entradas);
+
+    // The suite runs its queues at every start: what counts is the run that has nothing to do.
+    const QString base = t.em(QStringLiteral("fila.mdb"));
+    if (motor::criarArquivo(base, senha,
+                            {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, Versao "
+                                            "TEXT)")})) {
+        std::fprintf(stderr, "could not create the queue's file\n");
+        return 1;
+    }
+    double tempos[2] = {0, 0};
+    constexpr int kTabelas = 40;  // five items each
+    for (double& tempo : tempos) {
+        Camada_BaseDados camada(t.amb);
+        QString local = base;
+        if (!camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha).ok()) return 1;
+        for (int i = 0; i < kTabelas; ++i) {
+            const QString tabela = QStringLiteral("TABELA_B%1").arg(i);
+            camada.Est_Tabela_Criar(tabela, QStringLiteral("CODIGO LONG, NOME TEXT(50)"));
+            camada.Est_Campo_Criar(tabela, QStringLiteral("VALOR CURRENCY"));
+            camada.Est_Campo_AlterarNome(tabela, QStringLiteral("VALOR"), QStringLiteral("PRECO"));
+            camada.Est_Campo_AlterarTamanho(tabela, QStringLiteral("NOME"), 80);
+            camada.Est_Indice_Criar(tabela, QStringLiteral("CODIGO"),
+                                    QStringLiteral("PorCodigo%1").arg(i), false, false);
+        }
+        c.restart();
+        const bool ok = camada.ESTRUTURA_Executar(false);
+        tempo = ms(c);
+        if (!ok) {
+            std::fprintf(stderr, "the queue failed: %s\n", qUtf8Printable(camada.ErroDescricao));
+            return 1;
+        }
+    }
+    std::printf("schema queue of %d items: first run %.1f ms, second run %.1f ms\n", kTabelas * 5,
+                tempos[0], tempos[1]);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Any text as a line of a schema queue file, and what it queues as the server's statements.
 // A refused line queues nothing; an accepted one queues exactly one item, and whatever
-// statements it gives keep outside text inside names that are plain or inside one literal.
+// statements it gives, and the batch that records it, keep outside text inside names that are
+// plain or inside one literal.
 
 #include "InteracaoMuda.h"
 #include "Verificar.h"
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         for (const auto& item : *itens) {
             QStringList comandos;
             if (vvz::fComandosServidor(fila, item, comandos)) verificar(comandos.isEmpty());
+            // The last statement goes to the server in one batch with the item's record, which
+            // holds the same outside text.
+            if (!comandos.isEmpty())
+                comandos << vvz::fLoteDiarioServidor(fila, item, 0, comandos.back());
             for (QString c : comandos) {
                 c.remove(literal);
                 verificar(!c.contains(QLatin1Char(';')) && !c.contains(QLatin1Char('\'')) &&

@@ -78,6 +78,14 @@ enum FilaEstrutura { kFilaTabela, kFilaCampo, kFilaIndice };
 /// A field definition ("NAME TYPE", Jet type words) in the server's types; none when the type
 /// part is not one of the known words (an item with such a type fails instead of guessing).
 std::optional<QString> fDefinicaoServidor(const QString& vCampo);
+/// The identity of a queued item in the record of applied items: its queue, operation, table,
+/// names and definition, and vOrdem, its place among equal items of the same queue.
+QString fIdentidadeEstrutura(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                             int vOrdem);
+/// The server's batch that runs vComando (none: nothing) and records the item, in one transaction
+/// that any failure rolls back whole.
+QString fLoteDiarioServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                            int vOrdem, const QString& vComando);
 /// The detail text of a queued operation, as error reports show it.
 QString fDetalheEstrutura(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
 /// The server's statements of a queued operation, in the order they run; the error when a name
@@ -465,14 +473,33 @@ private:
     QString buscarCodigo(QString Camada_BaseDados::*variavel);
     void trocarCodigo(const FamiliaCodigo& familia);
     Erro executarTexto(QString& vSQL, bool vRodarComoAccess, qint16 vTimeOut);
-    bool fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
+    /// Whether the item's change is already in place, as the catalogue shows it; the
+    /// catalogue's failure when it could not be asked.
+    Erro fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                           bool& vEmVigor);
+    Erro fExisteTabelaNoArquivo(const QString& vTabela, bool& vExiste);
+    Erro fExisteCampoNoArquivo(const QString& vTabela, const QString& vCampo, bool& vExiste);
     Erro fExecutarItemArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
-    // One item of the schema queues on this database's kind; vDesfecho says how it went when it
-    // did not fail ("feito", "tolerado", "ignorado").
-    Erro fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+    // One item of the schema queues: passed over when the record or the catalogue has it done,
+    // else run on this database's kind; vDesfecho says how it went when it did not fail
+    // ("feito", "tolerado", "ignorado"). vOrdem is its place among equal items of its queue.
+    Erro fAplicarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
+                      const char*& vDesfecho);
+    Erro fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
                        const char*& vDesfecho);
     Erro fExecutarItemServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
-                               const char*& vDesfecho);
+                               int vOrdem, const char*& vDesfecho);
+    // The record of applied schema items (camada_diario.cpp).
+    Erro fDiarioTem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
+                    bool& vTem);
+    Erro fDiarioAnotarArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                              int vOrdem);
+    void fDiarioAnotarEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                              int vOrdem);
+    void fDiarioEsquecerIndice(const QString& vTabela, const QString& vIndice);
+    /// The drop of a non-conforming index is the check's own, not a queued change: it is neither
+    /// looked up in the record nor written to it.
+    bool semDiario_ = false;
     EstadoEstrutura fEstadoNoServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
                                       int vComando);
     Erro fLerServidor(const QString& vSQL, motor::Resultado& vResultado);

@@ -19,10 +19,11 @@ Erro erroNaoSuportado(const QString& detalhe);
 
 /// Builds the table again in one transaction: a copy with the changed field (its type, or its
 /// default), the rows with their identities copied over, the old table dropped, the copy renamed
-/// and the indexes made again. The primary key goes over under its name, or becomes novaChave
-/// when one is given (no fields: the table loses its key). A size that would cut any stored
-/// text is refused, and so is a table whose definition holds more than plain fields and a
-/// primary key. An empty campo changes no field.
+/// and the indexes, the table's triggers and the views and triggers that name it made again (one
+/// savepoint, so it also holds inside a caller's transaction). The primary key goes over under its
+/// name, or becomes novaChave when one is given (no fields: the table loses its key). A size that
+/// would cut any stored text is refused, and so is a table whose definition holds more than plain
+/// fields and a primary key. An empty campo changes no field.
 Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
                     const QString& novoTipo, const std::optional<QString>& novoPadrao, int tamanho,
                     const std::optional<motor::DefinicaoIndice>& novaChave = std::nullopt);

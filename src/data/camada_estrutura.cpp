@@ -8,6 +8,7 @@
 #include "base/ErrosBanco.h"
 #include "base/Interacao.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -536,46 +537,142 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
         QStringLiteral("ALTER TABLE ") + novo + QStringLiteral(" RENAME TO ") + t,
     };
     for (const auto& l : r.linhas) passos << l.value(0).toString();
-    if (Erro e = banco.executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return e;
+
+    // What goes with the table when it is dropped, its triggers, and what the engine would refuse
+    // at the rename, the views and the other triggers that name it: all dropped before and made
+    // again after, in the order they were first made.
+    if (Erro e =
+            banco.consultar(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                           "WHERE type IN ('view', 'trigger') AND sql IS NOT "
+                                           "NULL ORDER BY rowid"),
+                            {}, r))
+        return e;
+    const QRegularExpression nomeia(QStringLiteral("(^|[^A-Za-z0-9_])") +
+                                        QRegularExpression::escape(t) +
+                                        QStringLiteral("($|[^A-Za-z0-9_])"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    QStringList visoes, excluir, refazerVisoes, refazerGatilhos;
+    const auto citar = [](const QString& nome) -> std::optional<QString> {
+        if (nome.contains(QLatin1Char(']'))) return std::nullopt;
+        return QLatin1Char('[') + nome + QLatin1Char(']');
+    };
+    for (const auto& l : r.linhas) {
+        if (l.value(0).toString() != QLatin1String("view") ||
+            !nomeia.match(l.value(3).toString()).hasMatch())
+            continue;
+        const auto nome = citar(l.value(1).toString());
+        if (!nome) return naoSuportado;
+        visoes << l.value(1).toString().toUpper();
+        excluir << QStringLiteral("DROP VIEW ") + *nome;
+        refazerVisoes << l.value(3).toString();
+    }
+    for (const auto& l : r.linhas) {
+        if (l.value(0).toString() != QLatin1String("trigger")) continue;
+        const QString dono = l.value(2).toString();
+        const bool daTabela = dono.compare(t, Qt::CaseInsensitive) == 0;
+        const bool daVisao = visoes.contains(dono.toUpper());
+        if (!daTabela && !daVisao && !nomeia.match(l.value(3).toString()).hasMatch()) continue;
+        // A trigger of the table or of a view dropped here goes with it.
+        if (!daTabela && !daVisao) {
+            const auto nome = citar(l.value(1).toString());
+            if (!nome) return naoSuportado;
+            excluir << QStringLiteral("DROP TRIGGER ") + *nome;
+        }
+        refazerGatilhos << l.value(3).toString();
+    }
+    passos = excluir + passos + refazerVisoes + refazerGatilhos;
+
+    // A savepoint, so that the rebuild also holds inside the item's own transaction.
+    if (Erro e = banco.executar(QStringLiteral("SAVEPOINT refazer"), {})) return e;
+    const auto desfazer = [&banco] {
+        (void)banco.executar(QStringLiteral("ROLLBACK TO refazer"), {});
+        (void)banco.executar(QStringLiteral("RELEASE refazer"), {});
+    };
     for (const QString& p : passos)
         if (Erro e = banco.executar(p, {})) {
-            (void)banco.executar(QStringLiteral("ROLLBACK"), {});
+            desfazer();
             return e;
         }
-    if (Erro e = banco.executar(QStringLiteral("COMMIT"), {})) {
-        (void)banco.executar(QStringLiteral("ROLLBACK"), {});
+    if (Erro e = banco.executar(QStringLiteral("RELEASE refazer"), {})) {
+        desfazer();
         return e;
     }
     return {};
 }
 
-bool Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i) {
-    if (TipoBancoDados == kTipoServidor)
-        return fEstadoNoServidor(vFila, i, kItemInteiro) == EstadoEstrutura::emVigor;
+Erro Camada_BaseDados::fExisteTabelaNoArquivo(const QString& vTabela, bool& vExiste) {
+    vExiste = false;
+    std::vector<motor::DefinicaoIndice> lista;
+    const Erro e = BancoDados->indices(vTabela, lista);
+    if (e.numero == motor::kTabelaNaoEncontrada) return {};
+    if (e) return e;
+    vExiste = true;
+    return {};
+}
+
+Erro Camada_BaseDados::fExisteCampoNoArquivo(const QString& vTabela, const QString& vCampo,
+                                             bool& vExiste) {
+    vExiste = false;
+    std::vector<motor::Campo> campos;
+    const Erro e = BancoDados->campos(vTabela, campos);
+    if (e.numero == motor::kTabelaNaoEncontrada) return {};
+    if (e) return e;
+    vExiste = std::any_of(campos.begin(), campos.end(), [&](const motor::Campo& c) {
+        return c.nome.compare(vCampo, Qt::CaseInsensitive) == 0;
+    });
+    return {};
+}
+
+Erro Camada_BaseDados::fEstruturaEmVigor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& i,
+                                         bool& vEmVigor) {
+    vEmVigor = false;
+    if (TipoBancoDados == kTipoServidor) {
+        vEmVigor = fEstadoNoServidor(vFila, i, kItemInteiro) == EstadoEstrutura::emVigor;
+        return {};
+    }
+    // Every answer of the catalogue is asked for with its failure: a check that could not be
+    // made must never pass a drop or a rename over as done.
+    Erro falha;
+    const auto tabela = [&](const QString& t) {
+        bool existe = false;
+        if (!falha) falha = fExisteTabelaNoArquivo(t, existe);
+        return existe;
+    };
+    const auto campo = [&](const QString& t, const QString& c) {
+        bool existe = false;
+        if (!falha) falha = fExisteCampoNoArquivo(t, c, existe);
+        return existe;
+    };
+    const auto indice = [&](const QString& t, const QString& ind) {
+        std::optional<motor::DefinicaoIndice> d;
+        if (!falha) falha = fLerIndice(t, ind, d);
+        return d.has_value();
+    };
     const QString& t = i.Tabela;
+    bool emVigor = false;
     switch (vFila) {
         case kFilaTabela:
-            if (i.TipoOperacao == kTabelaCriar) return Existe_Tabela(t);
-            if (i.TipoOperacao == kTabelaDeletar) return !Existe_Tabela(t);
+            if (i.TipoOperacao == kTabelaCriar) emVigor = tabela(t);
+            if (i.TipoOperacao == kTabelaDeletar) emVigor = !tabela(t);
             if (i.TipoOperacao == kTabelaAlterarNome)
-                return !Existe_Tabela(t) && Existe_Tabela(i.TabelaDestino);
-            return false;
+                emVigor = !tabela(t) && tabela(i.TabelaDestino);
+            break;
         case kFilaCampo:
-            if (i.TipoOperacao == kCampoCriar) return Existe_Campo(t, fNomeDaDefinicao(i.Campo));
-            if (i.TipoOperacao == kCampoDeletar)
-                return Existe_Tabela(t) && !Existe_Campo(t, i.Campo);
+            if (i.TipoOperacao == kCampoCriar) emVigor = campo(t, fNomeDaDefinicao(i.Campo));
+            if (i.TipoOperacao == kCampoDeletar) emVigor = tabela(t) && !campo(t, i.Campo);
             if (i.TipoOperacao == kCampoAlterarNome)
-                return !Existe_Campo(t, i.Campo) && Existe_Campo(t, i.CampoDestino);
-            return false;
+                emVigor = !campo(t, i.Campo) && campo(t, i.CampoDestino);
+            break;
         case kFilaIndice:
-            if (i.TipoOperacao == kIndiceCriar) return Existe_Indice(t, i.Indice);
-            if (i.TipoOperacao == kIndiceDeletar)
-                return Existe_Tabela(t) && !Existe_Indice(t, i.Indice);
+            if (i.TipoOperacao == kIndiceCriar) emVigor = indice(t, i.Indice);
+            if (i.TipoOperacao == kIndiceDeletar) emVigor = tabela(t) && !indice(t, i.Indice);
             if (i.TipoOperacao == kIndiceAlterarNome)
-                return !Existe_Indice(t, i.Indice) && Existe_Indice(t, i.IndiceDestino);
-            return false;
+                emVigor = !indice(t, i.Indice) && indice(t, i.IndiceDestino);
+            break;
     }
-    return false;
+    if (falha) return falha;
+    vEmVigor = emVigor;
+    return {};
 }
 
 Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
@@ -638,7 +735,14 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
         {kFilaIndice, &EstruturaIndice},
     };
     for (const auto& [fila, itens] : filas) {
-        for (auto& item : *itens) {
+        // The same item twice in a queue is two changes ("add X; drop X; add X"): each is known
+        // by its place among its equals.
+        std::vector<int> ordens;
+        QHash<QString, int> vistos;
+        for (const auto& item : *itens)
+            ordens.push_back(vistos[fIdentidadeEstrutura(fila, item, 0)]++);
+        for (std::size_t k = 0; k < itens->size(); ++k) {
+            auto& item = (*itens)[k];
             // Items already done are never run again: re-running "drop Y; rename Z to Y" would
             // drop the renamed field.
             if (item.Criado) continue;
@@ -653,13 +757,8 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                 item.Criado = true;
                 continue;
             }
-            if (fEstruturaEmVigor(fila, item)) {
-                item.Criado = true;
-                anotar("tolerado");
-                continue;
-            }
             const char* desfecho = "feito";
-            Erro erro = fExecutarItem(fila, item, desfecho);
+            Erro erro = fAplicarItem(fila, item, ordens[k], desfecho);
             while (erro && erros::fBancoOcupadoNaEstrutura(erro.numero) &&
                    amb_.interacao.mensagem(
                        QStringLiteral("As modificações na base de dados não puderam ser "
@@ -667,7 +766,7 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                            kCrLf + kCrLf +
                            QStringLiteral("Gostaria de tentar fazer a operação novamente?"),
                        Icone::erro, Botoes::repetirCancelar) == Resposta::repetir)
-                erro = fExecutarItem(fila, item, desfecho);
+                erro = fAplicarItem(fila, item, ordens[k], desfecho);
             if (erro && item.IgnorarErro && !erros::fBancoOcupadoNaEstrutura(erro.numero)) {
                 item.Criado = true;
                 anotar("ignorado");

@@ -114,16 +114,19 @@ Erro Camada_BaseDados::fExecutarIndiceArquivo(const Camada_BaseDados_Estrutura& 
     if (d->nome.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
         return erroNaoSuportado(fDetalheEstrutura(kFilaIndice, i));
     // This engine cannot rename an index: the same index under the new name replaces it in one
-    // transaction.
-    if (Erro e = BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return e;
+    // transaction (a savepoint, so that it also holds inside the item's own transaction).
+    if (Erro e = BancoDados->executar(QStringLiteral("SAVEPOINT renomear_indice"), {})) return e;
     Erro e = BancoDados->executar(
         QStringLiteral("CREATE ") + (d->unico ? QStringLiteral("UNIQUE ") : QString()) +
             QStringLiteral("INDEX ") + i.IndiceDestino + QStringLiteral(" ON ") + t +
             QStringLiteral(" (") + d->campos.join(QLatin1Char(',')) + QLatin1Char(')'),
         {});
     if (!e) e = BancoDados->executar(QStringLiteral("DROP INDEX ") + d->nome, {});
-    if (!e) e = BancoDados->executar(QStringLiteral("COMMIT"), {});
-    if (e) (void)BancoDados->executar(QStringLiteral("ROLLBACK"), {});
+    if (!e) e = BancoDados->executar(QStringLiteral("RELEASE renomear_indice"), {});
+    if (e) {
+        (void)BancoDados->executar(QStringLiteral("ROLLBACK TO renomear_indice"), {});
+        (void)BancoDados->executar(QStringLiteral("RELEASE renomear_indice"), {});
+    }
     return e;
 }
 
@@ -213,7 +216,9 @@ void Camada_BaseDados::Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando
         auto campos = std::exchange(EstruturaCampo, {});
         auto indices = std::exchange(EstruturaIndice, {});
         Est_Indice_Deletar(item.Tabela, item.Indice, true);
+        semDiario_ = true;
         const bool feito = ESTRUTURA_Executar(false);
+        semDiario_ = false;
         EstruturaTabela = std::move(tabelas);
         EstruturaCampo = std::move(campos);
         EstruturaIndice = std::move(indices);
@@ -229,6 +234,8 @@ void Camada_BaseDados::Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando
             ++k;
             continue;
         }
+        // The index is gone: its creation must run again, whatever the record says.
+        fDiarioEsquecerIndice(item.Tabela, item.Indice);
         EstruturaIndice.erase(EstruturaIndice.begin() + static_cast<std::ptrdiff_t>(k));
         linhas << QStringLiteral("Deletar Índice não conforme. (") + item.Tabela +
                       QLatin1Char('.') + item.Indice + QStringLiteral(") - {Unique: ") +

@@ -25,6 +25,8 @@ const QString kListaTabelasServidor =
 const QString kCampoNomeServidor = QStringLiteral("Name");
 /// The names of the suite's tables start so; only their links are refreshed.
 const QString kPrefixoTabelaSuite = QStringLiteral("TABELA_");
+/// The prefix of the layer's own tables.
+const QString kPrefixoReservado = QStringLiteral("_vvz_");
 constexpr qint16 kTempoEstrutura = 270;
 
 /// A text as a literal of the server's SQL, its apostrophes doubled.
@@ -100,49 +102,59 @@ Erro Camada_BaseDados::fLerServidor(const QString& vSQL, motor::Resultado& vResu
 EstadoEstrutura Camada_BaseDados::fEstadoNoServidor(FilaEstrutura vFila,
                                                     const Camada_BaseDados_Estrutura& i,
                                                     int vComando) {
-    // A check that cannot be made shows nothing: the change is then not taken as there.
-    const auto tabela = [this](const QString& t) {
+    // A check that cannot be made shows nothing: the change is then not taken as there, whatever
+    // the answers were (a failed "is the table there" must not read as a drop done).
+    bool falhou = false;
+    const auto tabela = [this, &falhou](const QString& t) {
         motor::Resultado r;
-        return !fLerServidor(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE "
-                                            "TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = ") +
-                                 fLiteral(t.toUpper()),
-                             r) &&
-               !r.linhas.empty() && r.linhas.front().value(0).toLongLong() > 0;
+        if (fLerServidor(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE "
+                                        "TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = ") +
+                             fLiteral(t.toUpper()),
+                         r) ||
+            r.linhas.empty())
+            falhou = true;
+        return !r.linhas.empty() && r.linhas.front().value(0).toLongLong() > 0;
     };
     // The column's declared length, 0 when it has none; none when there is no such column.
-    const auto coluna = [this](const QString& t, const QString& c) -> std::optional<qint64> {
+    const auto coluna = [this, &falhou](const QString& t,
+                                        const QString& c) -> std::optional<qint64> {
         motor::Resultado r;
         if (fLerServidor(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM "
                                         "INFORMATION_SCHEMA.COLUMNS WHERE UPPER(TABLE_NAME) = ") +
                              fLiteral(t.toUpper()) + QStringLiteral(" AND UPPER(COLUMN_NAME) = ") +
                              fLiteral(c.toUpper()),
-                         r) ||
-            r.linhas.empty())
+                         r)) {
+            falhou = true;
             return std::nullopt;
+        }
+        if (r.linhas.empty()) return std::nullopt;
         return r.linhas.front().value(0).toLongLong();
+    };
+    const auto estado = [&falhou](bool vEmVigor) {
+        return falhou ? EstadoEstrutura::ausente : fEstado(vEmVigor);
     };
     const QString& t = i.Tabela;
     switch (vFila) {
         case kFilaTabela:
-            if (i.TipoOperacao == kTabelaCriar) return fEstado(tabela(t));
-            if (i.TipoOperacao == kTabelaDeletar) return fEstado(!tabela(t));
+            if (i.TipoOperacao == kTabelaCriar) return estado(tabela(t));
+            if (i.TipoOperacao == kTabelaDeletar) return estado(!tabela(t));
             if (i.TipoOperacao == kTabelaAlterarNome)
-                return fEstado(!tabela(t) && tabela(i.TabelaDestino));
+                return estado(!tabela(t) && tabela(i.TabelaDestino));
             return EstadoEstrutura::ausente;
         case kFilaCampo:
             switch (i.TipoOperacao) {
                 case kCampoCriar:
-                    return fEstado(coluna(t, fNomeDaDefinicaoServidor(i.Campo)).has_value());
+                    return estado(coluna(t, fNomeDaDefinicaoServidor(i.Campo)).has_value());
                 case kCampoDeletar:
                     // Its first statement drops the default-value constraint, which the
                     // catalogue views do not list.
                     if (vComando == 0) return EstadoEstrutura::desconhecido;
-                    return fEstado(tabela(t) && !coluna(t, i.Campo));
+                    return estado(tabela(t) && !coluna(t, i.Campo));
                 case kCampoAlterarNome:
-                    return fEstado(!coluna(t, i.Campo) && coluna(t, i.CampoDestino).has_value());
+                    return estado(!coluna(t, i.Campo) && coluna(t, i.CampoDestino).has_value());
                 case kCampoAlterarTamanho:
-                    return fEstado(coluna(t, i.Campo) ==
-                                   i.CampoDestino.mid(1, i.CampoDestino.size() - 2).toLongLong());
+                    return estado(coluna(t, i.Campo) ==
+                                  i.CampoDestino.mid(1, i.CampoDestino.size() - 2).toLongLong());
                 case kCampoAlterarValorPadrao:
                     return EstadoEstrutura::desconhecido;
                 default:
@@ -157,24 +169,62 @@ EstadoEstrutura Camada_BaseDados::fEstadoNoServidor(FilaEstrutura vFila,
 
 // ---- Running an item ----
 
-Erro Camada_BaseDados::fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
-                                     const char*& vDesfecho) {
+Erro Camada_BaseDados::fAplicarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                                    int vOrdem, const char*& vDesfecho) {
     vDesfecho = "feito";
     errosDoItem_.clear();
-    if (TipoBancoDados == kTipoServidor) return fExecutarItemServidor(vFila, vItem, vDesfecho);
-    const Erro erro = fExecutarItemArquivo(vFila, vItem);
-    if (erro) errosDoItem_ = BancoDados->errosDoMotor();
+    const auto falhou = [this](const Erro& e) {
+        errosDoItem_ = BancoDados->errosDoMotor();
+        return e;
+    };
+    if (!semDiario_) {
+        bool feito = false;
+        if (Erro e = fDiarioTem(vFila, vItem, vOrdem, feito)) return falhou(e);
+        if (feito) {
+            vDesfecho = "tolerado";
+            return {};
+        }
+    }
+    bool emVigor = false;
+    if (Erro e = fEstruturaEmVigor(vFila, vItem, emVigor)) return falhou(e);
+    if (emVigor) {
+        vDesfecho = "tolerado";
+        if (!semDiario_) fDiarioAnotarEmVigor(vFila, vItem, vOrdem);
+        return {};
+    }
+    return fExecutarItem(vFila, vItem, vOrdem, vDesfecho);
+}
+
+Erro Camada_BaseDados::fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
+                                     int vOrdem, const char*& vDesfecho) {
+    vDesfecho = "feito";
+    errosDoItem_.clear();
+    if (TipoBancoDados == kTipoServidor)
+        return fExecutarItemServidor(vFila, vItem, vOrdem, vDesfecho);
+    // The change and its record commit together: a change half made, or made and not recorded,
+    // would be judged wrongly at the next run.
+    Erro erro = BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {});
+    if (!erro) erro = fExecutarItemArquivo(vFila, vItem);
+    if (!erro && !semDiario_) erro = fDiarioAnotarArquivo(vFila, vItem, vOrdem);
+    if (!erro) erro = BancoDados->executar(QStringLiteral("COMMIT"), {});
+    if (erro) {
+        errosDoItem_ = BancoDados->errosDoMotor();
+        (void)BancoDados->executar(QStringLiteral("ROLLBACK"), {});
+    }
     return erro;
 }
 
 Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
-                                             const Camada_BaseDados_Estrutura& i,
+                                             const Camada_BaseDados_Estrutura& i, int vOrdem,
                                              const char*& vDesfecho) {
     QStringList comandos;
     if (Erro e = fComandosServidor(vFila, i, comandos)) return e;
     bool semErro = true;
     for (int n = 0; n < comandos.size(); ++n) {
-        QString sql = comandos[n];
+        // The last statement goes in one batch with the item's record.
+        QString sql = n == comandos.size() - 1 && !semDiario_
+                          ? fLoteDiarioServidor(vFila, i, vOrdem, comandos[n])
+                          : comandos[n];
         const Erro erro = COMANDO_Executar(sql, true, false, false, kTempoEstrutura);
         if (!erro) continue;
         semErro = false;
@@ -194,8 +244,11 @@ Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
                                   EstadoEstrutura::desconhecido) &&
             fErroToleradoServidor(vFila, i.TipoOperacao, doServidor.numero,
                                   fEstadoNoServidor(vFila, i, n))) {
-            if (n == comandos.size() - 1 && qstrcmp(vDesfecho, "ignorado") != 0)
+            if (n == comandos.size() - 1 && qstrcmp(vDesfecho, "ignorado") != 0) {
                 vDesfecho = "tolerado";
+                // Its batch was rolled back with the record: the change is in place all the same.
+                if (!semDiario_) fDiarioAnotarEmVigor(vFila, i, vOrdem);
+            }
             continue;
         }
         return doServidor;
@@ -278,6 +331,9 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     bool adicionou = false;
     for (std::size_t k = 0; k < lista.linhas.size(); ++k) {
         atual = lista.linhas[k].value(static_cast<int>(coluna)).toString();
+        // The layer's own tables on the server (the record of applied schema items) are none of
+        // the suite's: never linked.
+        if (atual.startsWith(kPrefixoReservado, Qt::CaseInsensitive)) continue;
         if (BancoDados->tabela(atual)) continue;
         if (Erro e = Est_Tabela_Vincular(atual)) return falhar(e, BancoDados->errosDoMotor());
         // A link that its own name does not find would start the listing over for ever.

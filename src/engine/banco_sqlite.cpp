@@ -455,9 +455,14 @@ public:
             lista = v->campos;
             return {};
         }
-        if (reservada(tabela) || !existeTabelaLocal(tabela))
-            return falhar(erroTabelaNaoEncontrada(tabela));
+        if (reservada(tabela)) return falhar(erroTabelaNaoEncontrada(tabela));
+        // A catalogue that cannot be read is that failure, not a table that is not there.
         Resultado r;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN "
+                                                   "('table','view') AND name=? COLLATE NOCASE"),
+                                    {tabela}, r))
+            return falhar(e);
+        if (r.linhas.empty()) return falhar(erroTabelaNaoEncontrada(tabela));
         if (Erro e = consultarLocal(
                 QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"), {tabela},
                 r))

@@ -432,8 +432,13 @@ public:
         std::vector<DefinicaoTabela> lista;
         Resultado r;
         if (listarTabelas(QString(), r)) return lista;
-        // TABLE_SCHEM is column 2, TABLE_NAME column 3.
-        for (const auto& l : r.linhas) lista.push_back({l.value(2).toString(), {}, {}, 0});
+        // TABLE_SCHEM is column 2, TABLE_NAME column 3. The layer's own tables on the server
+        // (the record of applied schema items) are none of the suite's.
+        for (const auto& l : r.linhas) {
+            const QString nome = l.value(2).toString();
+            if (!nome.startsWith(QLatin1String("_vvz_"), Qt::CaseInsensitive))
+                lista.push_back({nome, {}, {}, 0});
+        }
         return lista;
     }
 

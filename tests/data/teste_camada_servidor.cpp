@@ -701,3 +701,33 @@ TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere)
     EXPECT_TRUE(camada.Existe_Campo(nome("a"), QStringLiteral("NOME")));
     EXPECT_TRUE(interacao.mensagens.empty());
 }
+
+// The record of applied items lives on the server: an item found in it is passed over as done
+// (here a drop that would take a table with it), and the link refresh never links the record.
+TEST_F(VinculosServidor, AnItemInTheServersRecordIsDoneAndTheRecordIsNeverLinked) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    const auto deletar =
+        Camada_BaseDados_Estrutura::AddTabela(kTabelaDeletar, nome("a"), {}, {}, false);
+    ASSERT_FALSE(servidor->executar(
+        QStringLiteral("CREATE TABLE _vvz_estrutura (identidade varchar(64) PRIMARY KEY, fila "
+                       "int, operacao int, tabela varchar(255), nome varchar(255), destino "
+                       "varchar(255), definicao varchar(1000), ordem int, aplicado varchar(32))"),
+        {}));
+    ASSERT_FALSE(servidor->executar(
+        QStringLiteral("INSERT INTO _vvz_estrutura (identidade, fila, operacao, tabela, ordem) "
+                       "VALUES (?, 0, 1, ?, 0)"),
+        {fIdentidadeEstrutura(kFilaTabela, deletar, 0), nome("a")}));
+    Camada_BaseDados camada(amb);
+    definir(camada);
+    camada.Est_Tabela_Deletar(nome("a"));
+    QStringList desfechos;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(desfechos,
+              (QStringList{QStringLiteral("tolerado\tDeletando Tabela\t") + nome("a"),
+                           QStringLiteral("feito\tAtualizando os vínculos das tabelas!\t")}));
+    EXPECT_TRUE(camada.Existe_Tabela(nome("a")));
+    for (const auto& d : camada.BancoDados->tabelas())
+        EXPECT_FALSE(d.nome.startsWith(QStringLiteral("_vvz"), Qt::CaseInsensitive))
+            << d.nome.toStdString();
+    EXPECT_TRUE(interacao.mensagens.empty());
+}

@@ -810,6 +810,163 @@ TEST_F(Estrutura, FerramentaEstruturaComIndicePrimario) {
     }
 }
 
+// The suite runs its queues at every start: the same queue file run three times by the tool, a
+// process each, changes the file once. "Drop Y; rename Z to Y" must not drop the renamed Y, and
+// "add VALOR; rename VALOR to PRECO" must not add VALOR again; "add W; drop W; add W" leaves W.
+TEST_F(Estrutura, FerramentaFilaRodadaTresVezesMudaUmaVezSo) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("CREATE TABLE TABELA_PED (CODIGO LONG, Y TEXT(10), Z TEXT(10))"), {}));
+    ASSERT_FALSE(
+        camada.BancoDados->executar(t("INSERT INTO TABELA_PED VALUES (1, 'velho', 'novo')"), {}));
+    ASSERT_FALSE(camada.BancoDados->executar(t("CREATE TABLE TABELA_Y (A LONG)"), {}));
+    ASSERT_FALSE(camada.BancoDados->executar(t("CREATE TABLE TABELA_Z (B TEXT(10))"), {}));
+    ASSERT_FALSE(camada.BancoDados->executar(t("INSERT INTO TABELA_Z VALUES ('guardado')"), {}));
+    camada.BASE_Liberar();
+    const QString fila = em(QStringLiteral("fila.txt"));
+    QFile f(fila);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "Est_Tabela_Deletar\tTABELA_Y\n"
+        "Est_Tabela_AlterarNome\tTABELA_Z\tTABELA_Y\n"
+        "Est_Campo_Deletar\tTABELA_PED\tY\n"
+        "Est_Campo_AlterarNome\tTABELA_PED\tZ\tY\n"
+        "Est_Campo_Criar\tTABELA_PED\tVALOR CURRENCY\n"
+        "Est_Campo_AlterarNome\tTABELA_PED\tVALOR\tPRECO\n"
+        "Est_Campo_Criar\tTABELA_PED\tW LONG\n"
+        "Est_Campo_Deletar\tTABELA_PED\tW\n"
+        "Est_Campo_Criar\tTABELA_PED\tW LONG\n"
+        "Est_Indice_Criar\tTABELA_PED\tY\tPorY\t0\t0\n"
+        "Est_Indice_AlterarNome\tTABELA_PED\tPorY\tPorYNovo\n");
+    f.close();
+    const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
+    const QString feito =
+        t("feito\tDeletando Tabela\tTABELA_Y\nfeito\tAlterando Nome de Tabela\tTABELA_Z\n"
+          "feito\tDeletando Campo\tTABELA_PED\nfeito\tAlterando Nome de Campo\tTABELA_PED\n"
+          "feito\tCriando Campo\tTABELA_PED\nfeito\tAlterando Nome de Campo\tTABELA_PED\n"
+          "feito\tCriando Campo\tTABELA_PED\nfeito\tDeletando Campo\tTABELA_PED\n"
+          "feito\tCriando Campo\tTABELA_PED\n"
+          "feito\tCriando Índice\tTABELA_PED\nfeito\tAlterando Nome de Índice\tTABELA_PED\n");
+    for (int vez = 1; vez <= 3; ++vez) {
+        const auto r = executarPrograma(ferramenta, dir.path(), {t("estrutura"), arquivo, fila});
+        EXPECT_EQ(r.codigo, 0) << vez << ' ' << r.err.toStdString();
+        EXPECT_EQ(r.out, vez == 1 ? feito : QString(feito).replace(t("feito"), t("tolerado")))
+            << vez;
+    }
+    QString local = arquivo;
+    ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
+    motor::Resultado r;
+    ASSERT_FALSE(camada.BancoDados->consultar(t("SELECT * FROM TABELA_PED"), {}, r));
+    // The same item twice in one queue is two changes: W is made again after its drop.
+    EXPECT_EQ(r.colunas, (QStringList{t("CODIGO"), t("Y"), t("PRECO"), t("W")}));
+    ASSERT_EQ(r.linhas.size(), 1u);
+    EXPECT_EQ(r.linhas[0].value(1).toString(), t("novo"));
+    ASSERT_FALSE(camada.BancoDados->consultar(t("SELECT * FROM TABELA_Y"), {}, r));
+    EXPECT_EQ(r.colunas, QStringList{t("B")});
+    ASSERT_EQ(r.linhas.size(), 1u);
+    EXPECT_EQ(r.linhas[0].value(0).toString(), t("guardado"));
+    EXPECT_FALSE(camada.Existe_Tabela(t("TABELA_Z")));
+    EXPECT_TRUE(camada.Existe_Indice(t("TABELA_PED"), t("PorYNovo")));
+    EXPECT_FALSE(camada.Existe_Indice(t("TABELA_PED"), t("PorY")));
+    // The record of what was applied is none of the suite's tables.
+    for (const auto& d : camada.BancoDados->tabelas())
+        EXPECT_FALSE(d.nome.startsWith(t("_vvz"), Qt::CaseInsensitive)) << d.nome.toStdString();
+}
+
+// A table built again (size, default, primary key) keeps what hangs on it: its triggers, the
+// views that read it, its indexes, its defaults and its NOT NULL fields.
+TEST_F(Estrutura, TabelaRefeitaGuardaGatilhosVisoesIndicesPadroesENaoNulos) {
+    for (const char* sql : {
+             "CREATE TABLE TABELA_PRECO (CODIGO LONG NOT NULL, NOME TEXT(20) DEFAULT 'sem nome', "
+             "VALOR DOUBLE NOT NULL DEFAULT 0)",
+             "CREATE TABLE TABELA_LOG (CODIGO LONG, NOME TEXT(40))",
+             "CREATE INDEX PorValor ON TABELA_PRECO (VALOR)",
+             "CREATE TRIGGER AoInserirPreco AFTER INSERT ON TABELA_PRECO BEGIN INSERT INTO "
+             "TABELA_LOG VALUES (NEW.CODIGO, NEW.NOME); END",
+             "CREATE VIEW VisaoPreco AS SELECT CODIGO, NOME FROM TABELA_PRECO WHERE VALOR > 1",
+             "INSERT INTO TABELA_PRECO (CODIGO, NOME, VALOR) VALUES (1, 'Ana', 5)",
+         })
+        ASSERT_FALSE(camada.BancoDados->executar(t(sql), {})) << sql;
+    camada.Est_Campo_AlterarTamanho(t("TABELA_PRECO"), t("NOME"), 40);
+    camada.Est_Campo_AlterarValorPadrao(t("TABELA_PRECO"), t("VALOR"), t("2"), false);
+    camada.Est_Indice_Criar(t("TABELA_PRECO"), t("CODIGO"), t("PK_Preco"), true, true);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(camada.Tamanho_Campo(t("TABELA_PRECO"), t("NOME")), 40);
+    EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PRECO"), t("PK_Preco")));
+    EXPECT_TRUE(camada.Existe_Indice(t("TABELA_PRECO"), t("PorValor")));
+
+    // The trigger fires and both defaults hold.
+    ASSERT_FALSE(
+        camada.BancoDados->executar(t("INSERT INTO TABELA_PRECO (CODIGO) VALUES (2)"), {}));
+    motor::Resultado r;
+    ASSERT_FALSE(camada.BancoDados->consultar(
+        t("SELECT CODIGO, NOME FROM TABELA_LOG ORDER BY CODIGO"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[1].value(1).toString(), t("sem nome"));
+    ASSERT_FALSE(camada.BancoDados->consultar(
+        t("SELECT CODIGO, NOME FROM VisaoPreco ORDER BY CODIGO"), {}, r));
+    ASSERT_EQ(r.linhas.size(), 2u);
+    EXPECT_EQ(r.linhas[1].value(0).toLongLong(), 2);
+    // NOT NULL still refuses.
+    EXPECT_TRUE(camada.BancoDados->executar(
+        t("INSERT INTO TABELA_PRECO (CODIGO, VALOR) VALUES (3, NULL)"), {}));
+    EXPECT_TRUE(camada.BancoDados->executar(t("INSERT INTO TABELA_PRECO (NOME) VALUES ('x')"), {}));
+}
+
+// An index that the conformity check drops must be made again by its queued creation, which
+// the record holds as done since its first run.
+TEST_F(Estrutura, IndiceExcluidoPelaVerificacaoEFeitoDeNovo) {
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar()) << camada.ErroDescricao.toStdString();
+    // Made unique by other means.
+    ASSERT_FALSE(camada.BancoDados->executar(t("DROP INDEX PorRenda"), {}));
+    ASSERT_FALSE(
+        camada.BancoDados->executar(t("CREATE UNIQUE INDEX PorRenda ON Tabela_Fun (Salario)"), {}));
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    QString log;
+    camada.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
+    camada.EstruturaIndice.clear();
+    camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
+    QStringList desfechos;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &desfechos)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(desfechos, QStringList{t("feito\tCriando Índice\tTabela_Fun")});
+    EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
+    EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorRenda")));
+}
+
+// A catalogue that cannot be read says nothing of whether a drop is in place: the item is a
+// failure and stays queued, never passed over as done.
+TEST_F(Estrutura, CatalogoQueNaoPodeSerLidoNaoDaAExclusaoPorFeita) {
+    using E = Camada_BaseDados_Estrutura;
+    const std::vector<std::pair<FilaEstrutura, E>> casos = {
+        {kFilaIndice, E::AddIndice(kIndiceDeletar, t("Tabela_Fun"), t("PorNome"))},
+        {kFilaTabela, E::AddTabela(kTabelaDeletar, t("Tabela_Fun"))},
+    };
+    for (const auto& [fila, item] : casos) {
+        Erro erro;
+        auto outro = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(outro) << erro.descricao.toStdString();
+        ASSERT_FALSE(outro->executar(t("BEGIN EXCLUSIVE"), {}));
+        auto& itens = fila == kFilaTabela ? camada.EstruturaTabela : camada.EstruturaIndice;
+        itens = {item};
+        interacao.mensagens.clear();
+        for (int k = 0; k < 4; ++k) interacao.responder(Resposta::cancelar);
+        QStringList desfechos;
+        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos))
+            << desfechos.join('|').toStdString();
+        EXPECT_NE(camada.ErroNumero, 0);
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_FALSE(itens[0].Criado);
+        ASSERT_EQ(desfechos.size(), 1u);
+        EXPECT_TRUE(desfechos[0].startsWith(t("erro\t"))) << desfechos[0].toStdString();
+        ASSERT_FALSE(outro->executar(t("ROLLBACK"), {}));
+        outro.reset();
+        ASSERT_TRUE(camada.ESTRUTURA_Executar(false)) << camada.ErroDescricao.toStdString();
+    }
+    EXPECT_FALSE(camada.Existe_Tabela(t("Tabela_Fun")));
+}
+
 TEST_F(Estrutura, FerramentaExiste) {
     const QString ferramenta = t(VVZ_FERRAMENTA_DADOS);
     const std::pair<QStringList, const char*> casos[] = {
