@@ -67,7 +67,10 @@ struct ColunaJet {
 /// the engine's triggers when they run.
 QStringList fComandosJet(const QString& vTabela, const std::vector<ColunaJet>& vColunas);
 
-/// The names the triggers of fGatilhosJet start with: every trigger so named belongs to the
+/// The names of the triggers fComandosJet makes for those columns.
+QStringList fNomesGatilhosJet(const QString& vTabela, const std::vector<ColunaJet>& vColunas);
+
+/// The names the triggers of fComandosJet start with: every trigger so named belongs to the
 /// engine and is made again from the declared types.
 inline const QString kPrefixoGatilhoJet = QStringLiteral("_vvz_");
 

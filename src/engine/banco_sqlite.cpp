@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vvz::motor {
 
@@ -352,6 +353,48 @@ public:
                     QStringLiteral("DROP TRIGGER ") + fCitarNome(l.value(0).toString()), {}))
                 return e;
         return {};
+    }
+
+    /// Gives every table of a file made before the type words had triggers (or changed by a
+    /// program that dropped them) the triggers its declared types ask for, bringing its data in
+    /// line once: counters numbered, yes/no values -1. Only tables that lack one are touched, so
+    /// an opening usually only reads; a failure (another user holds the lock) leaves the file as
+    /// it was, to be tried at the next opening.
+    void alinharTiposJet() {
+        Resultado colunas, gatilhos;
+        if (consultarLocal(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
+                                          "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                          "ORDER BY m.name, p.cid"),
+                           {}, colunas) ||
+            consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"),
+                           {}, gatilhos))
+            return;
+        QSet<QString> existentes;
+        for (const auto& l : gatilhos.linhas) existentes.insert(l.value(0).toString().toUpper());
+        std::map<QString, std::vector<ColunaJet>> porTabela;
+        for (const auto& l : colunas.linhas) {
+            const QString tabela = l.value(0).toString();
+            if (reservada(tabela)) continue;
+            const TipoJet tipo = fTipoJet(l.value(2).toString());
+            if (tipo.tipo != TipoJet::Tipo::outro)
+                porTabela[tabela].push_back({l.value(1).toString(), tipo});
+        }
+        QStringList faltando;
+        for (const auto& [tabela, lista] : porTabela)
+            for (const QString& g : fNomesGatilhosJet(tabela, lista))
+                if (!existentes.contains(g.toUpper())) {
+                    faltando << tabela;
+                    break;
+                }
+        if (faltando.isEmpty()) return;
+        // Without waiting for another user's lock: the opening must not hang on it.
+        const int espera = std::exchange(opcoes_.esperaBloqueioMs, 0);
+        Erro e = executarComando(QStringLiteral("SAVEPOINT _vvz_tipos"), {});
+        for (const QString& tabela : faltando)
+            if (!e) e = aplicarTiposJet(tabela);
+        if (e) (void)executarComando(QStringLiteral("ROLLBACK TO _vvz_tipos"), {});
+        (void)executarComando(QStringLiteral("RELEASE _vvz_tipos"), {});
+        opcoes_.esperaBloqueioMs = espera;
     }
 
     /// Makes the table's triggers again from its declared types.
@@ -1215,6 +1258,7 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
     erro = banco->verificarSenha(senha);
     if (!erro) erro = banco->carregarCatalogo();
     if (erro) return nullptr;
+    if (!opcoes.somenteLeitura) banco->alinharTiposJet();
     banco->definirBloqueio(std::move(bloqueio));
     return banco;
 }

@@ -120,6 +120,32 @@ ComandoEstrutura fComandoEstrutura(const QString& vSql) {
     return c;
 }
 
+namespace {
+
+QString fNomeGatilho(const QString& vTipo, const QString& vTabela) {
+    return kPrefixoGatilhoJet + vTipo + vTabela;
+}
+
+}  // namespace
+
+QStringList fNomesGatilhosJet(const QString& vTabela, const std::vector<ColunaJet>& vColunas) {
+    QStringList nomes;
+    bool texto = false, simNao = false;
+    for (const ColunaJet& c : vColunas) {
+        texto = texto || c.tipo.tipo == TipoJet::Tipo::texto;
+        simNao = simNao || c.tipo.tipo == TipoJet::Tipo::simNao;
+        if (c.tipo.tipo == TipoJet::Tipo::contador)
+            nomes << fNomeGatilho(QStringLiteral("contador_"), vTabela + QLatin1Char('.') + c.nome);
+    }
+    if (texto)
+        nomes << fNomeGatilho(QStringLiteral("tamanho_i_"), vTabela)
+              << fNomeGatilho(QStringLiteral("tamanho_u_"), vTabela);
+    if (simNao)
+        nomes << fNomeGatilho(QStringLiteral("simnao_i_"), vTabela)
+              << fNomeGatilho(QStringLiteral("simnao_u_"), vTabela);
+    return nomes;
+}
+
 QString fTrocarPalavrasDeTipo(const QString& vSql) {
     if (!vSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) return vSql;
     const std::vector<SimboloSql> s = fSimbolosSql(vSql);
@@ -214,8 +240,8 @@ QStringList fComandosJet(const QString& vTabela, const std::vector<ColunaJet>& v
                                 "END WHERE %9; "
                                 "UPDATE %2 SET %10 = (SELECT valor FROM %3 WHERE %9) WHERE %8 IS "
                                 "NULL AND rowid = NEW.rowid; END")
-                                .arg(fCitarNome(kPrefixoGatilhoJet + QStringLiteral("contador_") +
-                                                vTabela + QLatin1Char('.') + c.nome),
+                                .arg(fCitarNome(fNomeGatilho(QStringLiteral("contador_"),
+                                                             vTabela + QLatin1Char('.') + c.nome)),
                                      t, contadores, tabelaTexto, campo, antes, passo, novo, onde,
                                      n);
                 break;
@@ -227,13 +253,11 @@ QStringList fComandosJet(const QString& vTabela, const std::vector<ColunaJet>& v
         const QString corpo = QStringLiteral(" BEGIN SELECT RAISE(ABORT, %1); END")
                                   .arg(fCitarTexto(fTextoCampoPequeno()));
         comandos << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3")
-                            .arg(fCitarNome(kPrefixoGatilhoJet + QStringLiteral("tamanho_i_") +
-                                            vTabela),
-                                 t, quando) +
+                            .arg(fCitarNome(fNomeGatilho(QStringLiteral("tamanho_i_"), vTabela)), t,
+                                 quando) +
                         corpo;
         comandos << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN %4")
-                            .arg(fCitarNome(kPrefixoGatilhoJet + QStringLiteral("tamanho_u_") +
-                                            vTabela),
+                            .arg(fCitarNome(fNomeGatilho(QStringLiteral("tamanho_u_"), vTabela)),
                                  camposTexto.join(QStringLiteral(", ")), t, quando) +
                         corpo;
     }
@@ -242,13 +266,11 @@ QStringList fComandosJet(const QString& vTabela, const std::vector<ColunaJet>& v
         const QString corpo = QStringLiteral(" BEGIN UPDATE %1 SET %2 WHERE rowid = NEW.rowid; END")
                                   .arg(t, ajustesSimNao.join(QStringLiteral(", ")));
         comandos << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3")
-                            .arg(fCitarNome(kPrefixoGatilhoJet + QStringLiteral("simnao_i_") +
-                                            vTabela),
-                                 t, quando) +
+                            .arg(fCitarNome(fNomeGatilho(QStringLiteral("simnao_i_"), vTabela)), t,
+                                 quando) +
                         corpo;
         comandos << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4")
-                            .arg(fCitarNome(kPrefixoGatilhoJet + QStringLiteral("simnao_u_") +
-                                            vTabela),
+                            .arg(fCitarNome(fNomeGatilho(QStringLiteral("simnao_u_"), vTabela)),
                                  camposSimNao.join(QStringLiteral(", ")), t, quando) +
                         corpo;
     }

@@ -195,14 +195,31 @@ TEST_F(TiposJet, TrueIsMinusOneAndYesNoFieldsHoldIt) {
     }
 }
 
-TEST_F(TiposJet, YesNoValuesStoredAsOneBeforeReadAsTrue) {
-    // A file written before: its yes/no fields hold 1. The table's next change of structure
-    // turns them into the old engine's -1, so comparisons with True find them.
-    executar(QStringLiteral("CREATE TABLE T (ID LONG, ATIVO YESNO)"));
-    executar(QStringLiteral("DROP TRIGGER \"_vvz_simnao_i_T\""));
-    executar(QStringLiteral("INSERT INTO T VALUES (1, 1), (2, 0)"));
-    executar(QStringLiteral("ALTER TABLE T ADD COLUMN OBS TEXT(10)"));
-    EXPECT_EQ(coluna(QStringLiteral("SELECT ID FROM T WHERE ATIVO = TRUE")), (QVariantList{1}));
+TEST_F(TiposJet, AFileMadeBeforeIsBroughtInLineWhenOpened) {
+    // A file written before the rules: no triggers, counters left empty, yes/no fields holding 1.
+    executar(QStringLiteral("CREATE TABLE MOV (CONTADOR COUNTER, ATIVO YESNO, NOME TEXT(3))"));
+    for (const auto& l : linhas(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                               "'trigger'")))
+        executar(QStringLiteral("DROP TRIGGER \"%1\"").arg(l.value(0).toString()));
+    executar(QStringLiteral("INSERT INTO MOV (ATIVO, NOME) VALUES (1, 'a'), (0, 'b')"));
+    OpcoesAbertura leitura;
+    leitura.somenteLeitura = true;
+    banco.reset();
+    banco = abrirArquivo(arquivo, QStringLiteral("s"), erro, leitura);
+    ASSERT_TRUE(banco) << erro.descricao.toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CONTADOR FROM MOV WHERE CONTADOR IS NULL")).size(), 2u);
+
+    abrir();
+    const auto l = linhas(QStringLiteral("SELECT CONTADOR, ATIVO FROM MOV ORDER BY rowid"));
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], (QVariantList{1, -1}));
+    EXPECT_EQ(l[1], (QVariantList{2, 0}));
+    EXPECT_EQ(coluna(QStringLiteral("SELECT CONTADOR FROM MOV WHERE ATIVO = TRUE")),
+              (QVariantList{1}));
+    executar(QStringLiteral("INSERT INTO MOV (NOME) VALUES ('c')"));
+    EXPECT_EQ(coluna(QStringLiteral("SELECT max(CONTADOR) FROM MOV")), (QVariantList{3}));
+    EXPECT_EQ(banco->executar(QStringLiteral("INSERT INTO MOV (NOME) VALUES ('abcd')"), {}).numero,
+              kCampoPequeno);
 }
 
 TEST_F(TiposJet, LikeReadsTheOldEnginesWildcardsOnly) {
