@@ -1,12 +1,15 @@
 // Any text as a value and a pattern of the old engine's functions on SQLite, as SQL for its
-// rewrite, and as a value handed to the dialect functions. The readers and FORMAT must survive
-// it; the rewrite leaves nothing to rewrite; Con_Valor lets no quote or word through; a date
-// literal in apostrophes stays one literal.
+// rewrite, as a declared type, a table and field name and a schema statement for the type words'
+// triggers, and as a value handed to the dialect functions. The readers and FORMAT must survive
+// it; the rewrite leaves nothing to rewrite; the triggers' statements quote every name and text
+// (no quote left open); Con_Valor lets no quote or word through; a date literal in apostrophes
+// stays one literal.
 
 #include "Verificar.h"
 #include "data/DialetoSql.h"
 #include "engine/FuncoesJet.h"
 #include "engine/LexicoSql.h"
+#include "engine/TiposJet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +69,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
                     k + 1 < depois.size() && depois[k + 1].nome == QLatin1String("(") &&
                     depois[k + 1].tipo == vvz::motor::SimboloSql::Tipo::sinal));
     }
+
+    for (std::size_t k = 0; k < depois.size(); ++k)
+        verificar(!(depois[k].tipo == vvz::motor::SimboloSql::Tipo::palavra &&
+                    depois[k].nome.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 &&
+                    !(k > 0 && depois[k - 1].nome == QLatin1String("."))));
+
+    const vvz::motor::TipoJet tipoJet = vvz::motor::fTipoJet(padrao);
+    if (tipoJet.tipo == vvz::motor::TipoJet::Tipo::texto)
+        verificar(tipoJet.tamanho >= 1 && tipoJet.tamanho <= 255);
+    if (tipoJet.tipo == vvz::motor::TipoJet::Tipo::contador) verificar(tipoJet.passo > 0);
+    const vvz::motor::ComandoEstrutura ddl = vvz::motor::fComandoEstrutura(texto);
+    // Only a type word changes: every symbol is still there.
+    verificar(vvz::motor::fSimbolosSql(vvz::motor::fTrocarPalavrasDeTipo(texto)).size() ==
+              antes.size());
+    if (ddl.tipo != vvz::motor::ComandoEstrutura::Tipo::nenhum) verificar(!ddl.tabela.isEmpty());
+    const vvz::motor::TipoJet todos[] = {
+        tipoJet,
+        {vvz::motor::TipoJet::Tipo::contador, 0, -5, 3},
+        {vvz::motor::TipoJet::Tipo::texto, 10, 1, 1},
+        {vvz::motor::TipoJet::Tipo::simNao, 0, 1, 1},
+    };
+    std::vector<vvz::motor::ColunaJet> colunas;
+    for (const auto& t : todos) colunas.push_back({padrao, t});
+    for (const QString& comando : vvz::motor::fComandosJet(valor, colunas))
+        for (const auto& s : vvz::motor::fSimbolosSql(comando)) {
+            if (s.tipo != vvz::motor::SimboloSql::Tipo::texto &&
+                s.tipo != vvz::motor::SimboloSql::Tipo::nomeCitado)
+                continue;
+            const QChar abre = comando[s.inicio];
+            const QChar fecha = abre == QLatin1Char('[') ? QLatin1Char(']') : abre;
+            verificar(s.tamanho >= 2 && comando[s.inicio + s.tamanho - 1] == fecha);
+        }
 
     for (qint32 tipo : {0, 1}) {
         const QString v = vvz::dialeto::Con_Valor(tipo, valor, true);

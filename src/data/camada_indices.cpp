@@ -136,6 +136,19 @@ Erro Camada_BaseDados::fCriarChavePrimaria(const QString& vTabela, const QString
     if (Erro e = BancoDados->indices(vTabela, lista)) return e;
     if (!lista.empty() && lista.front().primario)
         return Erro{motor::kChavePrimariaJaExiste, QStringLiteral("Chave primária já existe.")};
+    // The rebuild would fill NULLs of a whole-number key with row numbers (it is the row's
+    // identity), and SQLite lets NULLs into any other key: the old engine refuses both.
+    QStringList nulos;
+    for (const QString& c : vCampos) nulos << c + QStringLiteral(" IS NULL");
+    motor::Resultado r;
+    if (Erro e = BancoDados->consultar(QStringLiteral("SELECT COUNT(*) FROM ") + vTabela +
+                                           QStringLiteral(" WHERE ") +
+                                           nulos.join(QStringLiteral(" OR ")),
+                                       {}, r))
+        return e;
+    if (r.linhas.empty() || r.linhas.front().value(0).toLongLong() > 0)
+        return Erro{motor::kChavePrimariaNula,
+                    QStringLiteral("O índice ou chave primária não pode conter um valor nulo.")};
     return fRefazerTabela(*BancoDados, vTabela, {}, {}, std::nullopt, 0,
                           motor::DefinicaoIndice{vIndice, vCampos, true, true, false});
 }

@@ -39,6 +39,7 @@ enum Codigo : long {
     kCampoNaoEncontrado = 3265,
     kIndiceNaoEncontrado = 3800,
     kChavePrimariaJaExiste = 3283,  ///< the table already has a primary key
+    kChavePrimariaNula = 3058,      ///< an index or primary key over a NULL value
     kIndiceInexistente = 3372,      ///< a drop or rename names no index of the table
     kIndiceJaExiste = 3375,
     kFormatoNaoReconhecido = 3343,

@@ -5,9 +5,10 @@
 // Stored dates: a date is the old engine's serial number, a REAL counting days from 30/12/1899
 // with the time of day as the fraction (negative days keep a positive time fraction). Every date
 // function also takes text in the layer's "DD/MM/YYYY[ HH:MM[:SS]]", in ISO "YYYY-MM-DD[ HH:MM:SS]"
-// (or with "/"), or a bare time, and any number as a serial. Booleans are 1 and 0, as SQLite's
-// TRUE and FALSE. Texts are shown as a Brazilian machine shows them: decimal comma, "." between
-// thousands, "R$ " before money, Portuguese month and weekday names.
+// (or with "/"), or a bare time, and any number as a serial. Booleans are the old engine's -1 and
+// 0: TRUE is rewritten to -1 and the functions that answer a boolean answer -1. Texts are shown as
+// a Brazilian machine shows them: decimal comma, "." between thousands, "R$ " before money,
+// Portuguese month and weekday names.
 
 #include <QDateTime>
 #include <QString>
@@ -21,13 +22,14 @@ namespace vvz::motor {
 /// Registers the old engine's functions on a connection: MID, UCASE, CDBL, CVDATE, INT, VAL, ASC,
 /// NOW, STR, FORMAT, INSTR (two and three arguments, case ignored), DATEDIFF, DATEADD, DATEVALUE,
 /// ISDATE, ISNUMERIC, CHOOSE, the stand-in of ISNULL( (see fReescreverJet), and LIKE with the old
-/// engine's wildcards (* ? # [a-z] [!a]) beside SQLite's (% _), case ignored.
+/// engine's wildcards (* ? # [a-z] [!a]), case ignored; % and _ stand for themselves.
 void pRegistrarFuncoesJet(sqlite3* vBanco);
 
 /// Rewrites the pieces of the old engine's SQL that SQLite reads otherwise, outside quotes and
 /// comments: "ISNULL(" (a keyword in SQLite) calls the stand-in function, the text operator "&"
 /// (a bitwise AND in SQLite) becomes "||", and "/" divides as real numbers ("* 1.0 / "), never as
-/// whole ones. Unlike "&", "||" gives NULL when one side is NULL and binds tighter than "+" and
+/// whole ones, and TRUE becomes the old engine's -1 (a name after a point is left alone).
+/// Unlike "&", "||" gives NULL when one side is NULL and binds tighter than "+" and
 /// "-". Any other text comes back unchanged.
 QString fReescreverJet(const QString& vSql);
 

@@ -5,6 +5,7 @@
 #include "FuncoesJet.h"
 #include "LexicoSql.h"
 #include "Odbc.h"
+#include "TiposJet.h"
 #include "platform/Bloqueio.h"
 #include "platform/Plataforma.h"
 
@@ -24,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace vvz::motor {
 
@@ -144,10 +146,11 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo,
                                "porque criariam valores duplicados no índice, chave primária "
                                "ou relação.")};
         case SQLITE_CONSTRAINT_CHECK:
-            return Erro{
-                kCampoPequeno,
-                QStringLiteral("O campo é pequeno demais para aceitar a quantidade de dados "
-                               "que você tentou adicionar.")};
+            return Erro{kCampoPequeno, fTextoCampoPequeno()};
+        case SQLITE_CONSTRAINT_TRIGGER:
+            // The length rule of a sized text field (see TiposJet.h).
+            if (mensagem == fTextoCampoPequeno()) return Erro{kCampoPequeno, mensagem};
+            break;
         case SQLITE_CONSTRAINT_NOTNULL:
             return Erro{kCampoObrigatorio,
                         QStringLiteral("O campo requer um valor (%1).").arg(mensagem)};
@@ -212,6 +215,9 @@ public:
             } else {
                 switch (v.typeId()) {
                     case QMetaType::Bool:
+                        // The old engine's True, as the rewritten TRUE of the statements.
+                        b = sqlite3_bind_int64(c, n, v.toBool() ? -1 : 0);
+                        break;
                     case QMetaType::Int:
                     case QMetaType::UInt:
                     case QMetaType::Short:
@@ -284,8 +290,130 @@ public:
         return {};
     }
 
+    /// Runs a statement here. One that makes or changes a table also brings the table's triggers
+    /// in line with its type words (TiposJet.h), all of it or none.
     Erro executarLocal(const QString& sql, const QVariantList& parametros, qint64* novoId = nullptr,
                        qint64* alteradas = nullptr) {
+        const ComandoEstrutura ddl = fComandoEstrutura(sql);
+        const QString alvo = ddl.novoNome.isEmpty() ? ddl.tabela : ddl.novoNome;
+        if (ddl.tipo == ComandoEstrutura::Tipo::nenhum || reservada(alvo))
+            return executarComando(sql, parametros, novoId, alteradas);
+        const bool nova = ddl.tipo == ComandoEstrutura::Tipo::criar && !existeTabelaLocal(alvo);
+        if (Erro e = executarComando(QStringLiteral("SAVEPOINT _vvz_tipos"), {})) return e;
+        Erro e;
+        // The engine's triggers name the table's fields: a field they name could not be dropped.
+        if (ddl.tipo == ComandoEstrutura::Tipo::alterar) e = excluirGatilhosJet(ddl.tabela);
+        if (!e) e = executarComando(fTrocarPalavrasDeTipo(sql), parametros, novoId, alteradas);
+        // A table made anew counts from its seed, even under the name of one dropped before; a
+        // table rebuilt under a reserved name and renamed keeps the count its old self left.
+        if (!e && nova)
+            e = executarSeHaContadores(QStringLiteral("DELETE FROM _vvz_contadores "
+                                                      "WHERE tabela = ?"),
+                                       {alvo});
+        if (!e && !ddl.novoNome.isEmpty() &&
+            ddl.tabela.compare(ddl.novoNome, Qt::CaseInsensitive) != 0)
+            e = executarSeHaContadores(
+                QStringLiteral("INSERT INTO _vvz_contadores (tabela, campo, valor, passo) SELECT "
+                               "?, campo, valor, passo FROM _vvz_contadores WHERE tabela = ? ON "
+                               "CONFLICT (tabela, campo) DO UPDATE SET valor = max(valor, "
+                               "excluded.valor)"),
+                {ddl.novoNome, ddl.tabela});
+        if (!e && !ddl.novoNome.isEmpty() &&
+            ddl.tabela.compare(ddl.novoNome, Qt::CaseInsensitive) != 0)
+            e = executarSeHaContadores(
+                QStringLiteral("DELETE FROM _vvz_contadores WHERE tabela = ?"), {ddl.tabela});
+        if (!e && !ddl.campo.isEmpty() &&
+            ddl.campo.compare(ddl.novoCampo, Qt::CaseInsensitive) != 0)
+            e = executarSeHaContadores(QStringLiteral("UPDATE OR REPLACE _vvz_contadores SET "
+                                                      "campo = ? WHERE tabela = ? AND campo = ?"),
+                                       {ddl.novoCampo, alvo, ddl.campo});
+        if (!e) e = aplicarTiposJet(alvo);
+        if (e) {
+            (void)executarComando(QStringLiteral("ROLLBACK TO _vvz_tipos"), {});
+            (void)executarComando(QStringLiteral("RELEASE _vvz_tipos"), {});
+            return e;
+        }
+        return executarComando(QStringLiteral("RELEASE _vvz_tipos"), {});
+    }
+
+    Erro executarSeHaContadores(const QString& sql, const QVariantList& parametros) {
+        if (!existeTabelaLocal(QStringLiteral("_vvz_contadores"))) return {};
+        return executarComando(sql, parametros);
+    }
+
+    Erro excluirGatilhosJet(const QString& tabela) {
+        Resultado r;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                   "'trigger' AND tbl_name = ? COLLATE NOCASE AND "
+                                                   "substr(name, 1, length(?)) = ?"),
+                                    {tabela, kPrefixoGatilhoJet, kPrefixoGatilhoJet}, r))
+            return e;
+        for (const auto& l : r.linhas)
+            if (Erro e = executarComando(
+                    QStringLiteral("DROP TRIGGER ") + fCitarNome(l.value(0).toString()), {}))
+                return e;
+        return {};
+    }
+
+    /// Gives every table of a file made before the type words had triggers (or changed by a
+    /// program that dropped them) the triggers its declared types ask for, bringing its data in
+    /// line once: counters numbered, yes/no values -1. Only tables that lack one are touched, so
+    /// an opening usually only reads; a failure (another user holds the lock) leaves the file as
+    /// it was, to be tried at the next opening.
+    void alinharTiposJet() {
+        Resultado colunas, gatilhos;
+        if (consultarLocal(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
+                                          "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                          "ORDER BY m.name, p.cid"),
+                           {}, colunas) ||
+            consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"),
+                           {}, gatilhos))
+            return;
+        QSet<QString> existentes;
+        for (const auto& l : gatilhos.linhas) existentes.insert(l.value(0).toString().toUpper());
+        std::map<QString, std::vector<ColunaJet>> porTabela;
+        for (const auto& l : colunas.linhas) {
+            const QString tabela = l.value(0).toString();
+            if (reservada(tabela)) continue;
+            const TipoJet tipo = fTipoJet(l.value(2).toString());
+            if (tipo.tipo != TipoJet::Tipo::outro)
+                porTabela[tabela].push_back({l.value(1).toString(), tipo});
+        }
+        QStringList faltando;
+        for (const auto& [tabela, lista] : porTabela)
+            for (const QString& g : fNomesGatilhosJet(tabela, lista))
+                if (!existentes.contains(g.toUpper())) {
+                    faltando << tabela;
+                    break;
+                }
+        if (faltando.isEmpty()) return;
+        // Without waiting for another user's lock: the opening must not hang on it.
+        const int espera = std::exchange(opcoes_.esperaBloqueioMs, 0);
+        Erro e = executarComando(QStringLiteral("SAVEPOINT _vvz_tipos"), {});
+        for (const QString& tabela : faltando)
+            if (!e) e = aplicarTiposJet(tabela);
+        if (e) (void)executarComando(QStringLiteral("ROLLBACK TO _vvz_tipos"), {});
+        (void)executarComando(QStringLiteral("RELEASE _vvz_tipos"), {});
+        opcoes_.esperaBloqueioMs = espera;
+    }
+
+    /// Makes the table's triggers again from its declared types.
+    Erro aplicarTiposJet(const QString& tabela) {
+        if (Erro e = excluirGatilhosJet(tabela)) return e;
+        Resultado r;
+        if (Erro e = consultarLocal(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+                                    {tabela}, r))
+            return e;
+        std::vector<ColunaJet> colunas;
+        for (const auto& l : r.linhas)
+            colunas.push_back({l.value(0).toString(), fTipoJet(l.value(1).toString())});
+        for (const QString& c : fComandosJet(tabela, colunas))
+            if (Erro e = executarComando(c, {})) return e;
+        return {};
+    }
+
+    Erro executarComando(const QString& sql, const QVariantList& parametros,
+                         qint64* novoId = nullptr, qint64* alteradas = nullptr) {
         Comando c;
         if (Erro e = preparar(sql, parametros, c, Acesso::escrita)) return e;
         const int r = sqlite3_step(c.get());
@@ -423,9 +551,11 @@ public:
         iniciarOperacao();
         std::vector<DefinicaoTabela> lista;
         Resultado r;
-        if (consultarLocal(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
-                                          "name NOT LIKE 'sqlite%' ORDER BY name COLLATE NOCASE"),
-                           {}, r))
+        if (consultarLocal(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                               "lower(substr(name, 1, 7)) <> 'sqlite_' ORDER BY name COLLATE "
+                               "NOCASE"),
+                {}, r))
             return lista;
         for (const auto& l : r.linhas) {
             const QString nome = l.value(0).toString();
@@ -761,6 +891,10 @@ private:
         };
         // In order: the first part of the declared type that matches decides.
         static const Regra regras[] = {
+            {"COUNTER", kTipoLongo, 4},
+            {"AUTOINCREMENT", kTipoLongo, 4},
+            {"YESNO", kTipoBooleano, 1},
+            {"LOGICAL", kTipoBooleano, 1},
             {"BIGINT", kTipoInteiroGrande, 8},
             {"SMALLINT", kTipoInteiro, 2},
             {"TINYINT", kTipoByte, 1},
@@ -1129,6 +1263,7 @@ std::unique_ptr<Banco> abrirArquivo(const QString& arquivo, const QString& senha
     erro = banco->verificarSenha(senha);
     if (!erro) erro = banco->carregarCatalogo();
     if (erro) return nullptr;
+    if (!opcoes.somenteLeitura) banco->alinharTiposJet();
     banco->definirBloqueio(std::move(bloqueio));
     return banco;
 }

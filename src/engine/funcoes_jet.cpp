@@ -21,6 +21,8 @@ constexpr qint64 kSegundosDia = 86400;
 const char* const kTiposIncompativeis = "Tipos de dados incompatíveis na expressão.";
 const char* const kChamadaInvalida = "Argumento ou chamada de procedimento inválida.";
 const char* const kFuncaoIsNull = "_VVZ_ISNULL";
+// The old engine's True: every bit set. Stored yes/no fields and comparisons with True rely on it.
+constexpr int kVerdadeiro = -1;
 
 const std::array<const char*, 12> kMeses = {"janeiro",  "fevereiro", "março",    "abril",
                                             "maio",     "junho",     "julho",    "agosto",
@@ -270,7 +272,7 @@ bool fPadraoDeNumero(const QString& padrao) {
 using Funcao = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void fnIsNull(sqlite3_context* c, int, sqlite3_value** a) {
-    sqlite3_result_int(c, fNulo(a[0]) ? 1 : 0);
+    sqlite3_result_int(c, fNulo(a[0]) ? kVerdadeiro : 0);
 }
 
 void fnMid(sqlite3_context* c, int n, sqlite3_value** a) {
@@ -505,14 +507,15 @@ void fnDateValue(sqlite3_context* c, int, sqlite3_value** a) {
 void fnIsDate(sqlite3_context* c, int, sqlite3_value** a) {
     if (fNulo(a[0])) return sqlite3_result_int(c, 0);
     if (fNumerico(a[0]))
-        return sqlite3_result_int(c, fDataHoraDoSerial(sqlite3_value_double(a[0])) ? 1 : 0);
+        return sqlite3_result_int(c,
+                                  fDataHoraDoSerial(sqlite3_value_double(a[0])) ? kVerdadeiro : 0);
     const auto s = fLerDataJet(fTexto(a[0]));
-    sqlite3_result_int(c, s && fDataHoraDoSerial(*s) ? 1 : 0);
+    sqlite3_result_int(c, s && fDataHoraDoSerial(*s) ? kVerdadeiro : 0);
 }
 
 void fnIsNumeric(sqlite3_context* c, int, sqlite3_value** a) {
     if (fNulo(a[0])) return sqlite3_result_int(c, 0);
-    sqlite3_result_int(c, fNumeroDe(a[0]) ? 1 : 0);
+    sqlite3_result_int(c, fNumeroDe(a[0]) ? kVerdadeiro : 0);
 }
 
 void fnChoose(sqlite3_context* c, int n, sqlite3_value** a) {
@@ -526,8 +529,9 @@ void fnChoose(sqlite3_context* c, int n, sqlite3_value** a) {
 }
 
 // One element of a LIKE pattern at position i: whether it matches c, and where the next starts.
-// Both engines' wildcards are read: * and % for any run, ? and _ for one character, # for a
-// digit, [abc], [a-z] and [!abc] for one of a set, the escape character before a literal one.
+// The old engine's wildcards only: * for any run, ? for one character, # for a digit, [abc],
+// [a-z] and [!abc] for one of a set, the escape character before a literal one. % and _ are
+// themselves, as the old engine read them: a name with an underscore matches only itself.
 bool fElementoCasa(const QString& p, qsizetype& i, QChar c, QChar escape) {
     const QChar x = p[i];
     if (!escape.isNull() && x == escape && i + 1 < p.size()) {
@@ -535,7 +539,7 @@ bool fElementoCasa(const QString& p, qsizetype& i, QChar c, QChar escape) {
         return p[i - 1].toCaseFolded() == c.toCaseFolded();
     }
     ++i;
-    if (x == QLatin1Char('?') || x == QLatin1Char('_')) return true;
+    if (x == QLatin1Char('?')) return true;
     if (x == QLatin1Char('#')) return c.isDigit();
     if (x == QLatin1Char('[')) {
         const qsizetype fim = p.indexOf(QLatin1Char(']'), i);
@@ -561,7 +565,7 @@ bool fElementoCasa(const QString& p, qsizetype& i, QChar c, QChar escape) {
 
 // Called at the start of an element only, so an escaped * never gets here.
 bool fQualquerSequencia(const QString& p, qsizetype i) {
-    return p[i] == QLatin1Char('*') || p[i] == QLatin1Char('%');
+    return p[i] == QLatin1Char('*');
 }
 
 // Matches with one remembered run: on a mismatch the last run takes one more character.
@@ -655,7 +659,8 @@ void pRegistrarFuncoesJet(sqlite3* vBanco) {
 
 QString fReescreverJet(const QString& vSql) {
     if (!vSql.contains(QLatin1Char('&')) && !vSql.contains(QLatin1Char('/')) &&
-        !vSql.contains(QLatin1String("ISNULL"), Qt::CaseInsensitive))
+        !vSql.contains(QLatin1String("ISNULL"), Qt::CaseInsensitive) &&
+        !vSql.contains(QLatin1String("TRUE"), Qt::CaseInsensitive))
         return vSql;
     const std::vector<SimboloSql> simbolos = fSimbolosSql(vSql);
     QString r = vSql;
@@ -674,6 +679,12 @@ QString fReescreverJet(const QString& vSql) {
                    k + 1 < simbolos.size() && simbolos[k + 1].tipo == SimboloSql::Tipo::sinal &&
                    simbolos[k + 1].nome == QLatin1String("(")) {
             r.replace(s.inicio, s.tamanho, QLatin1String(kFuncaoIsNull));
+        } else if (s.tipo == SimboloSql::Tipo::palavra &&
+                   s.nome.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 &&
+                   !(k > 0 && simbolos[k - 1].tipo == SimboloSql::Tipo::sinal &&
+                     simbolos[k - 1].nome == QLatin1String("."))) {
+            // In parentheses, so that "5-TRUE" never becomes the start of a comment.
+            r.replace(s.inicio, s.tamanho, QStringLiteral("(-1)"));
         }
     }
     return r;

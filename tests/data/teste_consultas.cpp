@@ -275,6 +275,25 @@ TEST_F(Consultas, MovementCodesBecomeFinalAndNeverCollide) {
               (QStringList{t("-1231299"), t("-1231299")}));
 }
 
+// The movement tables as the suite makes them on a file, in the old engine's words: the counter
+// numbers each row, so the final code is found, and a deleted row's number is never used again.
+TEST_F(Consultas, MovementCodesOfACounterTableMadeByTheQueue) {
+    camada.Est_Tabela_Criar(t("TABELA_MOV"), t("CONTADOR COUNTER, CODIGO_CONTADOR LONG, "
+                                               "DATA_INCLUSAO DATETIME, HISTORICO TEXT(20)"));
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false)) << camada.ErroDescricao.toStdString();
+    camada.MinhaUN = 3;
+    for (const char* esperado : {"300000001", "300000002"}) {
+        ASSERT_FALSE(
+            camada.EDITAR_CampoValor(t("CODIGO_CONTADOR"), camada.Editar_Buscar_CodigoMov(), 1));
+        ASSERT_FALSE(camada.EDITAR_Executar_INSERT(t("TABELA_MOV")));
+        EXPECT_EQ(camada.CodigoMovTemp, t(esperado));
+        EXPECT_EQ(coluna(t("SELECT CODIGO_CONTADOR FROM TABELA_MOV")), QStringList{t(esperado)});
+        QString apagar = t("DELETE FROM TABELA_MOV");
+        ASSERT_FALSE(camada.COMANDO_Executar(apagar));
+    }
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
 TEST_F(Consultas, PassThroughQueriesAreMadeAndRemovedByProgram) {
     ASSERT_FALSE(camada.CONSULTA_CriarConsultaPassagem(true));
     ASSERT_FALSE(camada.CONSULTA_CriarConsultaPassagem(false));

@@ -361,8 +361,8 @@ protected:
 TEST_F(DialetoArquivo, EveryFragmentRunsInARealQuery) {
     const double dia = serial(2026, 12, 13);
     const std::pair<QString, QVariant> casos[] = {
-        {Con_Boolean(0, true), 1},
-        {Con_IsNull(0, t("NULO")), 1},
+        {Con_Boolean(0, true), -1},  // the old engine's True
+        {Con_IsNull(0, t("NULO")), -1},
         {Con_IsNull(0, t("NOME"), true), 1},
         {Con_IIf(0, t("VALOR > 1"), t("'a'"), t("'b'")), t("a")},
         {Con_IIf(0, t("VALOR > 1"), t("'a'"), t("'b'"), true) + t(") "), t("a")},
@@ -371,7 +371,7 @@ TEST_F(DialetoArquivo, EveryFragmentRunsInARealQuery) {
         {Con_DataHora(0, t("DATA"), false, false, false), serial(2026, 12, 13, 10, 20, 30)},
         {Con_Data(0, t("13/12/2026")), dia},
         {Con_Data(0, t("DATA")), dia},
-        {Con_IsDate(0, t("'13/12/2026'")) + t("+") + Con_IsDate(0, t("NOME")), 1},
+        {Con_IsDate(0, t("'13/12/2026'")) + t("+") + Con_IsDate(0, t("NOME")), -1},
         {Con_Valor(0, t("1.234,5")), 1234.5},
         {Con_Texto(0, t("O'Brien")), t("O'Brien")},
         {Con_Inteiro(0, t("-8.4")), -9},
@@ -406,10 +406,15 @@ TEST_F(DialetoArquivo, EveryFragmentRunsInARealQuery) {
             EXPECT_NEAR(v.toDouble(), esperado.toDouble(), 1e-9) << fragmento.toStdString();
     }
     EXPECT_EQ(linhas(Con_Not(0, t("ATIVO"))), 0);
+    // A yes/no field stored as 1 holds the old engine's True, which the comparison writes.
+    EXPECT_EQ(linhas(t(" ATIVO =") + Con_Boolean(0, true)), 1);
     EXPECT_EQ(linhas(Con_Not(0, Con_IsNull(0, t("NOME")))), 1);
     EXPECT_EQ(linhas(t(" DIA =") + Con_DataHora(0, t("13/12/2026"), false, true, true)), 1);
     EXPECT_EQ(linhas(Con_IsNumeric(0, t("DIGITOS"))), 1);
     EXPECT_EQ(linhas(t(" NOME LIKE '") + Con_CaracterEspecial(0, t("vuv*z?rav")) + t("'")), 1);
+    // On a file the pattern goes as it is, and the old engine reads % and _ literally.
+    EXPECT_EQ(linhas(t(" NOME LIKE '") + Con_CaracterEspecial(0, t("vuv%")) + t("'")), 0);
+    EXPECT_EQ(linhas(t(" NOME LIKE '") + Con_CaracterEspecial(0, t("vuveruzara_")) + t("'")), 0);
     // Division is the old engine's, never a whole-number one.
     EXPECT_NEAR(valor(t("7/2")).toDouble(), 3.5, 1e-12);
     const double antes = valor(Con_Now(0)).toDouble();

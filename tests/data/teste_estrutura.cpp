@@ -534,6 +534,27 @@ TEST_F(Estrutura, ChavePrimariaQueNaoSaiParaNaFalha) {
     EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Chk"), t("PK_B")));
 }
 
+// A key over a field that holds NULLs is refused as the old engine refused it: the NULLs are
+// neither filled with numbers (a whole-number key is the row's identity) nor let into the key.
+TEST_F(Estrutura, ChavePrimariaSobreNulosRecusada) {
+    for (const char* tipo : {"INTEGER", "LONG"}) {
+        ASSERT_FALSE(camada.BancoDados->executar(
+            t("CREATE TABLE Tabela_Nul (ID %1, NOME TEXT(10))").arg(t(tipo)), {}));
+        ASSERT_FALSE(camada.BancoDados->executar(
+            t("INSERT INTO Tabela_Nul VALUES (1, 'a'), (NULL, 'b')"), {}));
+        camada.Est_Indice_Criar(t("Tabela_Nul"), t("ID"), t("PK_Nul"), true, true);
+        EXPECT_FALSE(camada.ESTRUTURA_Executar(false)) << tipo;
+        EXPECT_EQ(camada.ErroNumero, motor::kChavePrimariaNula) << tipo;
+        EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Nul"), t("PK_Nul"))) << tipo;
+        motor::Resultado r;
+        ASSERT_FALSE(camada.BancoDados->consultar(
+            t("SELECT COUNT(*) FROM Tabela_Nul WHERE ID IS NULL AND NOME = 'b'"), {}, r));
+        EXPECT_EQ(r.linhas.front().value(0).toInt(), 1) << tipo;
+        ASSERT_FALSE(camada.BancoDados->executar(t("DROP TABLE Tabela_Nul"), {}));
+        camada.EstruturaIndice.clear();
+    }
+}
+
 TEST_F(Estrutura, ComparacaoDeIndiceDizADiferenca) {
     struct Caso {
         const char* tabela;

@@ -106,8 +106,8 @@ TEST_F(FuncoesJet, DatesAreSerialNumbers) {
     const double antes = valor(QStringLiteral("NOW()")).toDouble();
     EXPECT_GT(antes, serial(2020, 1, 1));
     EXPECT_EQ(valor(QStringLiteral("ISDATE('31/02/2026')")).toInt(), 0);
-    EXPECT_EQ(valor(QStringLiteral("ISDATE('28/02/2026')")).toInt(), 1);
-    EXPECT_EQ(valor(QStringLiteral("ISDATE(DATA)")).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("ISDATE('28/02/2026')")).toInt(), -1);
+    EXPECT_EQ(valor(QStringLiteral("ISDATE(DATA)")).toInt(), -1);
     EXPECT_EQ(valor(QStringLiteral("ISDATE(DATA)"), 2).toInt(), 0);
 }
 
@@ -129,8 +129,8 @@ TEST_F(FuncoesJet, TextAndNumberFunctions) {
         {"ASC('A')", 65},
         {"STR(12)", QStringLiteral(" 12")},
         {"STR(-1.5)", QStringLiteral("-1.5")},
-        {"ISNUMERIC('1.234,5')", 1},
-        {"ISNUMERIC('1e3')", 1},
+        {"ISNUMERIC('1.234,5')", -1},  // the old engine's True
+        {"ISNUMERIC('1e3')", -1},
         {"ISNUMERIC('12a')", 0},
         {"ISNUMERIC('')", 0},
         {"CHOOSE(3,'a','b','c')", QStringLiteral("c")},
@@ -141,7 +141,7 @@ TEST_F(FuncoesJet, TextAndNumberFunctions) {
         {"'a' & 1 & 'b'", QStringLiteral("a1b")},
         {"7 / 2", 3.5},
         {"'Vuveruzarav' LIKE 'vuv*'", 1},
-        {"'Vuveruzarav' LIKE 'vuv%z_rav'", 1},
+        {"'Vuveruzarav' LIKE 'vuv%z_rav'", 0},  // % and _ are themselves
         {"'abc' LIKE 'a?c' AND 'a1' LIKE 'a#' AND 'a' NOT LIKE '#'", 1},
         {"'b' LIKE '[a-c]' AND 'd' LIKE '[!a-c]' AND 'd' NOT LIKE '[a-c]'", 1},
         {"'ação' LIKE 'AÇ*'", 1},
@@ -165,7 +165,7 @@ TEST_F(FuncoesJet, TextAndNumberFunctions) {
          {"MID(TEXTO,1,1)", "UCASE(TEXTO)", "CVDATE(DATA)", "VAL(TEXTO)", "INT(VALOR)",
           "STR(VALOR)", "FORMAT(VALOR,'0')", "DATEADD('D',1,DATA)", "INSTR(TEXTO,'a')"})
         EXPECT_TRUE(valor(QString::fromLatin1(expressao), 2).isNull()) << expressao;
-    EXPECT_EQ(valor(QStringLiteral("ISNULL(TEXTO)"), 2).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("ISNULL(TEXTO)"), 2).toInt(), -1);
     EXPECT_EQ(valor(QStringLiteral("ISNUMERIC(TEXTO)"), 2).toInt(), 0);
 }
 
