@@ -21,17 +21,6 @@ QString agora(Ambiente& amb) {
     return amb.relogio.agora().toString(kFormatoDataHora);
 }
 
-// Every password the program knows: the shared layer's (file and server) and the suite's
-// settings, current and old.
-QStringList senhasConhecidas(Ambiente& amb) {
-    QStringList senhas;
-    if (Camada_BaseDados* c = fCamadaCompartilhada()) senhas << c->fSenhasConhecidas();
-    for (const QString& s :
-         {amb.config.senhaSuite(), amb.config.senhaSuiteAntiga1(), amb.config.senhaSuiteAntiga2()})
-        if (!s.isEmpty()) senhas << QStringLiteral(";pwd=") + s << s;
-    return senhas;
-}
-
 // The file is examined once per run: at the limit it is deleted (retrying while another
 // program still holds it) so that the log never grows without end.
 void conferirTamanho(Ambiente& amb, const QString& arquivo) {
@@ -71,9 +60,7 @@ void Sub_MsgErr_GravaLog(Ambiente& amb, const QString& vMensagem, const QString&
     m.DataHoraLog = agora(amb);
     const QString mensagem = vMensagem + Camada_BaseDados::Func_Get_Error_DAO();
     amb.interacao.mensagem(
-        fSemSenhas(mensagem + QStringLiteral("!\r\n(") + vRotina + QLatin1Char(')'),
-                   senhasConhecidas(amb)),
-        Icone::erro);
+        fSemSenhas(mensagem + QStringLiteral("!\r\n(") + vRotina + QLatin1Char(')')), Icone::erro);
     sub_Grava_Log(amb, QString::fromLatin1(kLogErro),
                   mensagem + QStringLiteral("! (") + fNomeExecutavel() + QLatin1Char(':') +
                       vRotina + QLatin1Char(')'),
@@ -102,24 +89,24 @@ void sub_Grava_Log(Ambiente& amb, const QString& vTipo, const QString& vTexto, b
     if (vNovaDataHora || m.DataHoraLog.isEmpty()) m.DataHoraLog = agora(amb);
     QString entrada = kCrLf;
     if (vComDataHora) entrada += m.DataHoraLog + QLatin1Char(' ');
-    entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + kCrLf;
+    entrada += fSemSenhas(vTexto) + kCrLf;
 
     QFile f(real);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entrada.toUtf8()) < 0) {
         amb.interacao.mensagem(
             QStringLiteral("Ocorreu o erro %1 - %2! (mod_TratamentoErro.sub_Grava_Log)")
                 .arg(erros::kAcessoAoCaminho)
-                .arg(fSemSenhas(f.errorString(), senhasConhecidas(amb))),
+                .arg(fSemSenhas(f.errorString())),
             Icone::erro);
     }
 }
 
-bool sub_Envia_Erro(Ambiente& amb, const QString& vTexto) {
+bool sub_Envia_Erro(Ambiente& /*amb*/, const QString& vTexto) {
     // The sender is looked for and started at one path, the application folder's.
     const QString enviador = juntarCaminho(fPastaSistema(), QString::fromLatin1(kEnviadorErro));
     if (!plataforma::abreParaLeitura(enviador.toStdString())) return false;
-    const QString argumento = mod_TratamentoErro().DataHoraLog + QLatin1Char(';') +
-                              fSemSenhas(vTexto, senhasConhecidas(amb)) + QLatin1Char(';');
+    const QString argumento =
+        mod_TratamentoErro().DataHoraLog + QLatin1Char(';') + fSemSenhas(vTexto) + QLatin1Char(';');
     int pid = -1;
     return !plataforma::iniciar(enviador.toStdString(), {argumento.toStdString()},
                                 fPastaSistema().toStdString(), pid);
