@@ -150,18 +150,27 @@ TEST(FerramentaDados, ADriverNamedByPathIsNeitherLinkedNorLoadedByADefinition) {
     EXPECT_NE(recusada.codigo, 0);
     EXPECT_TRUE(recusada.err.contains(QStringLiteral("DRIVER"))) << recusada.err.toStdString();
 
-    // ...and when the stored link of the configuration table names it, the definition fails.
-    {
-        vvz::Erro erro;
-        auto banco = vvz::motor::abrirArquivo(frente, senha, erro);
-        ASSERT_TRUE(banco) << erro.descricao.toStdString();
-        ASSERT_FALSE(banco->executar(QStringLiteral("UPDATE _vvz_vinculos SET conexao = ? WHERE "
-                                                    "nome = 'TABELA_CONFIG'"),
-                                     {QStringLiteral("ODBC;") + alheia}));
+    // ...and when the stored link of the configuration table names it, the definition fails;
+    // so it does when the link repeats a key (the driver would take the last, the layer read
+    // the first).
+    const struct {
+        QString conexao;
+        const char* chave;
+    } casos[] = {{alheia, "DRIVER"}, {servidor + QStringLiteral(";UID=a;uid=b"), "uid"}};
+    for (const auto& c : casos) {
+        {
+            vvz::Erro erro;
+            auto banco = vvz::motor::abrirArquivo(frente, senha, erro);
+            ASSERT_TRUE(banco) << erro.descricao.toStdString();
+            ASSERT_FALSE(banco->executar(QStringLiteral("UPDATE _vvz_vinculos SET conexao = ? "
+                                                        "WHERE nome = 'TABELA_CONFIG'"),
+                                         {QStringLiteral("ODBC;") + c.conexao}));
+        }
+        const Execucao definicao = rodar({QStringLiteral("definir"), frente});
+        EXPECT_NE(definicao.codigo, 0) << c.chave << " " << definicao.out.toStdString();
+        EXPECT_TRUE(definicao.err.contains(QString::fromLatin1(c.chave)))
+            << definicao.err.toStdString();
+        EXPECT_FALSE(definicao.out.contains(QStringLiteral("estado\tMinhaUN")));
     }
-    const Execucao definicao = rodar({QStringLiteral("definir"), frente});
-    EXPECT_NE(definicao.codigo, 0) << definicao.out.toStdString();
-    EXPECT_TRUE(definicao.err.contains(QStringLiteral("DRIVER"))) << definicao.err.toStdString();
-    EXPECT_FALSE(definicao.out.contains(QStringLiteral("estado\tMinhaUN")));
     EXPECT_FALSE(marca.deixada());
 }
