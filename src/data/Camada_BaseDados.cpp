@@ -4,6 +4,7 @@
 #include "TratamentoErro.h"
 #include "base/Caminhos.h"
 #include "base/ErrosBanco.h"
+#include "engine/Odbc.h"
 #include "platform/Plataforma.h"
 #include "update/Utilitarios.h"
 
@@ -173,6 +174,11 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
         }
         if (TipoBancoDados == kTipoServidor) {
             passo = 380;
+            // A link that names a driver by path (or anything the engine would refuse to
+            // connect with) fails the definition here, before a copy is made or a read
+            // reaches the server; the values below are then never read from it.
+            for (const QString& c : {conexaoConfig, vBancoOriginal_Conexao})
+                if (Erro e = motor::conferirConexao(c)) return {e};
             SQL_Servidor = fValorConexao(vBancoOriginal_Conexao, QStringLiteral("SERVER"));
             SQL_User = fValorConexao(vBancoOriginal_Conexao, QStringLiteral("UID"));
             SQL_Base = fValorConexao(vBancoOriginal_Conexao, QStringLiteral("DATABASE"));
@@ -477,7 +483,7 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
     }
     if (!vRotinaErro.trimmed().isEmpty())
         m += kCrLf + QLatin1Char('(') + vRotinaErro + QLatin1Char(')');
-    m = fSemSenhas(m, fSenhasConhecidas());
+    m = fSemSenhas(m);
     ErroDescricao = m;
 
     const auto perguntar = [&]() -> Tratamento {
@@ -547,15 +553,7 @@ QString Camada_BaseDados::Func_Get_Error_DAO() {
         texto += QLatin1Char('(') + QString::number(e.numero) + QLatin1Char('-') + e.descricao +
                  QLatin1Char(')');
     if (!texto.trimmed().isEmpty()) texto.prepend(kCrLf);
-    return fSemSenhas(texto, c->fSenhasConhecidas());
-}
-
-QStringList Camada_BaseDados::fSenhasConhecidas() const {
-    QStringList senhas;
-    for (const QString& s : {BancoDados_Senha, senhaDoFragmento(BancoDados_Senha), SQL_Password,
-                             fValorConexao(vBancoOriginal_Conexao, QStringLiteral("PWD"))})
-        if (!s.trimmed().isEmpty()) senhas << s;
-    return senhas;
+    return fSemSenhas(texto);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -291,10 +291,6 @@ public:
     QString Con_FormatTextoEmValor(const QString& vExpressao, bool vMonetario = false,
                                    qint16 vDivisor = 0) const;
 
-    /// The passwords this layer knows (file fragment and bare password, server password), so
-    /// that texts shown and logged can be cleaned of them.
-    QStringList fSenhasConhecidas() const;
-
     // The shared file and its local copy, kept by the definition; read-only for callers.
     const QString& BancoOriginalLocal() const { return vBancoOriginal_Local; }
     const QString& BancoCopiaConexao() const { return vBancoCopia_Conexao; }

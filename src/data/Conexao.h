@@ -1,10 +1,10 @@
 #pragma once
-// ODBC connect strings as attribute lists: "KEY=value" pairs separated by ";", a value in braces
-// taken whole (";" and "=" inside it included, "}}" standing for one "}"). The text comes from
-// the front-end file, which anybody may have edited, so every input must be survivable: fuzzed.
+// ODBC connect strings as attribute lists, read by the engine's one reader of connect strings
+// (motor::paresDaConexao): "KEY=value" items separated by ";", a value in braces taken whole
+// (";" and "=" inside it included, "}}" standing for one "}"). The text comes from the
+// front-end file, which anybody may have edited, so every input must be survivable: fuzzed.
 
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace vvz {
@@ -19,12 +19,17 @@ struct AtributoConexao {
 std::vector<AtributoConexao> fAtributosConexao(const QString& conexao);
 
 /// The value of the attribute whose key is exactly that one (case ignored, as the driver
-/// manager reads keys; "SERVER" is not "MYSERVER"); "" when there is none.
+/// manager reads keys; "SERVER" is not "MYSERVER"); "" when there is none. A connect string
+/// that repeats a key never connects (the engine refuses it), so the first is the only one.
 QString fValorConexao(const QString& conexao, const QString& chave);
 
-/// The text with every password attribute ("PWD=" or "PASSWORD=", any case, braced or not,
-/// with the ";" before it) and every occurrence of the passwords given removed, so that no
-/// logged or shown text carries one.
-QString fSemSenhas(const QString& texto, const QStringList& senhas = {});
+/// What a removed secret shows as.
+inline constexpr const char* kSenhaMascarada = "****";
+
+/// The text with the value of every password item masked as "****", read as the items of a
+/// connect string: a key "PWD" or "PASSWORD" (any case), alone or as the last word before the
+/// "=" in a sentence, braced or not. Nothing else changes: the text reads as the same items,
+/// and a password's text elsewhere (a file named like it) stays.
+QString fSemSenhas(const QString& texto);
 
 }  // namespace vvz

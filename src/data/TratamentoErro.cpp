@@ -23,17 +23,6 @@ QString agora(Ambiente& amb) {
     return amb.relogio.agora().toString(kFormatoDataHora);
 }
 
-// Every password the program knows: the shared layer's (file and server) and the suite's
-// settings, current and old.
-QStringList senhasConhecidas(Ambiente& amb) {
-    QStringList senhas;
-    if (Camada_BaseDados* c = fCamadaCompartilhada()) senhas << c->fSenhasConhecidas();
-    for (const QString& s :
-         {amb.config.senhaSuite(), amb.config.senhaSuiteAntiga1(), amb.config.senhaSuiteAntiga2()})
-        if (!s.isEmpty()) senhas << QStringLiteral(";pwd=") + s << s;
-    return senhas;
-}
-
 // The file is examined once per run: at the limit it becomes Log_<kind>.1.txt, so that the log
 // never grows without end and the latest history is still there to read. Should it not move,
 // it is deleted as before (retrying while another program still holds it).
@@ -89,9 +78,7 @@ void Sub_MsgErr_GravaLog(Ambiente& amb, const QString& vMensagem, const QString&
     m.DataHoraLog = agora(amb);
     const QString mensagem = vMensagem + Camada_BaseDados::Func_Get_Error_DAO();
     amb.interacao.mensagem(
-        fSemSenhas(mensagem + QStringLiteral("!\r\n(") + vRotina + QLatin1Char(')'),
-                   senhasConhecidas(amb)),
-        Icone::erro);
+        fSemSenhas(mensagem + QStringLiteral("!\r\n(") + vRotina + QLatin1Char(')')), Icone::erro);
     sub_Grava_Log(amb, QString::fromLatin1(kLogErro),
                   mensagem + QStringLiteral("! (") + fNomeExecutavel() + QLatin1Char(':') +
                       vRotina + QLatin1Char(')'),
@@ -120,25 +107,24 @@ void sub_Grava_Log(Ambiente& amb, const QString& vTipo, const QString& vTexto, b
     if (vNovaDataHora || m.DataHoraLog.isEmpty()) m.DataHoraLog = agora(amb);
     QString entrada = kCrLf;
     if (vComDataHora) entrada += m.DataHoraLog + QLatin1Char(' ');
-    entrada += fSemSenhas(vTexto, senhasConhecidas(amb)) + kCrLf;
+    entrada += fSemSenhas(vTexto) + kCrLf;
 
     if (const std::error_code c =
             plataforma::acrescentar(real.toStdString(), entrada.toUtf8().toStdString())) {
         amb.interacao.mensagem(
             QStringLiteral("Ocorreu o erro %1 - %2! (mod_TratamentoErro.sub_Grava_Log)")
                 .arg(erros::kAcessoAoCaminho)
-                .arg(
-                    fSemSenhas(QString::fromLocal8Bit(c.message().c_str()), senhasConhecidas(amb))),
+                .arg(fSemSenhas(QString::fromLocal8Bit(c.message().c_str()))),
             Icone::erro);
     }
 }
 
-bool sub_Envia_Erro(Ambiente& amb, const QString& vTexto) {
+bool sub_Envia_Erro(Ambiente& /*amb*/, const QString& vTexto) {
     // The sender is looked for and started at one path, the application folder's.
     const QString enviador = juntarCaminho(fPastaPrograma(), QString::fromLatin1(kEnviadorErro));
     if (!plataforma::abreParaLeitura(enviador.toStdString())) return false;
-    const QString argumento = mod_TratamentoErro().DataHoraLog + QLatin1Char(';') +
-                              fSemSenhas(vTexto, senhasConhecidas(amb)) + QLatin1Char(';');
+    const QString argumento =
+        mod_TratamentoErro().DataHoraLog + QLatin1Char(';') + fSemSenhas(vTexto) + QLatin1Char(';');
     int pid = -1;
     return !plataforma::iniciar(enviador.toStdString(), {argumento.toStdString()},
                                 fPastaPrograma().toStdString(), pid);

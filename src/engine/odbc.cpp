@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -684,18 +685,61 @@ long classeDoErroOdbc(const QString& estado, long nativo, bool servidorSqlServer
     return kFalhaOdbc;
 }
 
-QString conexaoSemSenha(const QString& conexao) {
-    QStringList partes;
-    for (const ParConexao& par : paresDaConexao(conexao))
-        if (par.chave.compare(QStringLiteral("PWD"), Qt::CaseInsensitive) != 0 &&
-            par.chave.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0)
-            partes << par.texto;
-    return partes.join(QLatin1Char(';'));
+namespace {
+
+/// Every name one of the driver manager's listing calls gives (SQLDrivers, SQLDataSources).
+template <typename Listar>
+QStringList nomesListados(Listar listar) {
+    QStringList nomes;
+    SQLUSMALLINT direcao = SQL_FETCH_FIRST;
+    for (;;) {
+        std::array<SQLWCHAR, 512> nome{};
+        std::array<SQLWCHAR, 1024> resto{};
+        SQLSMALLINT tamanhoNome = 0, tamanhoResto = 0;
+        const SQLRETURN r =
+            listar(direcao, nome.data(), static_cast<SQLSMALLINT>(nome.size()), &tamanhoNome,
+                   resto.data(), static_cast<SQLSMALLINT>(resto.size()), &tamanhoResto);
+        if (!sucesso(r)) break;
+        nomes << deWide(nome.data(),
+                        std::clamp<qsizetype>(tamanhoNome, 0, qsizetype(nome.size()) - 1));
+        direcao = SQL_FETCH_NEXT;
+    }
+    return nomes;
+}
+
+}  // namespace
+
+RegistroOdbc registroOdbc() {
+    RegistroOdbc registro;
+    Ambiente ambiente;
+    if (!sucesso(ambiente.alocar(SQL_NULL_HANDLE)) ||
+        !sucesso(SQLSetEnvAttr(ambiente.get(), SQL_ATTR_ODBC_VERSION,
+                               reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+        return registro;
+    SQLHENV env = ambiente.get();
+    registro.drivers =
+        nomesListados([env](SQLUSMALLINT d, SQLWCHAR* n, SQLSMALLINT tn, SQLSMALLINT* ln,
+                            SQLWCHAR* r, SQLSMALLINT tr,
+                            SQLSMALLINT* lr) { return SQLDriversW(env, d, n, tn, ln, r, tr, lr); });
+    registro.fontes =
+        nomesListados([env](SQLUSMALLINT d, SQLWCHAR* n, SQLSMALLINT tn, SQLSMALLINT* ln,
+                            SQLWCHAR* r, SQLSMALLINT tr, SQLSMALLINT* lr) {
+            return SQLDataSourcesW(env, d, n, tn, ln, r, tr, lr);
+        });
+    return registro;
 }
 
 std::unique_ptr<BancoOdbc> abrirOdbc(const QString& conexao, Erro& erro,
                                      std::vector<ErroDoMotor>* erros, int tempoLimiteConexao) {
     erro = {};
+    // Nothing is loaded for a string the check refuses, and the driver manager gets the items
+    // that were checked, never the stored text it might read otherwise.
+    QString texto;
+    if (std::optional<ErroDoMotor> recusa = recusaDaConexao(conexao, registroOdbc(), &texto)) {
+        if (erros) erros->assign(1, std::move(*recusa));
+        erro = erroFalhaOdbc();
+        return nullptr;
+    }
     Ambiente ambiente;
     ConexaoAlca alca;
     if (!sucesso(ambiente.alocar(SQL_NULL_HANDLE)) ||
@@ -708,8 +752,6 @@ std::unique_ptr<BancoOdbc> abrirOdbc(const QString& conexao, Erro& erro,
     }
     SQLSetConnectAttr(alca.get(), SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(tempoLimiteConexao)), 0);
-    QString texto = conexao.trimmed();
-    if (texto.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive)) texto = texto.mid(5);
     SQLWCHAR saida[1024];
     SQLSMALLINT tamanho = 0;
     const SQLRETURN r = SQLDriverConnectW(alca.get(), nullptr, const_cast<SQLWCHAR*>(wide(texto)),
@@ -723,51 +765,6 @@ std::unique_ptr<BancoOdbc> abrirOdbc(const QString& conexao, Erro& erro,
     }
     if (erros) erros->clear();
     return std::make_unique<BancoOdbcImpl>(std::move(ambiente), std::move(alca));
-}
-
-}  // namespace vvz::motor
-
-namespace vvz::motor {
-
-std::vector<ParConexao> paresDaConexao(const QString& conexao) {
-    std::vector<ParConexao> pares;
-    const qsizetype n = conexao.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype inicio = i;
-        while (i < n && conexao[i] != QLatin1Char('=') && conexao[i] != QLatin1Char(';')) ++i;
-        ParConexao par;
-        par.chave = conexao.mid(inicio, i - inicio).trimmed();
-        if (i < n && conexao[i] == QLatin1Char('=')) {
-            ++i;
-            while (i < n && conexao[i] == QLatin1Char(' ')) ++i;
-            if (i < n && conexao[i] == QLatin1Char('{')) {
-                // A braced value runs to the lone closing brace; "}}" stands for one.
-                ++i;
-                while (i < n) {
-                    if (conexao[i] == QLatin1Char('}')) {
-                        if (i + 1 < n && conexao[i + 1] == QLatin1Char('}')) {
-                            par.valor += QLatin1Char('}');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    par.valor += conexao[i++];
-                }
-                while (i < n && conexao[i] != QLatin1Char(';')) ++i;
-            } else {
-                const qsizetype valor = i;
-                while (i < n && conexao[i] != QLatin1Char(';')) ++i;
-                par.valor = conexao.mid(valor, i - valor).trimmed();
-            }
-        }
-        par.texto = conexao.mid(inicio, i - inicio);
-        if (i < n) ++i;  // the ";"
-        if (!par.texto.trimmed().isEmpty()) pares.push_back(std::move(par));
-    }
-    return pares;
 }
 
 }  // namespace vvz::motor

@@ -3,6 +3,9 @@
 
 #include "Arquivos.h"
 #include "Executavel.h"
+#include "Marca.h"
+#include "engine/Banco.h"
+#include "engine/Odbc.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -13,8 +16,9 @@ using namespace vvz::teste;
 
 namespace {
 
-Execucao dados(const QString& pasta, const QStringList& argumentos) {
-    return executarPrograma(QStringLiteral(VVZ_FERRAMENTA_DADOS), pasta, argumentos);
+Execucao dados(const QString& pasta, const QStringList& argumentos,
+               const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment()) {
+    return executarPrograma(QStringLiteral(VVZ_FERRAMENTA_DADOS), pasta, argumentos, ambiente);
 }
 
 }  // namespace
@@ -102,4 +106,71 @@ TEST(FerramentaDados, UsageErrorsAndFailuresGoToStderr) {
     EXPECT_EQ(ajuda.codigo, 0);
     for (const char* s : {"ini-ler", "ini-inteiro", "ini-gravar"})
         EXPECT_TRUE(ajuda.out.contains(QString::fromUtf8(s))) << s;
+}
+
+TEST(FerramentaDados, ADriverNamedByPathIsNeitherLinkedNorLoadedByADefinition) {
+    QTemporaryDir dir;
+    const QString senha = QStringLiteral("segredo");
+    // The "server": a file reached through the SQLite3 ODBC driver, a registered one.
+    const QString servidor =
+        QStringLiteral("DRIVER=SQLite3;Database=") + dir.filePath(QStringLiteral("servidor.db"));
+    {
+        vvz::Erro erro;
+        auto s = vvz::motor::abrirOdbc(servidor, erro);
+        if (!s) GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+        ASSERT_FALSE(s->executar(
+            QStringLiteral("CREATE TABLE tabela_config (MINHA_UN INTEGER, Versao VARCHAR(20))"),
+            {}));
+        ASSERT_FALSE(
+            s->executar(QStringLiteral("INSERT INTO tabela_config VALUES (7, '9.1')"), {}));
+    }
+    const QString frente = dir.filePath(QStringLiteral("frente.mdb"));
+    ASSERT_FALSE(vvz::motor::criarArquivo(frente, senha, {}));
+    Marca marca;
+    const auto rodar = [&](QStringList argumentos) {
+        argumentos << QStringLiteral("--senha") << senha;
+        return dados(dir.path(), argumentos, marca.ambiente());
+    };
+
+    // A registered driver links and defines as before.
+    const Execucao vinculo =
+        rodar({QStringLiteral("vincular"), frente, QStringLiteral("TABELA_CONFIG"), servidor,
+               QStringLiteral("tabela_config")});
+    ASSERT_EQ(vinculo.codigo, 0) << vinculo.err.toStdString();
+    const Execucao definida = rodar({QStringLiteral("definir"), frente});
+    ASSERT_EQ(definida.codigo, 0) << definida.err.toStdString();
+    EXPECT_TRUE(definida.out.contains(QStringLiteral("estado\tMinhaUN\t7\n")))
+        << definida.out.toStdString();
+
+    // The library by path: refused when linked...
+    const QString alheia = QStringLiteral("DRIVER=%1;Database=%2")
+                               .arg(Marca::biblioteca(), dir.filePath(QStringLiteral("x")));
+    const Execucao recusada = rodar({QStringLiteral("vincular"), frente, QStringLiteral("OUTRA"),
+                                     alheia, QStringLiteral("tabela_config")});
+    EXPECT_NE(recusada.codigo, 0);
+    EXPECT_TRUE(recusada.err.contains(QStringLiteral("DRIVER"))) << recusada.err.toStdString();
+
+    // ...and when the stored link of the configuration table names it, the definition fails;
+    // so it does when the link repeats a key (the driver would take the last, the layer read
+    // the first).
+    const struct {
+        QString conexao;
+        const char* chave;
+    } casos[] = {{alheia, "DRIVER"}, {servidor + QStringLiteral(";UID=a;uid=b"), "uid"}};
+    for (const auto& c : casos) {
+        {
+            vvz::Erro erro;
+            auto banco = vvz::motor::abrirArquivo(frente, senha, erro);
+            ASSERT_TRUE(banco) << erro.descricao.toStdString();
+            ASSERT_FALSE(banco->executar(QStringLiteral("UPDATE _vvz_vinculos SET conexao = ? "
+                                                        "WHERE nome = 'TABELA_CONFIG'"),
+                                         {QStringLiteral("ODBC;") + c.conexao}));
+        }
+        const Execucao definicao = rodar({QStringLiteral("definir"), frente});
+        EXPECT_NE(definicao.codigo, 0) << c.chave << " " << definicao.out.toStdString();
+        EXPECT_TRUE(definicao.err.contains(QString::fromLatin1(c.chave)))
+            << definicao.err.toStdString();
+        EXPECT_FALSE(definicao.out.contains(QStringLiteral("estado\tMinhaUN")));
+    }
+    EXPECT_FALSE(marca.deixada());
 }

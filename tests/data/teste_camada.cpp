@@ -411,23 +411,26 @@ TEST(CamadaRegras, ConnectStringIsAnAttributeList) {
     EXPECT_EQ(fValorConexao(QString(), QStringLiteral("UID")), QString());
 }
 
-TEST(CamadaRegras, PasswordsAreRemovedFromTexts) {
+TEST(CamadaRegras, PasswordsAreMaskedInTexts) {
     const struct {
         const char *texto, *limpo;
     } casos[] = {
-        {"ODBC;DRIVER=x;SERVER=s;PWD=segredo;UID=u", "ODBC;DRIVER=x;SERVER=s;UID=u"},
-        {"falha em ;pwd=Tv9#Suite ao abrir", "falha em  ao abrir"},
-        {"Password={a;b}}c};Server=s", ";Server=s"},
-        {"pWd = x", ""},
-        {"a;PWD\f=L a;b", "a;b"},  // any white space around the key, as the reader trims it
-        // An unknown password's end is not known: everything up to the separator goes.
-        {"falha em pwd=outra ao abrir;depois", "falha em;depois"},
-        {"a senha Tv9#Suite ficou", "a senha  ficou"},
+        {"ODBC;DRIVER=x;SERVER=s;PWD=segredo;UID=u", "ODBC;DRIVER=x;SERVER=s;PWD=****;UID=u"},
+        {"Password={a;b}}c};Server=s", "Password=****;Server=s"},
+        {"pWd = x", "pWd = ****"},
+        {"a;PWD\f=L a;b", "a;PWD\f=****;b"},  // any white space around the key
+        // In a sentence the key is the last word before "="; the value runs to the separator.
+        {"falha em pwd=outra ao abrir;depois", "falha em pwd=****;depois"},
+        {"erro\r\nPWD=x\r\n(M.R)", "erro\r\nPWD=****\r\n(M.R)"},
+        // The cleaning makes no password of what was around one.
+        {"PW;PWD={}D=A", "PW;PWD=****"},
+        {"PWD={x;y", "PWD=****"},
+        // Only password items: not other keys, nor the password's text elsewhere.
+        {"MYPWD=x;PWD_ANTIGA=y", "MYPWD=x;PWD_ANTIGA=y"},
+        {"(Base de dados = /srv/certa.mdb)", "(Base de dados = /srv/certa.mdb)"},
+        {"PWD=", "PWD="},
         {"sem nada", "sem nada"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(fSemSenhas(QString::fromLatin1(c.texto),
-                             {QStringLiteral(";pwd=Tv9#Suite"), QStringLiteral("Tv9#Suite")}),
-                  QString::fromLatin1(c.limpo))
-            << c.texto;
+        EXPECT_EQ(fSemSenhas(QString::fromLatin1(c.texto)).toStdString(), c.limpo) << c.texto;
 }

@@ -132,32 +132,41 @@ TEST_F(Tratamento_, ALostServerConnectionEndsTheProgramAfterItsBox) {
 
 TEST_F(Tratamento_, PasswordsNeverReachTheMessageOrTheLog) {
     Camada_BaseDados camada(amb);
-    camada.BancoDados_Senha = QStringLiteral(";pwd=") + amb.config.senhaSuite();
+    camada.BancoDados_Senha = QStringLiteral(";pwd=certa");
     camada.SQL_Password = QStringLiteral("s3rv!dor");
     camada.TipoBancoDados = kTipoServidor;
     camada.Erro_Carregar(
         Erro{3146, QStringLiteral("falha em ODBC;SERVER=db;UID=u;PWD=s3rv!dor;DATABASE=x e "
                                   ";PWD=") +
                        amb.config.senhaSuite()});
-    camada.Erro_Tratar(true, QStringLiteral("M.R"));
+    // The password's text elsewhere (a file named like it) is not a password.
+    camada.Erro_Tratar(true, QStringLiteral("M.R"),
+                       QStringLiteral("(Base de dados = /srv/certa.mdb)"));
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     for (const QString& texto : {camada.ErroDescricao, interacao.mensagens.front().texto}) {
         EXPECT_FALSE(texto.contains(QStringLiteral("s3rv!dor"))) << texto.toStdString();
         EXPECT_FALSE(texto.contains(amb.config.senhaSuite())) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("SERVER=db;UID=u;DATABASE=x")));
+        EXPECT_TRUE(
+            texto.contains(QStringLiteral("SERVER=db;UID=u;PWD=****;DATABASE=x e ;PWD=****")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("(Base de dados = /srv/certa.mdb)")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("(M.R)"))) << texto.toStdString();
     }
 
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
-    fCamadaCompartilhada()->SQL_Password = QStringLiteral("s3rv!dor");
-    Sub_MsgErr_GravaLog(amb, QStringLiteral("Ocorreu o erro 1 - senha s3rv!dor e pwd=abc;"),
+    fCamadaCompartilhada()->BancoDados_Senha = QStringLiteral(";pwd=certa");
+    Sub_MsgErr_GravaLog(amb, QStringLiteral("Ocorreu o erro 1 em /srv/certa.mdb - pwd=abc;"),
                         QStringLiteral("M.R"));
     sub_Grava_Log(amb, QStringLiteral("Err"),
                   QStringLiteral("entrada ;PWD=") + amb.config.senhaSuiteAntiga1());
     const QString conteudo = QString::fromUtf8(ler(log()));
-    EXPECT_FALSE(conteudo.contains(QStringLiteral("s3rv!dor")));
     EXPECT_FALSE(conteudo.contains(QStringLiteral("abc")));
     EXPECT_FALSE(conteudo.contains(amb.config.senhaSuiteAntiga1()));
-    EXPECT_TRUE(conteudo.contains(QStringLiteral("entrada")));
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("Ocorreu o erro 1 em /srv/certa.mdb - pwd=****;")))
+        << conteudo.toStdString();
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("entrada ;PWD=****")));
+    EXPECT_TRUE(interacao.mensagens.back().texto.contains(QStringLiteral("/srv/certa.mdb")));
 }
 
 TEST_F(Tratamento_, LogEntriesAreTimeStampedAndSeparatedByAnEmptyLine) {
@@ -288,7 +297,8 @@ TEST_F(Tratamento_, TheErrorSenderGetsTheTextAsOneArgument) {
     const QString registro = enviador + QStringLiteral(".args");
     for (int i = 0; i < 500 && !QFileInfo::exists(registro); ++i) QThread::msleep(20);
     EXPECT_EQ(QString::fromUtf8(ler(registro)),
-              QStringLiteral("1\n2026/01/02 10:30:00;falhou \"$(touch invadido)\"; rm x ;\n"));
+              QStringLiteral("1\n2026/01/02 10:30:00;falhou \"$(touch invadido)\"; rm x "
+                             ";pwd=****;\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("invadido"))));
 }
 

@@ -1,6 +1,7 @@
 // Front-ends: a database file whose linked tables and pass-through queries live on ODBC servers.
 // The serverless SQLite3 driver on a second file plays a server; PostgreSQL plays the real one.
 
+#include "Marca.h"
 #include "ServidorPostgres.h"
 #include "engine/Odbc.h"
 
@@ -287,6 +288,36 @@ TEST_F(Frente, StoredQueriesRunOnTheirServerOrOnTheFile) {
     EXPECT_EQ(banco->executarConsulta(QStringLiteral("Local"), rs).numero, kCampoNaoEncontrado);
     EXPECT_EQ(banco->alterarConsulta({QStringLiteral("Local"), {}, {}, true, 0}).numero,
               kCampoNaoEncontrado);
+}
+
+TEST_F(Frente, ALinkOrStoredQueryNamingADriverByPathNeverLoadsIt) {
+    teste::Marca marca;
+    vincular(QStringLiteral("CLIENTES"), QStringLiteral("clientes"));
+    // Anyone who can write the file can rewrite its catalogue; the front-end opened again must
+    // not load what the rewritten link names.
+    const QString alheia = QStringLiteral("ODBC;DRIVER=%1;Database=%2")
+                               .arg(teste::Marca::biblioteca(), dir.filePath(QStringLiteral("x")));
+    ASSERT_FALSE(banco->executar(
+        QStringLiteral("UPDATE _vvz_vinculos SET conexao = ? WHERE nome = 'CLIENTES'"), {alheia}))
+        << primeiro(*banco);
+    ASSERT_FALSE(banco->criarConsulta(
+        {QStringLiteral("Alheia"), QStringLiteral("SELECT 1"), alheia, true, 10}));
+    banco.reset();
+    Erro erro;
+    banco = abrirArquivo(arquivo, kSenha, erro);
+    ASSERT_TRUE(banco) << erro.descricao.toStdString();
+
+    Resultado r;
+    EXPECT_EQ(banco->consultar(QStringLiteral("SELECT nome FROM CLIENTES"), {}, r).numero,
+              kFalhaOdbc);
+    ASSERT_FALSE(banco->errosDoMotor().empty());
+    EXPECT_EQ(banco->errosDoMotor().front().numero, servidor::kConexaoFalhou) << primeiro(*banco);
+    EXPECT_TRUE(banco->errosDoMotor().front().descricao.contains(QStringLiteral("DRIVER")))
+        << primeiro(*banco);
+    std::vector<Resultado> rs;
+    EXPECT_EQ(banco->executarConsulta(QStringLiteral("Alheia"), rs).numero, kFalhaOdbc);
+    EXPECT_EQ(banco->atualizarVinculo(QStringLiteral("CLIENTES")).numero, kFalhaOdbc);
+    EXPECT_FALSE(marca.deixada());
 }
 
 TEST(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {

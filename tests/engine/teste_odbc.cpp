@@ -1,11 +1,13 @@
 // The ODBC engine: the serverless SQLite3 driver on a file in a temporary folder, and a real
 // PostgreSQL server that the test set-up starts on loopback (scripts/postgres-teste.sh).
 
+#include "Marca.h"
 #include "ServidorPostgres.h"
 #include "engine/Odbc.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -79,6 +81,89 @@ TEST(Odbc, ConnectStringItemsAndPassword) {
     EXPECT_EQ(pares[1].chave.toStdString(), "SERVER");
     EXPECT_EQ(pares[1].valor.toStdString(), "h");
     EXPECT_EQ(pares[2].chave.toStdString(), "X");
+}
+
+TEST(Odbc, OnlyRegisteredNamesAndOneOfEachKeyReachTheDriverManager) {
+    RegistroOdbc registro;
+    registro.drivers = {QStringLiteral("PostgreSQL Unicode"), QStringLiteral("SQLite3")};
+    registro.fontes = {QStringLiteral("Loja")};
+    const struct {
+        const char* conexao;
+        const char* entregue;  // what the driver manager gets; null: refused
+        const char* chave;     // the key the refusal names
+    } casos[] = {
+        {"ODBC;DRIVER={PostgreSQL Unicode};SERVER=h;PWD={a;b}}c}",
+         "DRIVER=PostgreSQL Unicode;SERVER=h;PWD={a;b}}c}", nullptr},
+        {"dsn=LOJA;;UID= u ;=x", "dsn=LOJA;UID=u", nullptr},  // names in any case, as it reads
+        {"DRIVER=sqlite3;Database=/srv/a.db", "DRIVER=sqlite3;Database=/srv/a.db", nullptr},
+        {"SERVER={ x};X=a}b;Y={{z}", "SERVER={ x};X=a}b;Y={{z}", nullptr},
+        // The driver manager keeps the last of a repeated key; the layer would read the first.
+        {"DRIVER={PostgreSQL Unicode};UID=a;uid=b", nullptr, "uid"},
+        {"DRIVER=C:\\drivers\\x.dll", nullptr, "DRIVER"},
+        {"DRIVER={PostgreSQL Unicode}x;SERVER=h", nullptr, "DRIVER"},
+        {"DRIVER=Outro", nullptr, "DRIVER"},
+        {"DSN=Outra", nullptr, "DSN"},
+        {"DSN=Loja;savefile=a.dsn", nullptr, "savefile"},
+    };
+    for (const auto& c : casos) {
+        QString entregue;
+        const auto recusa = recusaDaConexao(QString::fromLatin1(c.conexao), registro, &entregue);
+        if (c.entregue) {
+            EXPECT_FALSE(recusa) << c.conexao << ": " << recusa->descricao.toStdString();
+            EXPECT_EQ(entregue.toStdString(), c.entregue) << c.conexao;
+            continue;
+        }
+        ASSERT_TRUE(recusa) << c.conexao;
+        EXPECT_EQ(recusa->numero, servidor::kConexaoFalhou);
+        EXPECT_TRUE(recusa->descricao.contains(QString::fromLatin1(c.chave)))
+            << c.conexao << ": " << recusa->descricao.toStdString();
+    }
+}
+
+TEST(Odbc, AConnectStringIsRefusedBeforeAnyLibraryLoads) {
+    teste::Marca marca;
+    const QString lib = teste::Marca::biblioteca();
+    // A file data source that names the library: the driver manager would load it.
+    const QString dsn = marca.pasta() + QStringLiteral("/fonte.dsn");
+    {
+        QFile f(dsn);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[ODBC]\nDRIVER=%1\n").arg(lib).toUtf8());
+    }
+    const struct {
+        QString conexao;
+        const char* chave;  // named by the refusal; null: failed by the driver manager
+    } casos[] = {
+        {QStringLiteral("DRIVER=") + lib, "DRIVER"},
+        {QStringLiteral("ODBC;SERVER=x;driver={%1}").arg(lib), "driver"},
+        {QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=x;Driver=") + lib, "Driver"},
+        // The driver manager reads text after a closing brace as another item.
+        {QStringLiteral("SERVER={x}DRIVER=") + lib, "SERVER"},
+        {QStringLiteral("FILEDSN=") + dsn, "FILEDSN"},
+        {QStringLiteral("DRIVER={PostgreSQL Unicode};SAVEFILE=") + dsn, "SAVEFILE"},
+        {QStringLiteral("DSN=") + lib, "DSN"},
+        {QStringLiteral("DSN=Nao Registrada;UID=u"), "DSN"},
+        {QStringLiteral("DRIVER=vvz_marca"), "DRIVER"},  // not registered: a library name
+        {QStringLiteral("DRIVER={PostgreSQL Unicode};DMConnAttr=[105]=\\%1").arg(dsn),
+         "DMConnAttr"},
+        {QStringLiteral("SERVER={;DRIVER=%1;}").arg(lib), nullptr},  // a braced value, no driver
+    };
+    for (const auto& c : casos) {
+        Erro erro;
+        std::vector<ErroDoMotor> erros;
+        auto banco = abrirOdbc(c.conexao, erro, &erros);
+        EXPECT_FALSE(banco) << c.conexao.toStdString();
+        EXPECT_EQ(erro.numero, kFalhaOdbc);
+        EXPECT_FALSE(marca.deixada()) << "loaded by " << c.conexao.toStdString();
+        if (!c.chave) continue;
+        ASSERT_FALSE(erros.empty()) << c.conexao.toStdString();
+        EXPECT_EQ(erros.front().numero, servidor::kConexaoFalhou) << c.conexao.toStdString();
+        EXPECT_TRUE(
+            erros.front().descricao.startsWith(QStringLiteral("A conexão ODBC foi recusada")))
+            << erros.front().descricao.toStdString();
+        EXPECT_TRUE(erros.front().descricao.contains(QString::fromLatin1(c.chave)))
+            << erros.front().descricao.toStdString();
+    }
 }
 
 TEST(Odbc, ServerlessDriverRoundTripsValuesAndCountsRows) {

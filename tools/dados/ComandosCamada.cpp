@@ -92,11 +92,10 @@ struct Sessao {
     QString senha;
 };
 
-/// The failure on stderr, without any password the layer knows of; the exit code of a failure.
-int falha(const Erro& e, const QStringList& senhas) {
-    informarErro(
-        fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao), senhas)
-            .toStdString());
+/// The failure on stderr, its passwords masked; the exit code of a failure.
+int falha(const Erro& e) {
+    informarErro(fSemSenhas(QStringLiteral("Ocorreu o erro %1 - %2").arg(e.numero).arg(e.descricao))
+                     .toStdString());
     return 1;
 }
 
@@ -132,7 +131,7 @@ int definir(const std::vector<std::string>& argumentos) {
     const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + sessao.senha, false,
                                            o.copiar, false, o.trocarSenha);
     if (!d.ok()) {
-        if (d.erro) falha(d.erro, camada.fSenhasConhecidas());
+        if (d.erro) falha(d.erro);
         pLiberarCamadaCompartilhada();
         return 1;
     }
@@ -164,8 +163,7 @@ int vincular(const std::vector<std::string>& argumentos) {
     if (conexao == QStringLiteral("-")) conexao = valorOuEntrada("-");
     if (!conexao.startsWith(QStringLiteral("ODBC;"), Qt::CaseInsensitive))
         conexao.prepend(QStringLiteral("ODBC;"));
-    const QStringList senhas{senha, fValorConexao(conexao, QStringLiteral("PWD"))};
-    const auto falhar = [&](const Erro& e) { return falha(e, senhas); };
+    const auto falhar = [](const Erro& e) { return falha(e); };
     Erro erro;
     auto banco = motor::abrirArquivo(o.posicionais[0], senha, erro);
     if (!banco) return falhar(erro);
@@ -208,7 +206,7 @@ int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consult
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(sessao.amb));
     Camada_BaseDados& camada = *fCamadaCompartilhada();
     const auto falhar = [&](const Erro& e) {
-        falha(e, camada.fSenhasConhecidas());
+        falha(e);
         pLiberarCamadaCompartilhada();
         return 1;
     };
@@ -264,7 +262,7 @@ int existe(const std::vector<std::string>& argumentos) {
     Sessao sessao(o);
     Camada_BaseDados camada(sessao.amb);
     const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
-    if (!d.ok()) return falha(erroDoDesfecho(d), camada.fSenhasConhecidas());
+    if (!d.ok()) return falha(erroDoDesfecho(d));
     const QString& t = o.posicionais[2];
     bool r = false;
     if (tabela)
@@ -298,7 +296,7 @@ int estrutura(const std::vector<std::string>& argumentos) {
     Sessao sessao(o);
     Camada_BaseDados camada(sessao.amb);
     const auto falhar = [&](const Erro& e) {
-        falha(e, camada.fSenhasConhecidas());
+        falha(e);
         camada.BASE_Liberar();
         return 1;
     };
