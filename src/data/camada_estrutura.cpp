@@ -568,6 +568,9 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
     }
     for (const auto& l : r.linhas) {
         if (l.value(0).toString() != QLatin1String("trigger")) continue;
+        // The engine's own (the type words' rules) are made again by the engine at the rename.
+        if (l.value(1).toString().startsWith(QLatin1String("_vvz_"), Qt::CaseInsensitive))
+            continue;
         const QString dono = l.value(2).toString();
         const bool daTabela = dono.compare(t, Qt::CaseInsensitive) == 0;
         const bool daVisao = visoes.contains(dono.toUpper());
