@@ -24,6 +24,8 @@ QString nomeDoIcone(Icone icone) {
 Resposta InteracaoConsole::mensagem(const QString& texto, Icone icone, Botoes botoes) {
     Resposta resposta = Resposta::ok;
     QString linha = nomeDoIcone(icone) + QStringLiteral(": ") + texto;
+    // Any other box between two askings makes the next one a new question.
+    if (botoes != Botoes::repetirCancelar) ultimaPergunta_.clear();
     if (botoes == Botoes::simNao) {
         resposta = respostaPerguntas_ == Resposta::sim ? Resposta::sim : Resposta::nao;
         linha += resposta == Resposta::sim ? QStringLiteral(" [Sim]") : QStringLiteral(" [Não]");
@@ -31,7 +33,11 @@ Resposta InteracaoConsole::mensagem(const QString& texto, Icone icone, Botoes bo
         resposta = respostaPerguntas_ == Resposta::sim ? Resposta::ok : Resposta::cancelar;
         linha += resposta == Resposta::ok ? QStringLiteral(" [OK]") : QStringLiteral(" [Cancelar]");
     } else if (botoes == Botoes::repetirCancelar) {
-        resposta = respostaPerguntas_ == Resposta::sim ? Resposta::repetir : Resposta::cancelar;
+        repeticoes_ = texto == ultimaPergunta_ ? repeticoes_ + 1 : 0;
+        ultimaPergunta_ = texto;
+        resposta = respostaPerguntas_ == Resposta::sim && repeticoes_ < kRepeticoesMaximas
+                       ? Resposta::repetir
+                       : Resposta::cancelar;
         linha += resposta == Resposta::repetir ? QStringLiteral(" [Repetir]")
                                                : QStringLiteral(" [Cancelar]");
     }

@@ -49,8 +49,14 @@ public:
     bool imprimir(const QString& texto) override;
     void processarMensagens() override;
 
+    /// How many times in a row one question is answered Retry before it is answered Cancel:
+    /// with nobody to give up, a file held for ever would hold the command for ever.
+    static constexpr int kRepeticoesMaximas = 2;
+
 private:
     Resposta respostaPerguntas_;
+    QString ultimaPergunta_;
+    int repeticoes_ = 0;
 };
 
 }  // namespace vvz

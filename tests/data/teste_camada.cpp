@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 using namespace vvz;
@@ -346,6 +347,28 @@ TEST_F(Camada, TheToolPrintsTheDefinedStateOrEndsNonZero) {
     EXPECT_TRUE(falta.out.isEmpty());
     EXPECT_TRUE(falta.err.startsWith(QStringLiteral("erro: Ocorreu o erro 3024")));
     EXPECT_TRUE(falta.err.contains(QStringLiteral(" Erro na linha: 310\n")));
+}
+
+// Headless, --sim answers Retry, but not for ever: the third time the same question comes it
+// is answered Cancel, so a file another program never lets go of does not hold the tool.
+TEST_F(Camada, TheToolAnswersRetryABoundedNumberOfTimes) {
+    const QString arquivo =
+        criarBase(QStringLiteral("base.mdb"), amb.config.senhaSuite(), 6, QStringLiteral("9.4.1"));
+    QProcess outro;
+    outro.start(QStringLiteral(VVZ_OCUPAR_BASE), {arquivo, amb.config.senhaSuite()});
+    ASSERT_TRUE(outro.waitForStarted() && outro.waitForReadyRead(60000) &&
+                outro.readLine().trimmed() == "pronto");
+    escrever(dir.filePath(QStringLiteral("fila.txt")), "Est_Tabela_Criar\tTABELA_X\tCODIGO LONG\n");
+    const Execucao s = executarPrograma(QStringLiteral(VVZ_FERRAMENTA_DADOS), dir.path(),
+                                        {QStringLiteral("estrutura"), QStringLiteral("base.mdb"),
+                                         QStringLiteral("fila.txt"), QStringLiteral("--sim")});
+    outro.write("\n");
+    outro.closeWriteChannel();
+    outro.waitForFinished(60000);
+    ASSERT_NE(s.codigo, -1) << "still asking after three minutes";
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_EQ(s.err.count(QStringLiteral("novamente? [Repetir]")), 2) << s.err.toStdString();
+    EXPECT_EQ(s.err.count(QStringLiteral("novamente? [Cancelar]")), 1) << s.err.toStdString();
 }
 
 // --- Pure rules -----------------------------------------------------------------------------
