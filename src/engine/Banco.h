@@ -34,6 +34,7 @@ enum Codigo : long {
     kSenhaInvalida = 3031,
     kTabelaNaoEncontrada = 3078,
     kCampoPequeno = 3163,
+    kCaracteresAposInstrucao = 3142,  ///< a second statement after the first
     kRegistroExcluido = 3167,
     kBloqueado = 3260,
     kCampoNaoEncontrado = 3265,

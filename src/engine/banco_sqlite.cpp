@@ -20,16 +20,38 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 namespace vvz::motor {
 
 namespace {
+
+/// Only what ends a statement or says nothing: blanks, semicolons and comments.
+bool fSoSeparadores(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (t.substr(i, 2) == "--") {
+            const std::size_t fim = t.find('\n', i);
+            i = fim == std::string_view::npos ? t.size() : fim + 1;
+        } else if (t.substr(i, 2) == "/*") {
+            const std::size_t fim = t.find("*/", i + 2);
+            i = fim == std::string_view::npos ? t.size() : fim + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The password guards the file as the old engine's did; only a salted, stretched hash of it is
 // kept in the file.
@@ -202,10 +224,20 @@ public:
                   Acesso acesso) {
         sqlite3_stmt* c = nullptr;
         const QByteArray texto = fReescreverJet(sql).toUtf8();
+        const char* resto = nullptr;
         const int r = sqlite3_prepare_v2(conexao_.get(), texto.constData(),
-                                         static_cast<int>(texto.size()), &c, nullptr);
+                                         static_cast<int>(texto.size()), &c, &resto);
         comando.reset(c);
         if (r != SQLITE_OK) return erroDoSqlite(conexao_.get(), r, arquivo_, acesso);
+        // One statement per command, as the old engine took it: a second one would otherwise be
+        // dropped unseen while the first ran and its count was reported.
+        if (resto &&
+            !fSoSeparadores(std::string_view(
+                resto, static_cast<std::size_t>(texto.constData() + texto.size() - resto)))) {
+            comando.reset();
+            return Erro{kCaracteresAposInstrucao,
+                        QStringLiteral("Caracteres encontrados após o final da instrução SQL.")};
+        }
         for (int i = 0; i < parametros.size(); ++i) {
             const QVariant& v = parametros[i];
             const int n = i + 1;
@@ -416,12 +448,18 @@ public:
                          qint64* novoId = nullptr, qint64* alteradas = nullptr) {
         Comando c;
         if (Erro e = preparar(sql, parametros, c, Acesso::escrita)) return e;
+        const sqlite3_int64 antes = sqlite3_total_changes64(conexao_.get());
         const int r = sqlite3_step(c.get());
         if (r != SQLITE_DONE && r != SQLITE_ROW)
             return erroDoSqlite(conexao_.get(), r, arquivo_,
                                 sqlite3_stmt_readonly(c.get()) ? Acesso::leitura : Acesso::escrita);
         if (novoId) *novoId = sqlite3_last_insert_rowid(conexao_.get());
-        if (alteradas) *alteradas = sqlite3_changes64(conexao_.get());
+        // SQLite keeps the count of the last statement that changed rows: one that changed none
+        // (a table made, a definition) would report the count of the one before it.
+        if (alteradas)
+            *alteradas = sqlite3_total_changes64(conexao_.get()) == antes
+                             ? 0
+                             : sqlite3_changes64(conexao_.get());
         return {};
     }
 

@@ -368,3 +368,42 @@ TEST_F(Motor, FailuresFillTheEngineErrorListAndRowCounts) {
     EXPECT_EQ(banco->errosDoMotor().front().descricao, e.descricao);
     EXPECT_EQ(banco->registrosAfetados(), 0);
 }
+
+// One statement per command on a file: a second one after it is refused with nothing run (as the
+// old engine refused it), and a statement that changes no rows, such as one that makes a table,
+// counts none, whatever the one before it counted.
+TEST_F(Motor, OneStatementPerCommandAndDefinitionsCountNoRows) {
+    ASSERT_FALSE(banco->executar(QStringLiteral("UPDATE LOCAIS SET PROG = 9 WHERE PROG = 0"), {}));
+    EXPECT_EQ(banco->registrosAfetados(), 2);
+    ASSERT_FALSE(banco->executar(QStringLiteral("CREATE TABLE NOVA (X INTEGER)"), {}));
+    EXPECT_EQ(banco->registrosAfetados(), 0);
+
+    const struct {
+        const char* sql;
+        bool aceito;
+    } casos[] = {
+        {"INSERT INTO NOVA VALUES (1); DROP TABLE LOCAIS", false},
+        {"INSERT INTO NOVA VALUES (2);DELETE FROM NOVA", false},
+        {"INSERT INTO NOVA VALUES (3) -- nota", true},
+        {"INSERT INTO NOVA VALUES (4);  ", true},
+        {"INSERT INTO NOVA VALUES (5); /* fim */ ;", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sql);
+        qint64 antes = 0, depois = 0;
+        motor::Resultado r;
+        ASSERT_FALSE(banco->consultar(QStringLiteral("SELECT COUNT(*) FROM NOVA"), {}, r));
+        antes = r.linhas.front().value(0).toLongLong();
+        const Erro e = banco->executar(QString::fromLatin1(c.sql), {});
+        ASSERT_FALSE(banco->consultar(QStringLiteral("SELECT COUNT(*) FROM NOVA"), {}, r));
+        depois = r.linhas.front().value(0).toLongLong();
+        if (c.aceito) {
+            EXPECT_FALSE(e) << e.descricao.toStdString();
+            EXPECT_EQ(depois, antes + 1);
+        } else {
+            EXPECT_EQ(e.numero, kCaracteresAposInstrucao);
+            EXPECT_EQ(depois, antes);
+        }
+    }
+    EXPECT_TRUE(banco->existeTabela(QStringLiteral("LOCAIS")));
+}
