@@ -500,6 +500,7 @@ protected:
     /// Clicks "&Download" on the main window and, once the downloads window is up, hands it to
     /// the operator's steps; true when the window came up.
     bool abrirDownloads(const std::function<void(Downloads&)>& passos) {
+        if (!downloadLiberado()) return false;
         bool abriu = false;
         QTimer::singleShot(0, principal.get(), [&] {
             auto* janela = qobject_cast<Downloads*>(QApplication::activeModalWidget());
@@ -509,6 +510,13 @@ protected:
         });
         QTest::mouseClick(controle<QPushButton>("botDownload"), Qt::LeftButton);
         return abriu;
+    }
+    /// The main window's "&Download" is on once its start-up has read the site's versions;
+    /// on a busy machine that may come after the test starts.
+    bool downloadLiberado() {
+        for (int i = 0; i < 400 && !controle<QPushButton>("botDownload")->isEnabled(); ++i)
+            QTest::qWait(50);
+        return controle<QPushButton>("botDownload")->isEnabled();
     }
     static Qt::CheckState marca(QTreeView* arvore, int linha) {
         return arvore->model()->index(linha, 0).data(Qt::CheckStateRole).value<Qt::CheckState>();
@@ -526,7 +534,7 @@ protected:
 };
 
 TEST_F(JanelaDeDownloads, OpensTickedFromTheDatabaseAndADownloadShowsInTheVersionsPane) {
-    ASSERT_TRUE(controle<QPushButton>("botDownload")->isEnabled());
+    ASSERT_TRUE(downloadLiberado());
     interacao.mensagens.clear();
     const bool abriu = abrirDownloads([this](Downloads& janela) {
         EXPECT_EQ(janela.objectName(), QStringLiteral("Downloads"));
