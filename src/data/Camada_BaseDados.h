@@ -148,10 +148,12 @@ enum TipoValor : qint32 {
 };
 
 /// What CONSULTA_Carregar hands back: an updatable set of one table's rows (editable reads) or
-/// the rows of a read-only query, both with a current row.
+/// the rows of a read-only query, both with a current row. Both read as the caller moves (see
+/// motor::Registros and motor::Cursor), so a large result costs no more memory than a page.
 class Consulta {
 public:
     explicit Consulta(std::unique_ptr<motor::Registros> registros);
+    explicit Consulta(std::unique_ptr<motor::Cursor> cursor);
     explicit Consulta(motor::Resultado instantaneo);
 
     bool editavel() const { return registros_ != nullptr; }
@@ -176,8 +178,7 @@ public:
 
 private:
     std::unique_ptr<motor::Registros> registros_;
-    motor::Resultado instantaneo_;
-    int atual_ = 0;
+    std::unique_ptr<motor::Cursor> cursor_;
 };
 
 class Camada_BaseDados {

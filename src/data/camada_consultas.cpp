@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vvz {
@@ -165,45 +166,44 @@ bool fNomeSqlValido(const QString& vNome) {
 
 Consulta::Consulta(std::unique_ptr<motor::Registros> registros)
     : registros_(std::move(registros)) {}
-Consulta::Consulta(motor::Resultado instantaneo) : instantaneo_(std::move(instantaneo)) {}
+Consulta::Consulta(std::unique_ptr<motor::Cursor> cursor) : cursor_(std::move(cursor)) {}
+Consulta::Consulta(motor::Resultado instantaneo)
+    : cursor_(std::make_unique<motor::CursorDeResultado>(std::move(instantaneo))) {}
 
 bool Consulta::Eof() const {
     if (registros_) return registros_->Eof();
-    return atual_ >= static_cast<int>(instantaneo_.linhas.size());
+    return !cursor_ || cursor_->Eof();
 }
 int Consulta::RecordCount() const {
     if (registros_) return registros_->RecordCount();
-    return static_cast<int>(instantaneo_.linhas.size());
+    return cursor_ ? static_cast<int>(std::min<qint64>(cursor_->RecordCount(), INT_MAX)) : 0;
 }
 Erro Consulta::MoveFirst() {
     if (registros_) return registros_->MoveFirst();
-    if (instantaneo_.linhas.empty()) return Erro{erros::kSemRegistroAtual, {}};
-    atual_ = 0;
-    return {};
+    if (!cursor_) return Erro{erros::kSemRegistroAtual, {}};
+    return cursor_->MoveFirst();
 }
 Erro Consulta::MoveLast() {
     if (registros_) return registros_->MoveLast();
-    if (instantaneo_.linhas.empty()) return Erro{erros::kSemRegistroAtual, {}};
-    atual_ = static_cast<int>(instantaneo_.linhas.size()) - 1;
-    return {};
+    if (!cursor_) return Erro{erros::kSemRegistroAtual, {}};
+    return cursor_->MoveLast();
 }
 Erro Consulta::MoveNext() {
     if (registros_) return registros_->MoveNext();
     if (Eof()) return Erro{erros::kSemRegistroAtual, {}};
-    ++atual_;
-    return {};
+    return cursor_->MoveNext();
 }
 int Consulta::numeroCampos() const {
     if (registros_) return registros_->numeroCampos();
-    return static_cast<int>(instantaneo_.colunas.size());
+    return cursor_ ? static_cast<int>(cursor_->colunas().size()) : 0;
 }
 QString Consulta::nomeCampo(int indice) const {
     if (registros_) return registros_->nomeCampo(indice);
-    return instantaneo_.colunas.value(indice);
+    return cursor_ ? cursor_->colunas().value(indice) : QString();
 }
 QVariant Consulta::campo(const QString& nome, Erro* erro) const {
     if (registros_) return registros_->campo(nome, erro);
-    const int i = fPosicaoColuna(instantaneo_.colunas, nome);
+    const int i = cursor_ ? fPosicaoColuna(cursor_->colunas(), nome) : -1;
     if (i < 0) {
         if (erro)
             *erro = Erro{motor::kCampoNaoEncontrado, QStringLiteral("Item não encontrado "
@@ -219,17 +219,15 @@ QVariant Consulta::campo(int indice, Erro* erro) const {
         if (erro) *erro = Erro{erros::kSemRegistroAtual, QStringLiteral("Nenhum registro atual.")};
         return {};
     }
-    const QVariantList& linha = instantaneo_.linhas[static_cast<std::size_t>(atual_)];
-    if (indice < 0 || indice >= linha.size()) {
+    if (indice < 0 || indice >= numeroCampos()) {
         if (erro) *erro = Erro{erros::kSubscritoForaDoIntervalo, {}};
         return {};
     }
-    return linha[indice];
+    return cursor_->valor(indice, erro);
 }
 void Consulta::Close() {
     if (registros_) registros_->Close();
-    instantaneo_ = {};
-    atual_ = 0;
+    cursor_.reset();
 }
 
 // ---- Loading and commands ----
@@ -258,9 +256,9 @@ std::unique_ptr<Consulta> Camada_BaseDados::CONSULTA_Carregar(QString vSQL, Erro
             return {};
         }
         if (!servidor) {
-            motor::Resultado r;
-            if ((erro = BancoDados->consultar(fonte, {}, r))) return erro;
-            resultado = std::make_unique<Consulta>(std::move(r));
+            auto cursor = BancoDados->abrirCursor(fonte, {}, erro);
+            if (erro) return erro;
+            resultado = std::make_unique<Consulta>(std::move(cursor));
             return {};
         }
         if ((erro = CONSULTA_CriarConsultaPassagem(false))) return erro;

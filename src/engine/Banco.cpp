@@ -1,8 +1,11 @@
 #include "Banco.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace vvz::motor {
 
@@ -72,9 +75,7 @@ std::unique_ptr<Registros> Banco::abrirConsulta(const QString& sql, const QVaria
         return nullptr;
     }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));
-    const QString texto =
-        QStringLiteral("SELECT %1, * FROM %2%3").arg(identidade, citar(tabela), m.captured(2));
-    erro = r->carregar(texto, parametros);
+    erro = r->carregar(m.captured(2), parametros);
     if (erro) return nullptr;
     return r;
 }
@@ -90,26 +91,207 @@ std::unique_ptr<Registros> Banco::abrirTabela(const QString& tabela, Erro& erro)
         return nullptr;
     }
     std::unique_ptr<Registros> r(new Registros(*this, tabela));
-    erro = r->carregar(
-        QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(identidade, citar(tabela)), {});
+    erro = r->carregar(QStringLiteral(" ORDER BY ") + identidade, {});
     if (erro) return nullptr;
     return r;
 }
 
-Erro Registros::carregar(const QString& sql, const QVariantList& parametros) {
-    Resultado res;
-    if (Erro e = banco_.consultar(sql, parametros, res)) return e;
-    campos_ = res.colunas.mid(1);
-    linhas_.clear();
-    ids_.clear();
-    for (QVariantList& linha : res.linhas) {
-        ids_.push_back(linha.takeFirst().toLongLong());
-        linhas_.push_back(std::move(linha));
+std::unique_ptr<Cursor> Banco::abrirCursor(const QString& sql, const QVariantList& parametros,
+                                           Erro& erro) {
+    Resultado r;
+    erro = consultar(sql, parametros, r);
+    if (erro) return nullptr;
+    return std::make_unique<CursorDeResultado>(std::move(r));
+}
+
+// ---- Cursor ----
+
+Erro Cursor::iniciar() {
+    pagina_.clear();
+    inicio_ = atual_ = 0;
+    fim_ = false;
+    if (Erro e = lerMais(pagina_, kLinhasPorPagina, fim_)) return e;
+    if (fim_) total_ = static_cast<qint64>(pagina_.size());
+    return {};
+}
+
+Erro Cursor::avancarPagina(bool& avancou) {
+    avancou = false;
+    if (fim_) return {};
+    std::vector<QVariantList> proxima;
+    if (Erro e = lerMais(proxima, kLinhasPorPagina, fim_)) return e;
+    if (fim_) total_ = static_cast<qint64>(inicio_ + pagina_.size() + proxima.size());
+    if (proxima.empty()) return {};
+    inicio_ += pagina_.size();
+    pagina_ = std::move(proxima);
+    avancou = true;
+    return {};
+}
+
+Erro Cursor::MoveFirst() {
+    if (inicio_ > 0) {
+        if (Erro e = reiniciar()) return e;
+        if (Erro e = iniciar()) return e;
     }
+    if (pagina_.empty()) return erroNenhumAtual();
+    atual_ = 0;
+    return {};
+}
+
+Erro Cursor::MoveLast() {
+    for (bool avancou = true; avancou;)
+        if (Erro e = avancarPagina(avancou)) return e;
+    if (pagina_.empty()) return erroNenhumAtual();
+    atual_ = inicio_ + pagina_.size() - 1;
+    return {};
+}
+
+Erro Cursor::MoveNext() {
+    if (Eof()) return erroNenhumAtual();
+    ++atual_;
+    if (atual_ < inicio_ + pagina_.size()) return {};
+    bool avancou = false;
+    if (Erro e = avancarPagina(avancou)) {
+        --atual_;
+        return e;
+    }
+    return {};
+}
+
+qint64 Cursor::RecordCount() {
+    if (!total_) {
+        qint64 n = 0;
+        if (contarTodas(n)) return static_cast<qint64>(inicio_ + pagina_.size());
+        total_ = n;
+    }
+    return *total_;
+}
+
+QVariant Cursor::valor(int coluna, Erro* erro) const {
+    if (Eof()) {
+        if (erro) *erro = erroNenhumAtual();
+        return {};
+    }
+    const QVariantList& linha = pagina_[atual_ - inicio_];
+    if (coluna < 0 || coluna >= linha.size()) {
+        if (erro)
+            *erro = Erro{kCampoNaoEncontrado, QStringLiteral("Item não encontrado nesta coleção.")};
+        return {};
+    }
+    return linha[coluna];
+}
+
+CursorDeResultado::CursorDeResultado(Resultado resultado)
+    : linhas_(std::move(resultado.linhas)) {
+    colunas_ = std::move(resultado.colunas);
+    (void)iniciar();
+}
+
+Erro CursorDeResultado::lerMais(std::vector<QVariantList>& linhas, std::size_t maximo,
+                                bool& fim) {
+    // Already in memory: handing it over whole costs nothing more.
+    (void)maximo;
+    if (lidas_ == 0) linhas = std::move(linhas_);
+    lidas_ = 1;
+    fim = true;
+    return {};
+}
+
+Erro CursorDeResultado::reiniciar() {
+    return {};
+}
+
+Erro CursorDeResultado::contarTodas(qint64& total) {
+    total = 0;
+    return {};
+}
+
+// ---- Registros ----
+
+Erro Registros::carregar(const QString& filtroEOrdem, const QVariantList& parametros) {
+    const QString identidade = banco_.colunaIdentidadeDe(tabela_);
+    Resultado nomes;
+    if (Erro e = banco_.consultar(
+            QStringLiteral("SELECT %1, * FROM %2 WHERE 1=0").arg(identidade, citar(tabela_)), {},
+            nomes))
+        return e;
+    Erro erro;
+    auto cursor = banco_.abrirCursor(
+        QStringLiteral("SELECT %1 FROM %2%3").arg(identidade, citar(tabela_), filtroEOrdem),
+        parametros, erro);
+    if (erro) return erro;
+    std::vector<qint64> ids;
+    // A read that fails midway leaves the set as it was.
+    while (!cursor->Eof()) {
+        ids.push_back(cursor->valor(0).toLongLong());
+        if (Erro e = cursor->MoveNext()) return e;
+    }
+    campos_ = nomes.colunas.mid(1);
+    ids_ = std::move(ids);
     atual_ = 0;
     excluido_ = false;
     modo_ = Modo::nenhum;
+    // The first page is read now, so the rows are those of the moment the set was opened.
+    return lerPagina(0);
+}
+
+Erro Registros::lerPagina(std::size_t inicio) const {
+    pagina_.clear();
+    inicioPagina_ = inicio;
+    const std::size_t fim = std::min(ids_.size(), inicio + Cursor::kLinhasPorPagina);
+    if (inicio >= fim) return {};
+    QStringList marcas;
+    QVariantList parametros;
+    for (std::size_t i = inicio; i < fim; ++i) {
+        marcas << QStringLiteral("?");
+        parametros << ids_[i];
+    }
+    const QString identidade = banco_.colunaIdentidadeDe(tabela_);
+    Resultado res;
+    if (Erro e = banco_.consultar(QStringLiteral("SELECT %1, * FROM %2 WHERE %1 IN (%3)")
+                                      .arg(identidade, citar(tabela_), marcas.join(u',')),
+                                  parametros, res))
+        return e;
+    QHash<qint64, QVariantList> porId;
+    for (QVariantList& linha : res.linhas) {
+        const qint64 id = linha.takeFirst().toLongLong();
+        porId.insert(id, std::move(linha));
+    }
+    pagina_.reserve(fim - inicio);
+    for (std::size_t i = inicio; i < fim; ++i) {
+        const auto it = porId.constFind(ids_[i]);
+        if (it == porId.constEnd())
+            pagina_.emplace_back(std::nullopt);
+        else
+            pagina_.emplace_back(*it);
+    }
     return {};
+}
+
+const QVariantList* Registros::linhaAtual(Erro& erro) const {
+    if (!temAtual()) {
+        erro = erroSemAtual();
+        return nullptr;
+    }
+    const auto pos = static_cast<std::size_t>(atual_);
+    if (pos < inicioPagina_ || pos >= inicioPagina_ + pagina_.size()) {
+        // Backward moves read the page that ends at the row, forward ones the page it starts.
+        const std::size_t inicio =
+            pos < inicioPagina_ && pos + 1 >= Cursor::kLinhasPorPagina
+                ? pos + 1 - Cursor::kLinhasPorPagina
+            : pos < inicioPagina_                              ? 0
+                                                               : pos;
+        if ((erro = lerPagina(inicio))) {
+            pagina_.clear();
+            return nullptr;
+        }
+    }
+    const std::optional<QVariantList>& linha = pagina_[pos - inicioPagina_];
+    if (!linha) {
+        erro = Erro{kRegistroExcluido, QStringLiteral("O registro foi excluído.")};
+        return nullptr;
+    }
+    return &*linha;
 }
 
 Erro Registros::erroSemAtual() const {
@@ -126,14 +308,14 @@ Erro Registros::setAbsolutePosition(int posicao) {
 }
 
 Erro Registros::MoveFirst() {
-    if (linhas_.empty()) return erroNenhumAtual();
+    if (ids_.empty()) return erroNenhumAtual();
     atual_ = 0;
     excluido_ = false;
     return {};
 }
 
 Erro Registros::MoveLast() {
-    if (linhas_.empty()) return erroNenhumAtual();
+    if (ids_.empty()) return erroNenhumAtual();
     atual_ = RecordCount() - 1;
     excluido_ = false;
     return {};
@@ -141,7 +323,7 @@ Erro Registros::MoveLast() {
 
 Erro Registros::MoveNext() {
     // After a delete the position already holds the row that followed the deleted one.
-    if (excluido_ && !linhas_.empty()) {
+    if (excluido_ && !ids_.empty()) {
         excluido_ = false;
         return {};
     }
@@ -151,7 +333,7 @@ Erro Registros::MoveNext() {
 }
 
 Erro Registros::MovePrevious() {
-    if (linhas_.empty() || (!excluido_ && atual_ < 0)) return erroNenhumAtual();
+    if (ids_.empty() || (!excluido_ && atual_ < 0)) return erroNenhumAtual();
     excluido_ = false;
     --atual_;
     return {};
@@ -184,17 +366,21 @@ QVariant Registros::campo(int indice, Erro* erro) const {
         return {};
     }
     if (modo_ != Modo::nenhum) return rascunho_.value(indice);
-    if (!temAtual()) {
-        if (erro) *erro = erroSemAtual();
+    Erro e;
+    const QVariantList* linha = linhaAtual(e);
+    if (!linha) {
+        if (erro) *erro = e;
         return {};
     }
-    return linhas_[static_cast<std::size_t>(atual_)].value(indice);
+    return linha->value(indice);
 }
 
 Erro Registros::Edit() {
-    if (!temAtual()) return erroSemAtual();
+    Erro e;
+    const QVariantList* linha = linhaAtual(e);
+    if (!linha) return e;
     modo_ = Modo::editando;
-    rascunho_ = linhas_[static_cast<std::size_t>(atual_)];
+    rascunho_ = *linha;
     alterados_.assign(static_cast<std::size_t>(campos_.size()), false);
     return {};
 }
@@ -249,7 +435,8 @@ Erro Registros::Update() {
         if (novo == 0 && chave >= 0) novo = rascunho_.value(chave).toLongLong();
         modo_ = Modo::nenhum;
         // A new row joins the end of the set; the current row stays the one before AddNew.
-        return reler(novo, std::nullopt);
+        acrescentar(novo);
+        return {};
     }
     modo_ = Modo::nenhum;
     if (colunas.isEmpty()) return {};
@@ -265,7 +452,7 @@ Erro Registros::Update() {
         return e;
     }
     if (alteradas == 0) return perderAtual();
-    return reler(ids_[static_cast<std::size_t>(atual_)], atual_);
+    return relerAtual();
 }
 
 void Registros::CancelUpdate() {
@@ -281,9 +468,7 @@ Erro Registros::Delete() {
     qint64 alteradas = 0;
     if (Erro e = banco_.executar(sql, {ids_[pos]}, nullptr, &alteradas)) return e;
     if (alteradas == 0) return perderAtual();
-    linhas_.erase(linhas_.begin() + atual_);
-    ids_.erase(ids_.begin() + atual_);
-    excluido_ = true;
+    retirarAtual();
     return {};
 }
 
@@ -294,29 +479,46 @@ QString Registros::identidadeSemAspas() const {
     return nome;
 }
 
-Erro Registros::perderAtual() {
-    linhas_.erase(linhas_.begin() + atual_);
+void Registros::retirarAtual() {
+    const auto pos = static_cast<std::size_t>(atual_);
+    if (pos >= inicioPagina_ && pos < inicioPagina_ + pagina_.size())
+        pagina_.erase(pagina_.begin() + static_cast<std::ptrdiff_t>(pos - inicioPagina_));
+    else if (pos < inicioPagina_)
+        --inicioPagina_;
     ids_.erase(ids_.begin() + atual_);
     excluido_ = true;
+}
+
+Erro Registros::perderAtual() {
+    retirarAtual();
     modo_ = Modo::nenhum;
     return erroSemAtual();
 }
 
-Erro Registros::reler(qint64 id, std::optional<int> posicao) {
+Erro Registros::relerAtual() {
+    const auto pos = static_cast<std::size_t>(atual_);
+    if (pos < inicioPagina_ || pos >= inicioPagina_ + pagina_.size()) return {};
     Resultado res;
     const QString sql = QStringLiteral("SELECT %1, * FROM %2 WHERE %1=?")
                             .arg(banco_.colunaIdentidadeDe(tabela_), citar(tabela_));
-    if (Erro e = banco_.consultar(sql, {id}, res)) return e;
+    if (Erro e = banco_.consultar(sql, {ids_[pos]}, res)) return e;
     if (res.linhas.empty()) return {};
-    QVariantList linha = res.linhas.front();
+    QVariantList linha = std::move(res.linhas.front());
     linha.removeFirst();
-    if (posicao) {
-        linhas_[static_cast<std::size_t>(*posicao)] = std::move(linha);
-    } else {
-        linhas_.push_back(std::move(linha));
-        ids_.push_back(id);
-    }
+    pagina_[pos - inicioPagina_] = std::move(linha);
     return {};
+}
+
+void Registros::acrescentar(qint64 id) {
+    ids_.push_back(id);
+    if (inicioPagina_ + pagina_.size() == ids_.size() - 1) pagina_.clear();
+}
+
+QString Registros::ordemDoIndice(const QStringList& colunas) const {
+    QStringList ordem;
+    for (const QString& c : colunas) ordem << citar(c);
+    ordem << banco_.colunaIdentidadeDe(tabela_);
+    return QStringLiteral(" ORDER BY ") + ordem.join(u',');
 }
 
 Erro Registros::definirIndice(const QString& indice) {
@@ -324,37 +526,93 @@ Erro Registros::definirIndice(const QString& indice) {
     if (colunas.isEmpty())
         return Erro{kIndiceNaoEncontrado,
                     QStringLiteral("'%1' não é um índice desta tabela.").arg(indice)};
-    QStringList ordem;
-    for (const QString& c : colunas) ordem << citar(c);
-    ordem << banco_.colunaIdentidadeDe(tabela_);
-    if (Erro e = carregar(QStringLiteral("SELECT %1, * FROM %2 ORDER BY %3")
-                              .arg(banco_.colunaIdentidadeDe(tabela_), citar(tabela_),
-                                   ordem.join(QLatin1Char(','))),
-                          {}))
-        return e;
+    // The order is already the index's: a seek after a seek reads nothing again.
+    if (colunas == chaveIndice_) return {};
+    if (Erro e = carregar(ordemDoIndice(colunas), {})) return e;
     chaveIndice_ = colunas;
+    return {};
+}
+
+Erro Registros::idsDaChave(const QVariantList& chave, bool ignorarCaixa, std::vector<qint64>& ids) {
+    const std::optional<DefinicaoTabela> definicao = banco_.tabela(tabela_);
+    const bool local = definicao && definicao->conexao.isEmpty();
+    QStringList condicoes, colunas;
+    QVariantList parametros;
+    for (int k = 0; k < chave.size() && k < chaveIndice_.size(); ++k) {
+        const QString coluna = citar(chaveIndice_[k]);
+        colunas << coluna;
+        const QVariant& v = chave[k];
+        if (v.isNull()) {
+            condicoes << coluna + QStringLiteral(" IS NULL");
+            continue;
+        }
+        bool numero = false;
+        const double d = v.toDouble(&numero);
+        if (numero) {
+            // Bound as a number, so that it meets a number or a number's text as the column holds it.
+            const qint64 inteiro = static_cast<qint64>(d);
+            parametros << (static_cast<double>(inteiro) == d ? QVariant(inteiro) : QVariant(d));
+            condicoes << coluna + QStringLiteral(" = ?");
+        } else if (ignorarCaixa) {
+            // UCASE is the file engine's own, Unicode-aware; a server has UPPER.
+            const QString f = local ? QStringLiteral("UCASE") : QStringLiteral("UPPER");
+            condicoes << QStringLiteral("%1(%2) = %1(?)").arg(f, coluna);
+            parametros << v.toString();
+        } else {
+            condicoes << coluna + QStringLiteral(" = ?");
+            parametros << v.toString();
+        }
+    }
+    const QString identidade = banco_.colunaIdentidadeDe(tabela_);
+    Erro erro;
+    auto cursor = banco_.abrirCursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
+                                         .arg(identidade, colunas.join(u','), citar(tabela_),
+                                              condicoes.isEmpty()
+                                                  ? QStringLiteral("1=1")
+                                                  : condicoes.join(QStringLiteral(" AND ")),
+                                              ordemDoIndice(chaveIndice_)),
+                                     parametros, erro);
+    if (erro) return erro;
+    while (!cursor->Eof()) {
+        // The engine's comparison narrows; the old engine's decides.
+        bool igual = true;
+        for (int k = 0; k < colunas.size() && igual; ++k)
+            igual = chaveIgual(cursor->valor(k + 1), chave[k]);
+        if (igual) ids.push_back(cursor->valor(0).toLongLong());
+        if (Erro e = cursor->MoveNext()) return e;
+    }
     return {};
 }
 
 Erro Registros::Seek(const QVariantList& chave) {
     if (chaveIndice_.isEmpty())
         return Erro{kSemIndiceAtual, QStringLiteral("Operação inválida sem um índice atual.")};
-    std::vector<int> posicoes;
-    for (int i = 0; i < chave.size() && i < chaveIndice_.size(); ++i)
-        posicoes.push_back(posicaoDoCampo(chaveIndice_[i]));
     semCorrespondencia_ = true;
-    for (std::size_t linha = 0; linha < linhas_.size(); ++linha) {
-        bool igual = true;
-        for (std::size_t k = 0; k < posicoes.size() && igual; ++k)
-            igual = chaveIgual(linhas_[linha].value(posicoes[k]), chave[static_cast<int>(k)]);
-        if (igual) {
-            atual_ = static_cast<int>(linha);
+    bool temTexto = false;
+    for (const QVariant& v : chave) {
+        bool numero = false;
+        (void)v.toDouble(&numero);
+        temTexto = temTexto || (!v.isNull() && !numero);
+    }
+    std::vector<qint64> encontrados;
+    if (Erro e = idsDaChave(chave, false, encontrados)) return e;
+    if (encontrados.empty() && temTexto)
+        if (Erro e = idsDaChave(chave, true, encontrados)) return e;
+    if (encontrados.empty()) return {};
+    // The first match that belongs to the set; a row added since it was read brings its
+    // identities up to date once.
+    for (int tentativa = 0;; ++tentativa) {
+        for (const qint64 id : encontrados) {
+            const auto it = std::find(ids_.begin(), ids_.end(), id);
+            if (it == ids_.end()) continue;
+            atual_ = static_cast<int>(it - ids_.begin());
             excluido_ = false;
             semCorrespondencia_ = false;
-            break;
+            return {};
         }
+        if (tentativa > 0) return {};
+        if (Erro e = carregar(ordemDoIndice(chaveIndice_), {})) return e;
     }
-    return {};
 }
 
 }  // namespace vvz::motor

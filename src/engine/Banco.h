@@ -56,6 +56,8 @@ enum Codigo : long {
     /// a link it could not read.
     kOperacaoInvalida = 3219,
     kAbertoExclusivamente = 3356,
+    /// The object's database was closed under it.
+    kObjetoNaoMaisDefinido = 3420,
     kSenhaEmBancoCompartilhado = 3621,
 };
 
@@ -174,6 +176,7 @@ struct DefinicaoConsulta {
 };
 
 class Registros;
+class Cursor;
 
 /// One open database. Subclasses speak to one kind of engine.
 class Banco {
@@ -189,6 +192,10 @@ public:
     /// Runs a statement that returns rows.
     virtual Erro consultar(const QString& sql, const QVariantList& parametros,
                            Resultado& resultado) = 0;
+    /// Runs a statement that returns rows, read as the caller moves (see Cursor); the first
+    /// page is read here, so a statement that fails at once fails here.
+    virtual std::unique_ptr<Cursor> abrirCursor(const QString& sql,
+                                                const QVariantList& parametros, Erro& erro);
     /// Runs a statement that returns none; the new row's identity for an insert and the number
     /// of rows it changed.
     virtual Erro executar(const QString& sql, const QVariantList& parametros,
@@ -302,17 +309,83 @@ Erro criarArquivo(const QString& arquivo, const QString& senha, const QStringLis
 /// destination is untouched and no temporary file is left.
 Erro copiarArquivo(const QString& origem, const QString& destino);
 
+/// The rows of a read-only statement with a current row, read a page at a time as the caller
+/// moves forward: only the current page is held, so a result of any size reads in the memory of
+/// one page. A result that fits in its first page is read whole when the cursor opens and holds
+/// nothing open on the database. Going back to the first row of a longer one runs the statement
+/// again; its count is known once the last row was read, and otherwise counted by running the
+/// statement once more.
+class Cursor {
+public:
+    static constexpr std::size_t kLinhasPorPagina = 512;
+
+    virtual ~Cursor() = default;
+
+    const QStringList& colunas() const { return colunas_; }
+    /// Past the last row (also true of an empty result).
+    bool Eof() const { return atual_ >= inicio_ + pagina_.size(); }
+    /// Moves fail with 3021 on an empty result or past the end, or with the failure of the read
+    /// they needed.
+    Erro MoveFirst();
+    Erro MoveLast();
+    Erro MoveNext();
+    /// How many rows the result has; the rows known so far when they cannot be counted.
+    qint64 RecordCount();
+    /// A value of the current row.
+    QVariant valor(int coluna, Erro* erro = nullptr) const;
+
+protected:
+    /// Reads the first page; a subclass calls it once it can read.
+    Erro iniciar();
+    /// Appends up to maximo rows that follow those already read; fim when none follows.
+    virtual Erro lerMais(std::vector<QVariantList>& linhas, std::size_t maximo, bool& fim) = 0;
+    /// Starts again before the first row.
+    virtual Erro reiniciar() = 0;
+    /// Counts every row of the result (by running it again).
+    virtual Erro contarTodas(qint64& total) = 0;
+
+    QStringList colunas_;
+
+private:
+    /// Replaces the page with the next one; false (the page kept) when none follows.
+    Erro avancarPagina(bool& avancou);
+
+    std::vector<QVariantList> pagina_;
+    std::size_t inicio_ = 0;  // position of the page's first row
+    std::size_t atual_ = 0;
+    bool fim_ = false;
+    std::optional<qint64> total_;
+};
+
+/// A cursor over rows already in memory (what a server's batch answered).
+class CursorDeResultado : public Cursor {
+public:
+    explicit CursorDeResultado(Resultado resultado);
+
+protected:
+    Erro lerMais(std::vector<QVariantList>& linhas, std::size_t maximo, bool& fim) override;
+    Erro reiniciar() override;
+    Erro contarTodas(qint64& total) override;
+
+private:
+    std::vector<QVariantList> linhas_;
+    std::size_t lidas_ = 0;
+};
+
 /// An updatable set of rows of one table with a current row: end of file, fields by name and
 /// position, moves, record count, absolute position, edit / add new / update / delete.
+/// It is a keyset: opening it reads only the identities of its rows, in its order; the values are
+/// read a page at a time around the current row, so they are as the table holds them when the
+/// page is read, and a row another user deleted meanwhile answers 3167.
 class Registros {
 public:
     /// Past the last row (also true of an empty set, even after its last row was deleted).
     bool Eof() const {
-        return linhas_.empty() || (!excluido_ && atual_ >= static_cast<int>(linhas_.size()));
+        return ids_.empty() || (!excluido_ && atual_ >= static_cast<int>(ids_.size()));
     }
     /// Before the first row (also true of an empty set).
-    bool Bof() const { return linhas_.empty() || (!excluido_ && atual_ < 0); }
-    int RecordCount() const { return static_cast<int>(linhas_.size()); }
+    bool Bof() const { return ids_.empty() || (!excluido_ && atual_ < 0); }
+    int RecordCount() const { return static_cast<int>(ids_.size()); }
     /// The current row's position from 0; -1 when there is no current row.
     int AbsolutePosition() const { return temAtual() ? atual_ : -1; }
     Erro setAbsolutePosition(int posicao);
@@ -341,35 +414,58 @@ public:
 
     /// Table-type access: the index that orders the rows and that Seek uses.
     Erro definirIndice(const QString& indice);
-    /// Exact-match seek on the current index: the first row whose key equals the values.
+    /// Exact-match seek on the current index: the first row, in the index's order, whose key
+    /// equals the values (numbers by value, texts ignoring case). The table's index finds it;
+    /// only a text key that matches no row as written is looked for again with case ignored.
     Erro Seek(const QVariantList& chave);
     bool NoMatch() const { return semCorrespondencia_; }
 
-    void Close() { linhas_.clear(); }
+    void Close() {
+        ids_.clear();
+        pagina_.clear();
+    }
 
 private:
     friend class Banco;
     enum class Modo { nenhum, editando, adicionando };
 
     Registros(Banco& banco, QString tabela) : banco_(banco), tabela_(std::move(tabela)) {}
-    Erro carregar(const QString& sql, const QVariantList& parametros);
+    /// Reads the field names and the identities of the rows that the filter and order (the text
+    /// after the table's name) select.
+    Erro carregar(const QString& filtroEOrdem, const QVariantList& parametros);
     int posicaoDoCampo(const QString& nome) const;
     bool temAtual() const {
-        return !excluido_ && atual_ >= 0 && atual_ < static_cast<int>(linhas_.size());
+        return !excluido_ && atual_ >= 0 && atual_ < static_cast<int>(ids_.size());
     }
     Erro erroSemAtual() const;
-    /// Reads the row with that identity again into position, or appends it.
-    Erro reler(qint64 id, std::optional<int> posicao);
+    /// The values of the current row, reading its page when it is not at hand; null with the
+    /// error when they cannot be read or the row is gone.
+    const QVariantList* linhaAtual(Erro& erro) const;
+    /// Reads the rows of the positions from inicio on into the page.
+    Erro lerPagina(std::size_t inicio) const;
+    /// The row with that identity joins the end of the set.
+    void acrescentar(qint64 id);
+    /// The current row leaves the set (and the page); the next move goes on from its place.
+    void retirarAtual();
+    /// Reads the current row again as the table now holds it (defaults, triggers).
+    Erro relerAtual();
     /// Another connection deleted the current row: it leaves the set and the error says so.
     Erro perderAtual();
     /// The identity column's bare name (a linked table's key is also one of its fields).
     QString identidadeSemAspas() const;
+    /// " ORDER BY" the index's columns, then the identity (equal keys keep the table's order).
+    QString ordemDoIndice(const QStringList& colunas) const;
+    /// The identities of the rows whose key matches, in the index's order.
+    Erro idsDaChave(const QVariantList& chave, bool ignorarCaixa, std::vector<qint64>& ids);
 
     Banco& banco_;
     QString tabela_;
-    QStringList campos_;                // without the identity column
-    std::vector<QVariantList> linhas_;  // values of campos_
+    QStringList campos_;  // without the identity column
     std::vector<qint64> ids_;
+    // The page of values at hand: positions [inicioPagina_, inicioPagina_ + pagina_.size());
+    // an empty entry is a row that is gone from the table.
+    mutable std::vector<std::optional<QVariantList>> pagina_;
+    mutable std::size_t inicioPagina_ = 0;
     int atual_ = 0;
     bool excluido_ = false;  // the current row was deleted; the next move leaves it
     Modo modo_ = Modo::nenhum;

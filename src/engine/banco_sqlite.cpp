@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -211,12 +212,15 @@ Erro erroDoSqlite(sqlite3* banco, int codigo, const QString& arquivo,
     return Erro{kErroReservado, QStringLiteral("Erro reservado (%1).").arg(mensagem)};
 }
 
+class CursorSqlite;
+
 class BancoSqlite : public Banco {
 public:
     BancoSqlite(Conexao conexao, QString arquivo, OpcoesAbertura opcoes = {})
         : conexao_(std::move(conexao)), arquivo_(std::move(arquivo)), opcoes_(std::move(opcoes)) {
         sqlite3_busy_handler(conexao_.get(), &BancoSqlite::esperarBloqueio, this);
     }
+    ~BancoSqlite() override;
     BancoSqlite(const BancoSqlite&) = delete;  // the busy handler holds this object's address
     BancoSqlite& operator=(const BancoSqlite&) = delete;
 
@@ -287,40 +291,63 @@ public:
         Comando c;
         if (Erro e = preparar(sql, parametros, c, Acesso::leitura)) return e;
         resultado = {};
-        const int colunas = sqlite3_column_count(c.get());
-        for (int i = 0; i < colunas; ++i)
-            resultado.colunas << QString::fromUtf8(sqlite3_column_name(c.get(), i));
-        for (;;) {
-            const int r = sqlite3_step(c.get());
-            if (r == SQLITE_DONE) break;
+        resultado.colunas = nomesDasColunas(c.get());
+        bool fim = false;
+        while (!fim)
+            if (Erro e = lerLinhas(c.get(), resultado.linhas, SIZE_MAX, fim)) return e;
+        return {};
+    }
+
+    /// Steps the statement for up to maximo rows, appending them; fim when it is done.
+    Erro lerLinhas(sqlite3_stmt* c, std::vector<QVariantList>& linhas, std::size_t maximo,
+                   bool& fim) {
+        fim = false;
+        const int colunas = sqlite3_column_count(c);
+        for (std::size_t n = 0; n < maximo; ++n) {
+            const int r = sqlite3_step(c);
+            if (r == SQLITE_DONE) {
+                fim = true;
+                return {};
+            }
             if (r != SQLITE_ROW) return erroDoSqlite(conexao_.get(), r, arquivo_, Acesso::leitura);
             QVariantList linha;
+            linha.reserve(colunas);
             for (int i = 0; i < colunas; ++i) {
-                switch (sqlite3_column_type(c.get(), i)) {
+                switch (sqlite3_column_type(c, i)) {
                     case SQLITE_INTEGER:
-                        linha << QVariant(static_cast<qlonglong>(sqlite3_column_int64(c.get(), i)));
+                        linha << QVariant(static_cast<qlonglong>(sqlite3_column_int64(c, i)));
                         break;
                     case SQLITE_FLOAT:
-                        linha << QVariant(sqlite3_column_double(c.get(), i));
+                        linha << QVariant(sqlite3_column_double(c, i));
                         break;
                     case SQLITE_TEXT:
                         linha << QVariant(QString::fromUtf8(
-                            reinterpret_cast<const char*>(sqlite3_column_text(c.get(), i)),
-                            sqlite3_column_bytes(c.get(), i)));
+                            reinterpret_cast<const char*>(sqlite3_column_text(c, i)),
+                            sqlite3_column_bytes(c, i)));
                         break;
                     case SQLITE_BLOB:
-                        linha << QVariant(
-                            QByteArray(static_cast<const char*>(sqlite3_column_blob(c.get(), i)),
-                                       sqlite3_column_bytes(c.get(), i)));
+                        linha << QVariant(QByteArray(
+                            static_cast<const char*>(sqlite3_column_blob(c, i)),
+                            sqlite3_column_bytes(c, i)));
                         break;
                     default:
                         linha << QVariant();
                 }
             }
-            resultado.linhas.push_back(std::move(linha));
+            linhas.push_back(std::move(linha));
         }
         return {};
     }
+
+    static QStringList nomesDasColunas(sqlite3_stmt* c) {
+        QStringList nomes;
+        const int colunas = sqlite3_column_count(c);
+        for (int i = 0; i < colunas; ++i) nomes << QString::fromUtf8(sqlite3_column_name(c, i));
+        return nomes;
+    }
+
+    std::unique_ptr<Cursor> abrirCursor(const QString& sql, const QVariantList& parametros,
+                                        Erro& erro) override;
 
     /// Runs a statement here. One that makes or changes a table also brings the table's triggers
     /// in line with its type words (TiposJet.h), all of it or none.
@@ -1217,7 +1244,102 @@ private:
     /// keeps them only for links that ask.
     QHash<QString, QString> senhas_;
     std::map<QString, std::unique_ptr<BancoOdbc>> servidores_;  // by connect string, no password
+
+public:
+    /// The cursors open on this connection: closing it lets go of their statements first, so
+    /// that a cursor left behind holds no lock on the file.
+    std::set<CursorSqlite*> cursores_;
 };
+
+/// A statement on the file read as the caller moves. It holds the statement (and with it the
+/// file's read lock) only while rows remain to be read: done, it is reset, so a result that fits
+/// in its first page leaves nothing open.
+class CursorSqlite : public Cursor {
+public:
+    CursorSqlite(BancoSqlite& banco, Comando comando, QString sql, QVariantList parametros)
+        : banco_(&banco),
+          comando_(std::move(comando)),
+          sql_(std::move(sql)),
+          parametros_(std::move(parametros)) {
+        colunas_ = BancoSqlite::nomesDasColunas(comando_.get());
+        banco_->cursores_.insert(this);
+    }
+    ~CursorSqlite() override {
+        if (banco_) banco_->cursores_.erase(this);
+    }
+    CursorSqlite(const CursorSqlite&) = delete;
+    CursorSqlite& operator=(const CursorSqlite&) = delete;
+
+    Erro abrir() { return iniciar(); }
+    /// The connection closes: the statement goes before it.
+    void soltar() {
+        comando_.reset();
+        banco_ = nullptr;
+    }
+
+protected:
+    Erro lerMais(std::vector<QVariantList>& linhas, std::size_t maximo, bool& fim) override {
+        if (Erro e = banco()) return e;
+        Erro e = banco_->lerLinhas(comando_.get(), linhas, maximo, fim);
+        if (e || fim) sqlite3_reset(comando_.get());
+        return e;
+    }
+    Erro reiniciar() override {
+        if (Erro e = banco()) return e;
+        sqlite3_reset(comando_.get());
+        return {};
+    }
+    Erro contarTodas(qint64& total) override {
+        if (Erro e = banco()) return e;
+        Comando c;
+        if (Erro e = banco_->preparar(sql_, parametros_, c, Acesso::leitura)) return e;
+        total = 0;
+        for (;;) {
+            const int r = sqlite3_step(c.get());
+            if (r == SQLITE_DONE) return {};
+            if (r != SQLITE_ROW)
+                return erroDoSqlite(sqlite3_db_handle(c.get()), r, {}, Acesso::leitura);
+            ++total;
+        }
+    }
+
+private:
+    Erro banco() const {
+        if (!banco_)
+            return Erro{kObjetoNaoMaisDefinido,
+                        QStringLiteral("Objeto inválido ou não mais definido.")};
+        return {};
+    }
+
+    BancoSqlite* banco_;
+    Comando comando_;
+    QString sql_;
+    QVariantList parametros_;
+};
+
+BancoSqlite::~BancoSqlite() {
+    for (CursorSqlite* c : std::set<CursorSqlite*>(cursores_)) c->soltar();
+}
+
+std::unique_ptr<Cursor> BancoSqlite::abrirCursor(const QString& sql,
+                                                 const QVariantList& parametros, Erro& erro) {
+    iniciarOperacao();
+    BancoOdbc* servidor = nullptr;
+    QString texto;
+    if ((erro = rotear(sql, servidor, texto))) return nullptr;
+    if (servidor) return Banco::abrirCursor(sql, parametros, erro);
+    Comando c;
+    if ((erro = preparar(sql, parametros, c, Acesso::leitura))) {
+        falhar(erro);
+        return nullptr;
+    }
+    auto cursor = std::make_unique<CursorSqlite>(*this, std::move(c), sql, parametros);
+    if ((erro = cursor->abrir())) {
+        falhar(erro);
+        return nullptr;
+    }
+    return cursor;
+}
 
 // Texts sort as the old engine sorted them: accented letters with their base letters, case
 // ignored. Folded by hand (canonical decomposition, combining marks dropped, case folded) rather

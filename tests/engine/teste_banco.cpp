@@ -407,3 +407,121 @@ TEST_F(Motor, OneStatementPerCommandAndDefinitionsCountNoRows) {
     }
     EXPECT_TRUE(banco->existeTabela(QStringLiteral("LOCAIS")));
 }
+
+namespace {
+
+/// A table of n rows over several pages: N counts from 0, T is "Valor <N>" in upper case.
+void encherMuitos(Banco& banco, int n) {
+    ASSERT_FALSE(banco.executar(QStringLiteral("CREATE TABLE MUITOS (N INTEGER, T TEXT)"), {}));
+    ASSERT_FALSE(banco.executar(QStringLiteral("CREATE INDEX ID_T ON MUITOS (T)"), {}));
+    ASSERT_FALSE(banco.executar(QStringLiteral("BEGIN"), {}));
+    for (int i = 0; i < n; ++i)
+        ASSERT_FALSE(banco.executar(QStringLiteral("INSERT INTO MUITOS VALUES (?, ?)"),
+                                    {i, QStringLiteral("VALOR %1").arg(i, 5, 10, QChar(u'0'))}));
+    ASSERT_FALSE(banco.executar(QStringLiteral("COMMIT"), {}));
+}
+
+}  // namespace
+
+TEST_F(Motor, AResultReadsAPageAtATimeAndHoldsTheFileOnlyWhileRowsRemain) {
+    const int n = static_cast<int>(Cursor::kLinhasPorPagina) * 2 + 276;
+    encherMuitos(*banco, n);
+    OpcoesAbertura opcoes;
+    opcoes.esperaBloqueioMs = 200;
+    auto outro = abrirArquivo(arquivo, QStringLiteral("segredo"), erro, opcoes);
+    ASSERT_TRUE(outro);
+    const auto gravar = [&] {
+        return outro->executar(QStringLiteral("INSERT INTO LOCAIS (PROG, PASTA) VALUES (2, '/x')"),
+                               {});
+    };
+
+    // A result within one page was read whole at opening: nothing stays open on the file.
+    auto pequeno = banco->abrirCursor(QStringLiteral("SELECT N FROM MUITOS WHERE N < 10"), {}, erro);
+    ASSERT_TRUE(pequeno) << erro.descricao.toStdString();
+    EXPECT_FALSE(gravar());
+    EXPECT_EQ(pequeno->RecordCount(), 10);
+
+    auto cursor = banco->abrirCursor(QStringLiteral("SELECT N, T FROM MUITOS ORDER BY N"), {}, erro);
+    ASSERT_TRUE(cursor) << erro.descricao.toStdString();
+    EXPECT_EQ(cursor->colunas(), (QStringList{QStringLiteral("N"), QStringLiteral("T")}));
+    EXPECT_EQ(cursor->RecordCount(), n);  // counted before the rows were all read
+    std::vector<int> lidos;
+    while (!cursor->Eof()) {
+        lidos.push_back(cursor->valor(0).toInt());
+        if (lidos.size() == Cursor::kLinhasPorPagina + 3) {
+            // Rows remain: the statement holds the file's read lock, and a writer waits.
+            EXPECT_EQ(gravar().numero, kBloqueado);
+        }
+        ASSERT_FALSE(cursor->MoveNext());
+    }
+    ASSERT_EQ(lidos.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) ASSERT_EQ(lidos[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(cursor->MoveNext().numero, kSemRegistroAtual);
+    EXPECT_FALSE(gravar());  // read to its end, the result holds nothing
+
+    ASSERT_FALSE(cursor->MoveFirst());  // runs the statement again
+    EXPECT_EQ(cursor->valor(1).toString(), QStringLiteral("VALOR 00000"));
+    ASSERT_FALSE(cursor->MoveLast());
+    EXPECT_EQ(cursor->valor(0).toInt(), n - 1);
+    EXPECT_EQ(cursor->valor(2).isValid(), false);
+    EXPECT_EQ(cursor->RecordCount(), n);
+
+    // The database closed under a cursor that still has rows to read: its next page fails.
+    ASSERT_FALSE(cursor->MoveFirst());
+    for (std::size_t i = 0; i + 1 < Cursor::kLinhasPorPagina; ++i) ASSERT_FALSE(cursor->MoveNext());
+    banco.reset();
+    EXPECT_EQ(cursor->MoveNext().numero, kObjetoNaoMaisDefinido);
+    EXPECT_FALSE(gravar());
+}
+
+TEST_F(Motor, ASetOfManyRowsKeepsOnlyItsKeysAndSeeksThroughTheIndex) {
+    const int n = static_cast<int>(Cursor::kLinhasPorPagina) * 3;
+    encherMuitos(*banco, n);
+    auto tabela = banco->abrirTabela(QStringLiteral("MUITOS"), erro);
+    ASSERT_TRUE(tabela) << erro.descricao.toStdString();
+    EXPECT_EQ(tabela->RecordCount(), n);
+    ASSERT_FALSE(tabela->definirIndice(QStringLiteral("ID_T")));
+
+    const struct {
+        QVariant chave;
+        int n;  // -1: no match
+    } casos[] = {
+        {QStringLiteral("VALOR 01234"), 1234},
+        {QStringLiteral("valor 00007"), 7},  // case ignored, as the old engine compared texts
+        {QStringLiteral("Valor 01535"), 1535},
+        {QStringLiteral("VALOR 9"), -1},
+        {QVariant(), -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave.toString().toStdString());
+        ASSERT_FALSE(tabela->Seek({c.chave}));
+        EXPECT_EQ(tabela->NoMatch(), c.n < 0);
+        if (c.n < 0) continue;
+        EXPECT_EQ(tabela->AbsolutePosition(), c.n);
+        EXPECT_EQ(tabela->campo(QStringLiteral("N")).toInt(), c.n);
+    }
+
+    // Backward over pages: every row's values are its own.
+    ASSERT_FALSE(tabela->MoveLast());
+    for (int i = n - 1; i >= 0; --i, (void)tabela->MovePrevious())
+        ASSERT_EQ(tabela->campo(QStringLiteral("N")).toInt(), i);
+    EXPECT_TRUE(tabela->Bof());
+
+    // Another user's work: a row added later is found by a seek; a row deleted before its page
+    // was read answers as deleted, and the values of a changed one are read as they are now.
+    auto outro = abrirArquivo(arquivo, QStringLiteral("segredo"), erro);
+    ASSERT_TRUE(outro);
+    ASSERT_FALSE(outro->executar(QStringLiteral("INSERT INTO MUITOS VALUES (-1, 'NOVO')"), {}));
+    ASSERT_FALSE(tabela->Seek({QStringLiteral("novo")}));
+    EXPECT_FALSE(tabela->NoMatch());
+    EXPECT_EQ(tabela->campo(QStringLiteral("N")).toInt(), -1);
+    ASSERT_FALSE(outro->executar(QStringLiteral("DELETE FROM MUITOS WHERE N = 1100"), {}));
+    ASSERT_FALSE(outro->executar(QStringLiteral("UPDATE MUITOS SET N = -2 WHERE N = 1101"), {}));
+    ASSERT_FALSE(tabela->Seek({QStringLiteral("VALOR 01099")}));
+    ASSERT_FALSE(tabela->MoveNext());
+    Erro e;
+    (void)tabela->campo(QStringLiteral("N"), &e);
+    EXPECT_EQ(e.numero, kRegistroExcluido);
+    ASSERT_FALSE(tabela->MoveNext());
+    EXPECT_EQ(tabela->campo(QStringLiteral("N")).toInt(), -2);
+}

@@ -221,11 +221,13 @@ int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consult
         for (int i = 0; i < r->numeroCampos(); ++i)
             linha += (i ? "\t" : "") + r->nomeCampo(i).toStdString();
         std::printf("%s\n", linha.c_str());
-        for (; !r->Eof(); (void)r->MoveNext()) {
+        // Rows are read as they are printed: a read that fails midway ends the command with it.
+        while (!r->Eof()) {
             linha.clear();
             for (int i = 0; i < r->numeroCampos(); ++i)
                 linha += (i ? "\t" : "") + celula(r->campo(i));
             std::printf("%s\n", linha.c_str());
+            if (Erro e = r->MoveNext()) return falhar(e);
         }
     } else {
         if (Erro erro = camada.COMANDO_Executar(sql)) return falhar(erro);
