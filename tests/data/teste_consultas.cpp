@@ -334,6 +334,19 @@ TEST_F(Consultas, DataToolQueriesAndCommands) {
         {t("consultar"), arquivo, t("SELECT Codigo, Nome FROM Tabela_Fun ORDER BY Codigo")});
     EXPECT_EQ(r.codigo, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, t("Codigo\tNome\n1\ta\\tb\n2\t\n"));
+    // A result of several pages is printed whole, read as it is printed.
+    r = executarPrograma(ferramenta, dir.path(),
+                         {t("executar"), arquivo,
+                          t("WITH RECURSIVE s(n) AS (SELECT 3 UNION ALL SELECT n + 1 FROM s WHERE "
+                            "n < 1302) INSERT INTO Tabela_Fun (Codigo, Nome) SELECT n, 'f' || n "
+                            "FROM s")});
+    EXPECT_EQ(r.out, t("afetados\t1300\n")) << r.err.toStdString();
+    r = executarPrograma(ferramenta, dir.path(),
+                         {t("consultar"), arquivo, t("SELECT Codigo FROM Tabela_Fun ORDER BY Codigo")});
+    const QStringList linhas = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 1303) << r.err.toStdString();
+    EXPECT_EQ(linhas[600], t("600"));
+    EXPECT_EQ(linhas.last(), t("1302"));
     r = executarPrograma(ferramenta, dir.path(),
                          {t("executar"), arquivo, t("DELETE FROM Tabela_Que_Nao_Ha")});
     EXPECT_EQ(r.codigo, 1);
