@@ -10,6 +10,10 @@
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,10 +21,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace vvz;
@@ -192,10 +192,10 @@ int main(int argc, char** argv) {
                      referencia.codigo);
         return 1;
     }
-    std::printf("read of %d rows: consultar %.2f s, %.1f MB peak; sqlite3 %.2f s, %.1f MB peak; "
-                "time ratio %.2f\n",
-                linhas, nosso.segundos, static_cast<double>(nosso.picoKb) / 1024.0,
-                referencia.segundos, static_cast<double>(referencia.picoKb) / 1024.0,
-                nosso.segundos / referencia.segundos);
+    std::printf(
+        "read of %d rows: consultar %.2f s, %.1f MB peak; sqlite3 %.2f s, %.1f MB peak; "
+        "time ratio %.2f\n",
+        linhas, nosso.segundos, static_cast<double>(nosso.picoKb) / 1024.0, referencia.segundos,
+        static_cast<double>(referencia.picoKb) / 1024.0, nosso.segundos / referencia.segundos);
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "Banco.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -130,6 +130,8 @@ Erro Cursor::avancarPagina(bool& avancou) {
 
 Erro Cursor::MoveFirst() {
     if (inicio_ > 0) {
+        // Run again, the result may have changed since: its count is taken anew.
+        total_.reset();
         if (Erro e = reiniciar()) return e;
         if (Erro e = iniciar()) return e;
     }
@@ -181,18 +183,16 @@ QVariant Cursor::valor(int coluna, Erro* erro) const {
     return linha[coluna];
 }
 
-CursorDeResultado::CursorDeResultado(Resultado resultado)
-    : linhas_(std::move(resultado.linhas)) {
+CursorDeResultado::CursorDeResultado(Resultado resultado) : linhas_(std::move(resultado.linhas)) {
     colunas_ = std::move(resultado.colunas);
     (void)iniciar();
 }
 
-Erro CursorDeResultado::lerMais(std::vector<QVariantList>& linhas, std::size_t maximo,
-                                bool& fim) {
+Erro CursorDeResultado::lerMais(std::vector<QVariantList>& linhas, std::size_t maximo, bool& fim) {
     // Already in memory: handing it over whole costs nothing more.
     (void)maximo;
-    if (lidas_ == 0) linhas = std::move(linhas_);
-    lidas_ = 1;
+    if (!entregues_) linhas = std::move(linhas_);
+    entregues_ = true;
     fim = true;
     return {};
 }
@@ -276,11 +276,10 @@ const QVariantList* Registros::linhaAtual(Erro& erro) const {
     const auto pos = static_cast<std::size_t>(atual_);
     if (pos < inicioPagina_ || pos >= inicioPagina_ + pagina_.size()) {
         // Backward moves read the page that ends at the row, forward ones the page it starts.
-        const std::size_t inicio =
-            pos < inicioPagina_ && pos + 1 >= Cursor::kLinhasPorPagina
-                ? pos + 1 - Cursor::kLinhasPorPagina
-            : pos < inicioPagina_                              ? 0
-                                                               : pos;
+        const std::size_t inicio = pos < inicioPagina_ && pos + 1 >= Cursor::kLinhasPorPagina
+                                       ? pos + 1 - Cursor::kLinhasPorPagina
+                                   : pos < inicioPagina_ ? 0
+                                                         : pos;
         if ((erro = lerPagina(inicio))) {
             pagina_.clear();
             return nullptr;
@@ -435,8 +434,7 @@ Erro Registros::Update() {
         if (novo == 0 && chave >= 0) novo = rascunho_.value(chave).toLongLong();
         modo_ = Modo::nenhum;
         // A new row joins the end of the set; the current row stays the one before AddNew.
-        acrescentar(novo);
-        return {};
+        return acrescentar(novo);
     }
     modo_ = Modo::nenhum;
     if (colunas.isEmpty()) return {};
@@ -509,9 +507,16 @@ Erro Registros::relerAtual() {
     return {};
 }
 
-void Registros::acrescentar(qint64 id) {
-    ids_.push_back(id);
-    if (inicioPagina_ + pagina_.size() == ids_.size() - 1) pagina_.clear();
+Erro Registros::acrescentar(qint64 id) {
+    // Only a row the table holds: a server that names no identity and a draft without its key
+    // leave nothing to find.
+    Resultado res;
+    if (Erro e = banco_.consultar(QStringLiteral("SELECT %1 FROM %2 WHERE %1=?")
+                                      .arg(banco_.colunaIdentidadeDe(tabela_), citar(tabela_)),
+                                  {id}, res))
+        return e;
+    if (!res.linhas.empty()) ids_.push_back(id);
+    return {};
 }
 
 QString Registros::ordemDoIndice(const QStringList& colunas) const {
@@ -549,7 +554,8 @@ Erro Registros::idsDaChave(const QVariantList& chave, bool ignorarCaixa, std::ve
         bool numero = false;
         const double d = v.toDouble(&numero);
         if (numero) {
-            // Bound as a number, so that it meets a number or a number's text as the column holds it.
+            // Bound as a number, so that it meets a number or a number's text as the column holds
+            // it.
             const qint64 inteiro = static_cast<qint64>(d);
             parametros << (static_cast<double>(inteiro) == d ? QVariant(inteiro) : QVariant(d));
             condicoes << coluna + QStringLiteral(" = ?");
@@ -565,13 +571,13 @@ Erro Registros::idsDaChave(const QVariantList& chave, bool ignorarCaixa, std::ve
     }
     const QString identidade = banco_.colunaIdentidadeDe(tabela_);
     Erro erro;
-    auto cursor = banco_.abrirCursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
-                                         .arg(identidade, colunas.join(u','), citar(tabela_),
-                                              condicoes.isEmpty()
-                                                  ? QStringLiteral("1=1")
-                                                  : condicoes.join(QStringLiteral(" AND ")),
-                                              ordemDoIndice(chaveIndice_)),
-                                     parametros, erro);
+    auto cursor =
+        banco_.abrirCursor(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
+                               .arg(identidade, colunas.join(u','), citar(tabela_),
+                                    condicoes.isEmpty() ? QStringLiteral("1=1")
+                                                        : condicoes.join(QStringLiteral(" AND ")),
+                                    ordemDoIndice(chaveIndice_)),
+                           parametros, erro);
     if (erro) return erro;
     while (!cursor->Eof()) {
         // The engine's comparison narrows; the old engine's decides.

@@ -194,8 +194,8 @@ public:
                            Resultado& resultado) = 0;
     /// Runs a statement that returns rows, read as the caller moves (see Cursor); the first
     /// page is read here, so a statement that fails at once fails here.
-    virtual std::unique_ptr<Cursor> abrirCursor(const QString& sql,
-                                                const QVariantList& parametros, Erro& erro);
+    virtual std::unique_ptr<Cursor> abrirCursor(const QString& sql, const QVariantList& parametros,
+                                                Erro& erro);
     /// Runs a statement that returns none; the new row's identity for an insert and the number
     /// of rows it changed.
     virtual Erro executar(const QString& sql, const QVariantList& parametros,
@@ -369,7 +369,7 @@ protected:
 
 private:
     std::vector<QVariantList> linhas_;
-    std::size_t lidas_ = 0;
+    bool entregues_ = false;
 };
 
 /// An updatable set of rows of one table with a current row: end of file, fields by name and
@@ -443,8 +443,8 @@ private:
     const QVariantList* linhaAtual(Erro& erro) const;
     /// Reads the rows of the positions from inicio on into the page.
     Erro lerPagina(std::size_t inicio) const;
-    /// The row with that identity joins the end of the set.
-    void acrescentar(qint64 id);
+    /// The row with that identity joins the end of the set, when the table has it.
+    Erro acrescentar(qint64 id);
     /// The current row leaves the set (and the page); the next move goes on from its place.
     void retirarAtual();
     /// Reads the current row again as the table now holds it (defaults, triggers).

@@ -24,8 +24,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -293,9 +293,7 @@ public:
         resultado = {};
         resultado.colunas = nomesDasColunas(c.get());
         bool fim = false;
-        while (!fim)
-            if (Erro e = lerLinhas(c.get(), resultado.linhas, SIZE_MAX, fim)) return e;
-        return {};
+        return lerLinhas(c.get(), resultado.linhas, SIZE_MAX, fim);
     }
 
     /// Steps the statement for up to maximo rows, appending them; fim when it is done.
@@ -326,9 +324,9 @@ public:
                             sqlite3_column_bytes(c, i)));
                         break;
                     case SQLITE_BLOB:
-                        linha << QVariant(QByteArray(
-                            static_cast<const char*>(sqlite3_column_blob(c, i)),
-                            sqlite3_column_bytes(c, i)));
+                        linha << QVariant(
+                            QByteArray(static_cast<const char*>(sqlite3_column_blob(c, i)),
+                                       sqlite3_column_bytes(c, i)));
                         break;
                     default:
                         linha << QVariant();
@@ -1321,8 +1319,8 @@ BancoSqlite::~BancoSqlite() {
     for (CursorSqlite* c : std::set<CursorSqlite*>(cursores_)) c->soltar();
 }
 
-std::unique_ptr<Cursor> BancoSqlite::abrirCursor(const QString& sql,
-                                                 const QVariantList& parametros, Erro& erro) {
+std::unique_ptr<Cursor> BancoSqlite::abrirCursor(const QString& sql, const QVariantList& parametros,
+                                                 Erro& erro) {
     iniciarOperacao();
     BancoOdbc* servidor = nullptr;
     QString texto;

@@ -341,8 +341,9 @@ TEST_F(Consultas, DataToolQueriesAndCommands) {
                             "n < 1302) INSERT INTO Tabela_Fun (Codigo, Nome) SELECT n, 'f' || n "
                             "FROM s")});
     EXPECT_EQ(r.out, t("afetados\t1300\n")) << r.err.toStdString();
-    r = executarPrograma(ferramenta, dir.path(),
-                         {t("consultar"), arquivo, t("SELECT Codigo FROM Tabela_Fun ORDER BY Codigo")});
+    r = executarPrograma(
+        ferramenta, dir.path(),
+        {t("consultar"), arquivo, t("SELECT Codigo FROM Tabela_Fun ORDER BY Codigo")});
     const QStringList linhas = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 1303) << r.err.toStdString();
     EXPECT_EQ(linhas[600], t("600"));

@@ -436,12 +436,14 @@ TEST_F(Motor, AResultReadsAPageAtATimeAndHoldsTheFileOnlyWhileRowsRemain) {
     };
 
     // A result within one page was read whole at opening: nothing stays open on the file.
-    auto pequeno = banco->abrirCursor(QStringLiteral("SELECT N FROM MUITOS WHERE N < 10"), {}, erro);
+    auto pequeno =
+        banco->abrirCursor(QStringLiteral("SELECT N FROM MUITOS WHERE N < 10"), {}, erro);
     ASSERT_TRUE(pequeno) << erro.descricao.toStdString();
     EXPECT_FALSE(gravar());
     EXPECT_EQ(pequeno->RecordCount(), 10);
 
-    auto cursor = banco->abrirCursor(QStringLiteral("SELECT N, T FROM MUITOS ORDER BY N"), {}, erro);
+    auto cursor =
+        banco->abrirCursor(QStringLiteral("SELECT N, T FROM MUITOS ORDER BY N"), {}, erro);
     ASSERT_TRUE(cursor) << erro.descricao.toStdString();
     EXPECT_EQ(cursor->colunas(), (QStringList{QStringLiteral("N"), QStringLiteral("T")}));
     EXPECT_EQ(cursor->RecordCount(), n);  // counted before the rows were all read
@@ -485,13 +487,14 @@ TEST_F(Motor, ASetOfManyRowsKeepsOnlyItsKeysAndSeeksThroughTheIndex) {
     const struct {
         QVariant chave;
         int n;  // -1: no match
-    } casos[] = {
-        {QStringLiteral("VALOR 01234"), 1234},
-        {QStringLiteral("valor 00007"), 7},  // case ignored, as the old engine compared texts
-        {QStringLiteral("Valor 01535"), 1535},
-        {QStringLiteral("VALOR 9"), -1},
-        {QVariant(), -1},
-    };
+    } casos[] =
+        {
+            {QStringLiteral("VALOR 01234"), 1234},
+            {QStringLiteral("valor 00007"), 7},  // case ignored, as the old engine compared texts
+            {QStringLiteral("Valor 01535"), 1535},
+            {QStringLiteral("VALOR 9"), -1},
+            {QVariant(), -1},
+        };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.chave.toString().toStdString());
         ASSERT_FALSE(tabela->Seek({c.chave}));
