@@ -182,13 +182,17 @@ int vincular(const std::vector<std::string>& argumentos) {
 }
 
 /// A value on one line of its own column: backslash, tab and line breaks written as escapes.
-std::string celula(const QVariant& v) {
-    QString t = v.isNull() ? QString() : v.toString();
-    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    t.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    t.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return t.toStdString();
+void acrescentarCelula(QByteArray& linha, const QVariant& v) {
+    if (v.isNull()) return;
+    QString t = v.toString();
+    if (t.contains(QLatin1Char('\\')) || t.contains(QLatin1Char('\t')) ||
+        t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
+        t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        t.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+        t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        t.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    }
+    linha += t.toUtf8();
 }
 
 /// consultar and executar: the layer defined on BANCO (the shared instance, as a suite program
@@ -217,16 +221,23 @@ int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consult
         Erro erro;
         auto r = camada.CONSULTA_Carregar(sql, erro);
         if (erro || !r) return falhar(erro);
-        std::string linha;
-        for (int i = 0; i < r->numeroCampos(); ++i)
-            linha += (i ? "\t" : "") + r->nomeCampo(i).toStdString();
-        std::printf("%s\n", linha.c_str());
+        const int campos = r->numeroCampos();
+        QByteArray linha;
+        for (int i = 0; i < campos; ++i) {
+            if (i) linha += '\t';
+            linha += r->nomeCampo(i).toUtf8();
+        }
+        linha += '\n';
+        std::fwrite(linha.constData(), 1, static_cast<std::size_t>(linha.size()), stdout);
         // Rows are read as they are printed: a read that fails midway ends the command with it.
         while (!r->Eof()) {
             linha.clear();
-            for (int i = 0; i < r->numeroCampos(); ++i)
-                linha += (i ? "\t" : "") + celula(r->campo(i));
-            std::printf("%s\n", linha.c_str());
+            for (int i = 0; i < campos; ++i) {
+                if (i) linha += '\t';
+                acrescentarCelula(linha, r->campo(i));
+            }
+            linha += '\n';
+            std::fwrite(linha.constData(), 1, static_cast<std::size_t>(linha.size()), stdout);
             if (Erro e = r->MoveNext()) return falhar(e);
         }
     } else {
