@@ -454,6 +454,9 @@ private:
                      bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal,
                      int& passo);
     Desfecho falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
+    /// Whether a file may be written over whole: nobody else has it open. When somebody has,
+    /// the operator is told so and the failure is the file's being in use (3356, the text told).
+    Erro fConferirArquivoLivre(const QString& vArquivo);
     Desfecho pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
     Erro copiarParaLocal(const QString& origem, const QString& destino, int& passo);
     void fecharBanco();

@@ -622,6 +622,48 @@ TEST_F(VinculosServidor, TheLinkRefreshAfterAServerTableIsDropped) {
     EXPECT_TRUE(direta.BancoDados);
 }
 
+// The refresh writes the links over the shared front-end only while nobody else has it open, as
+// the definition does when it makes a stale copy again; the layer goes on with its own copy.
+TEST_F(VinculosServidor, TheLinksReachTheSharedFileOnlyWhileNobodyHoldsIt) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    definir(camada);
+    ASSERT_EQ(camada.BancoDados_Local, copia);
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (x integer)").arg(nome("c")), {}));
+    const QByteArray antes = ler(compartilhado);
+    {
+        const Processo outro = Processo::travar(compartilhado);
+        EXPECT_FALSE(camada.Est_Tabela_AtualizarVinculos());
+        EXPECT_EQ(camada.ErroNumero, erros::kBancoAbertoExclusivo);
+        QStringList avisos;
+        for (const auto& m : interacao.mensagens)
+            if (m.icone == Icone::erro) avisos << m.texto;
+        EXPECT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(avisos,
+                  QStringList{QStringLiteral("Não foi possível atualizar a versão da base ") +
+                              compartilhado + kCrLf +
+                              QStringLiteral("Certifique-se que ninguém esteja utilizando "
+                                             "este arquivo!")});
+    }
+    EXPECT_TRUE(ler(compartilhado) == antes);  // never written over while held
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_TRUE(camada.Existe_Tabela(nome("c")));
+
+    // Let go, the next refresh that links a table copies the links over it.
+    interacao.mensagens.clear();
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (x integer)").arg(nome("d")), {}));
+    ASSERT_TRUE(camada.Est_Tabela_AtualizarVinculos()) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(interacao.mensagens.empty());
+    Erro erro;
+    auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(frente) << erro.descricao.toStdString();
+    EXPECT_TRUE(frente->tabela(nome("c")));
+    EXPECT_TRUE(frente->tabela(nome("d")));
+}
+
 TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere) {
     VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
     // D exists on the server, made by someone else, and the front-end has no link to it.
