@@ -119,6 +119,52 @@ std::optional<bool> fComoBooleano(const QVariant& v) {
     return std::nullopt;
 }
 
+/// A copied value of a field type without a value kind of its own (a big or exact number, a key,
+/// bytes) as SQL text that stands for that value alone: a number as a validated number, a date
+/// as the dialect's date, bytes as a binary literal, anything else as quoted text. The stored
+/// text itself never reaches the statement, whatever SQL it may read as. None for a number
+/// without a value (infinite or not a number).
+std::optional<QString> fLiteralCopiado(const Camada_BaseDados& c, const QVariant& v,
+                                       int tipoCampo) {
+    static const QRegularExpression numero(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return c.Con_Boolean(v.toBool());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble())) return std::nullopt;
+            return v.toString();
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return c.Con_DataHora(v, v.typeId() == QMetaType::QDateTime, true, true, false);
+        case QMetaType::QByteArray: {
+            const QString hex = QString::fromLatin1(v.toByteArray().toHex());
+            if (c.TipoBancoDados == kTipoServidor) return QStringLiteral("0x") + hex;
+            return QStringLiteral("X'") + hex + QLatin1Char('\'');
+        }
+        default:
+            break;
+    }
+    const QString texto = v.toString();
+    const bool campoNumerico =
+        tipoCampo == motor::kTipoInteiroGrande || tipoCampo == motor::kTipoDecimal;
+    if (campoNumerico && numero.match(texto.trimmed()).hasMatch()) return texto.trimmed();
+    return c.Con_Texto(texto);
+}
+
 }  // namespace
 
 QString fLoteConsultaServidor(const QString& vIdioma, const QString& vSQL) {
@@ -702,6 +748,11 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QS
                 break;
             default:
                 break;
+        }
+        if (tipo == kValorLiteral && !valor.isNull()) {
+            const auto literal = fLiteralCopiado(*this, valor, campo->tipo);
+            if (!literal || EDITAR_CampoValor(nome, *literal, tipo)) return false;
+            continue;
         }
         if (EDITAR_CampoValor(nome, valor, tipo)) return false;
     }

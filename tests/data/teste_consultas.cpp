@@ -365,3 +365,52 @@ TEST_F(Consultas, ACopiedRowIsInsertedWithItsOwnValues) {
     ASSERT_TRUE(outra);
     EXPECT_FALSE(camada.EDITAR_CopiarRegistros(*outra, {}, {}, {}));
 }
+
+// A copied field of a type without a kind of its own (a key, a big number, a decimal, bytes)
+// reaches the copy as the value it holds: stored text that reads as SQL is copied as that text
+// and never runs, and the ordinary values come out as they went in.
+TEST_F(Consultas, ACopiedValueIsOnlyEverAValue) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("CREATE TABLE Tabela_Outros (Codigo INTEGER PRIMARY KEY, Chave GUID, Grande BIGINT, "
+          "Valor DECIMAL(12,4), Dados BLOB)"),
+        {}));
+    QString sql = t("INSERT INTO Tabela_Fun (Codigo, Nome) VALUES (1, 'Ana'), (2, 'Bia')");
+    ASSERT_FALSE(camada.COMANDO_Executar(sql));
+    const QVariantList linhas[] = {
+        {1, t("(SELECT COUNT(*) FROM Tabela_Fun)"), 7, 1.5, QByteArray("a")},
+        {2, t("{8D0C3B5A-1F2E-4A6B-9C8D-7E6F5A4B3C2D}"), t("1); DROP TABLE Tabela_Fun; --"), 2.25,
+         QByteArray("b")},
+        {3, t("x' || 'y"), Q_INT64_C(9007199254740993), 1234.5678, QByteArray("\x00\x01'\xff", 4)},
+        {4, QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    for (const QVariantList& linha : linhas)
+        ASSERT_FALSE(camada.BancoDados->executar(
+            t("INSERT INTO Tabela_Outros VALUES (?, ?, ?, ?, ?)"), linha));
+    for (const QVariantList& linha : linhas) {
+        const int codigo = linha[0].toInt();
+        SCOPED_TRACE(codigo);
+        Erro erro;
+        auto r = camada.CONSULTA_Carregar(
+            t("SELECT * FROM Tabela_Outros WHERE Codigo = %1").arg(codigo), erro);
+        ASSERT_TRUE(r && !r->Eof());
+        ASSERT_TRUE(camada.EDITAR_CopiarRegistros(*r, t(",CODIGO,"), {}, {}));
+        ASSERT_FALSE(camada.EDITAR_CampoValor(t("Codigo"), codigo + 10, kValorInteiro));
+        const Erro falha = camada.EDITAR_Executar_INSERT(t("Tabela_Outros"), true, true);
+        ASSERT_FALSE(falha) << falha.descricao.toStdString();
+        motor::Resultado copia;
+        ASSERT_FALSE(camada.BancoDados->consultar(
+            t("SELECT Chave, Grande, Valor, Dados FROM Tabela_Outros WHERE Codigo = ?"),
+            {codigo + 10}, copia));
+        ASSERT_EQ(copia.linhas.size(), 1u);
+        for (int i = 1; i < linha.size(); ++i) {
+            const QVariant& copiado = copia.linhas[0][i - 1];
+            if (linha[i].isNull())
+                EXPECT_TRUE(copiado.isNull()) << i;
+            else
+                EXPECT_EQ(copiado, linha[i]) << i << " " << copiado.toString().toStdString();
+        }
+    }
+    // Nothing else ran.
+    EXPECT_EQ(coluna(t("SELECT Nome FROM Tabela_Fun ORDER BY Codigo")),
+              (QStringList{t("Ana"), t("Bia")}));
+}
