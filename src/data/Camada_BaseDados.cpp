@@ -464,7 +464,7 @@ void Camada_BaseDados::Erro_Carregar(const Erro& vErro,
 Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
                                          const QString& vDetalhe, bool vAtualizacao,
                                          bool vLinkDuplicado, bool vMsgMovimentacao,
-                                         const QString& sSql) {
+                                         const QString& sSql, bool vRepetivel) {
     (void)sSql;  // the failing SQL is never shown
     const bool perdida = erros::fConexaoPerdida(ErroNumero);
     QString m = QStringLiteral("Ocorreu o erro ") + QString::number(ErroNumero) +
@@ -512,7 +512,7 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
              ErroNumero == erros::kChaveDuplicadaUnica) &&
             vLinkDuplicado)
             return {kRespostaRepetir, false};
-        if (ErroNumero == erros::kVitimaDeadlock) return {kRespostaRepetir, false};
+        if (ErroNumero == erros::kVitimaDeadlock && vRepetivel) return {kRespostaRepetir, false};
         if (perdida) {
             amb_.interacao.mensagemTitulada(
                 QStringLiteral("A T E N Ç Ã O"),
@@ -525,16 +525,18 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
 }
 
 bool Camada_BaseDados::fExecutarRepetindo(const std::function<Erro()>& vOperacao,
-                                          Tratamento& vTratamento, bool vMostrarErro,
-                                          const QString& vRotinaErro, const QString& vDetalhe,
-                                          bool vAtualizacao) {
+                                          const QString& vSQL, Tratamento& vTratamento,
+                                          bool vMostrarErro, const QString& vRotinaErro,
+                                          const QString& vDetalhe, bool vAtualizacao) {
     vTratamento = {};
+    const bool repetivel = fRepetivelAposImpasse(vSQL);
     for (int tentativa = 1;; ++tentativa) {
         Erro_Limpar();
         const Erro erro = vOperacao();
         if (!erro) return true;
         Erro_Carregar(erro);
-        vTratamento = Erro_Tratar(vMostrarErro, vRotinaErro, vDetalhe, vAtualizacao);
+        vTratamento = Erro_Tratar(vMostrarErro, vRotinaErro, vDetalhe, vAtualizacao, false, true,
+                                  {}, repetivel);
         if (vTratamento.resposta != kRespostaRepetir || vTratamento.encerrarPrograma) return false;
         if (tentativa >= kTentativasRepeticao) {
             // Out of repeats: the failure is reported, never swallowed.

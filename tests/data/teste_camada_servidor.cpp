@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <tuple>
 
 using namespace vvz;
@@ -214,6 +217,166 @@ TEST_F(CamadaServidor, ServerFailuresReachTheirClassesAndMessages) {
     EXPECT_FALSE(tempo.encerrarPrograma);
     EXPECT_TRUE(interacao.mensagens.back().texto.startsWith(
         QStringLiteral("Ocorreu o erro 3234 na base de dados (SQL Server). ")));
+}
+
+namespace {
+
+/// Runs the layer's work as the victim of a real deadlock on a table of two rows (1 and 2):
+/// another connection takes row 2 and, once the layer's statement holds row 1 and waits for
+/// row 2, asks for row 1. The server's deadlock check comes first for the one that has waited
+/// longer, the layer, and rolls its statement back; the other connection then gets row 1 and
+/// commits. When the machine is so slow that the other connection asks after that check, the
+/// server picks the other connection instead and the whole is run again (the rows are written
+/// again first, in key order, so that a scan of the table takes row 1 before row 2). False when
+/// the layer was never the victim.
+bool comImpasse(const QString& conexao, const QString& tabela, const std::function<void()>& vObra) {
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        Erro erro;
+        auto outra = motor::abrirOdbc(conexao, erro);
+        auto observador = motor::abrirOdbc(conexao, erro);
+        if (!outra || !observador) {
+            ADD_FAILURE() << erro.descricao.toStdString();
+            return false;
+        }
+        outra->definirTempoLimite(30);
+        motor::Resultado r;
+        for (const QString& sql :
+             {QStringLiteral("DELETE FROM ") + tabela,
+              QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" VALUES (1, 0), (2, 0)"),
+              QStringLiteral("SELECT pg_backend_pid()")})
+            if (observador->consultar(sql, {}, r)) ADD_FAILURE() << sql.toStdString();
+        if (outra->consultar(QStringLiteral("SELECT pg_backend_pid()"), {}, r) ||
+            r.linhas.empty() || outra->executar(QStringLiteral("BEGIN"), {}) ||
+            outra->executar(QStringLiteral("UPDATE %1 SET v = v WHERE id = 2").arg(tabela), {})) {
+            ADD_FAILURE() << "the other connection could not take row 2";
+            return false;
+        }
+        const qint64 pid = r.linhas.front().value(0).toLongLong();
+        Erro daOutra;
+        std::thread linha([&] {
+            using namespace std::chrono_literals;
+            for (int i = 0; i < 4000; ++i) {
+                motor::Resultado espera;
+                if (!observador->consultar(
+                        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                       "wait_event_type = 'Lock' AND pid <> ? AND query LIKE ?"),
+                        {pid, QLatin1Char('%') + tabela + QLatin1Char('%')}, espera) &&
+                    !espera.linhas.empty() && espera.linhas.front().value(0).toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(5ms);
+            }
+            daOutra =
+                outra->executar(QStringLiteral("UPDATE %1 SET v = v WHERE id = 1").arg(tabela), {});
+            (void)outra->executar(daOutra ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"),
+                                  {});
+        });
+        vObra();
+        linha.join();
+        if (!daOutra) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A deadlock victim is sent again only when the server undid all it did: one statement outside
+// the caller's own transaction. Inside it the server rolled back the caller's whole transaction,
+// and in a batch an earlier statement may have committed on its own: sending either again would
+// apply part of the work twice, so the deadlock is reported instead.
+TEST_F(CamadaServidor, ADeadlockVictimIsSentAgainOnlyWhenTheServerUndidAllOfIt) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    const QString impasse = QStringLiteral("impasse") + sufixo;
+    const QString diario = QStringLiteral("diario") + sufixo;
+    for (const QString& sql :
+         {QStringLiteral("DROP TABLE IF EXISTS ") + impasse,
+          QStringLiteral("DROP TABLE IF EXISTS ") + diario,
+          QStringLiteral("CREATE TABLE ") + impasse +
+              QStringLiteral(" (id integer PRIMARY KEY, v integer)"),
+          QStringLiteral("CREATE TABLE ") + diario + QStringLiteral(" (n integer)")})
+        ASSERT_FALSE(servidor->executar(sql, {})) << sql.toStdString();
+    struct Remover {
+        motor::BancoOdbc& s;
+        QStringList t;
+        ~Remover() {
+            for (const QString& n : t) (void)s.executar(QStringLiteral("DROP TABLE ") + n, {});
+        }
+    } remover{*servidor, {impasse, diario}};
+    {
+        Erro erro;
+        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+        ASSERT_TRUE(frente);
+        ASSERT_FALSE(frente->vincularTabela({QStringLiteral("TABELA_IMPASSE"),
+                                             QStringLiteral("ODBC;") + conexao, impasse,
+                                             motor::atributos::kSalvarSenha}));
+    }
+    Camada_BaseDados camada(amb);
+    QString local = compartilhado;
+    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    const auto valores = [&] {
+        motor::Resultado r;
+        EXPECT_FALSE(servidor->consultar(
+            QStringLiteral("SELECT v FROM %1 ORDER BY id").arg(impasse), {}, r));
+        QList<int> v;
+        for (const QVariantList& l : r.linhas) v << l.value(0).toInt();
+        return v;
+    };
+    const QString atualizar = QStringLiteral("UPDATE TABELA_IMPASSE SET v = v + 1");
+    Erro erro;
+
+    // One statement: the server undid it whole, and it is sent again and applied once.
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        QString sql = atualizar;
+        erro = camada.COMANDO_Executar(sql, false, true);
+    }));
+    EXPECT_FALSE(erro) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(valores(), (QList<int>{1, 1}));
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    // The same statement in the caller's transaction: reported, not sent again.
+    camada.EmTransacao = true;
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        interacao.mensagens.clear();
+        QString sql = atualizar;
+        erro = camada.COMANDO_Executar(sql, false, true);
+    }));
+    camada.EmTransacao = false;
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(camada.ErroNumero, erros::kVitimaDeadlock);
+    EXPECT_EQ(valores(), (QList<int>{0, 0}));
+    const QString inicio = QStringLiteral("Ocorreu o erro 1205 na base de dados (SQL Server). ");
+    QStringList textos;
+    for (const auto& m : interacao.mensagens) textos << m.texto.left(inicio.size());
+    EXPECT_EQ(textos, QStringList{inicio});
+
+    // A batch whose first statement commits before the second is the victim (this server
+    // commits a batch's statements together unless told to in between; the servers the layer is
+    // written for commit each on its own): sent again, the first would be applied twice.
+    const QString lote =
+        QStringLiteral("INSERT INTO %1 VALUES (1); COMMIT; UPDATE %2 SET v = v + 1")
+            .arg(diario, impasse);
+    ASSERT_FALSE(camada.BancoDados->criarConsulta(
+        {QStringLiteral("Lote"), lote,
+         camada.BancoDados->tabela(QStringLiteral("TABELA_CONFIG"))->conexao, true, 30}));
+    Tratamento tratamento;
+    bool feito = true;
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        interacao.mensagens.clear();
+        (void)servidor->executar(QStringLiteral("DELETE FROM ") + diario, {});
+        feito = camada.fExecutarRepetindo(
+            [&] {
+                std::vector<motor::Resultado> resultados;
+                return camada.BancoDados->executarConsulta(QStringLiteral("Lote"), resultados);
+            },
+            lote, tratamento, true, QStringLiteral("M.R"));
+    }));
+    EXPECT_FALSE(feito);
+    EXPECT_EQ(camada.ErroNumero, erros::kVitimaDeadlock);
+    EXPECT_EQ(tratamento.resposta, kRespostaCancelar);
+    motor::Resultado r;
+    ASSERT_FALSE(servidor->consultar(QStringLiteral("SELECT count(*) FROM ") + diario, {}, r));
+    EXPECT_EQ(r.linhas.at(0).value(0).toInt(), 1);
+    EXPECT_EQ(valores(), (QList<int>{0, 0}));
+    EXPECT_EQ(interacao.mensagens.size(), 1u);
 }
 
 // The front-end's links lead to a server that is not there: the configuration cannot be read,

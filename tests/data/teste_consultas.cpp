@@ -74,6 +74,43 @@ TEST(LotesServidor, BatchTextsAreExact) {
                   t("SET IDENTITY_INSERT TABELA_OPER OFF"));
 }
 
+// Which texts a deadlock undoes whole, so that the layer may send them again.
+TEST(LotesServidor, WhatADeadlockUndoesWhole) {
+    const struct {
+        const char* sql;
+        bool desfeito;
+    } casos[] = {
+        {"UPDATE t SET x = x + 1 WHERE id IN (SELECT id FROM u)", true},
+        {"update t set x = 1;", true},
+        {"INSERT INTO t (a, b) SELECT a, b FROM u UNION ALL SELECT a, b FROM w", true},
+        {"INSERT INTO t VALUES (1, 'a; DELETE FROM u')", true},
+        {"DELETE FROM t -- DELETE FROM u\n WHERE x = 1", true},
+        {"SELECT * FROM t WITH (NOLOCK) WHERE x IN (SELECT x FROM u)", true},
+        {"SET IDENTITY_INSERT t ON\r\nINSERT INTO t VALUES (1)\r\nSET IDENTITY_INSERT t OFF", true},
+        {"SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO t VALUES (1)\r\nUPDATE u SET "
+         "x = 1\r\nCOMMIT TRANSACTION",
+         true},
+        {"BEGIN; INSERT INTO t VALUES (1); DELETE FROM u; COMMIT;", true},
+        {"INSERT INTO t VALUES (1); UPDATE u SET x = 1", false},
+        {"INSERT INTO t VALUES (1)\r\nUPDATE u SET x = 1", false},
+        {"INSERT INTO t VALUES (1) SELECT * FROM u", false},
+        {"UPDATE t SET x = 1 SET NOCOUNT OFF", true},
+        {"UPDATE t SET x = 1 SET @y = 2", false},
+        {"UPDATE t SET x = 1 WHERE y = 2 DELETE FROM u", false},
+        {"SELECT 1 SELECT 2", false},
+        {"EXEC sp_mover 1", false},
+        {"INSERT INTO t EXEC sp_ler", false},
+        {"BEGIN TRANSACTION INSERT INTO t VALUES (1) COMMIT INSERT INTO u VALUES (2)", false},
+        {"BEGIN TRANSACTION INSERT INTO t VALUES (1) ROLLBACK BEGIN TRAN DELETE FROM u COMMIT",
+         false},
+        {"BEGIN TRY INSERT INTO t VALUES (1) END TRY BEGIN CATCH END CATCH", false},
+        {"SET @x = (SELECT 1) UPDATE t SET x = @x", false},
+        {"WITH c AS (SELECT 1 AS a) DELETE FROM t WHERE a IN (SELECT a FROM c)", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(fDesfeitoPorInteiro(QString::fromUtf8(c.sql)), c.desfeito) << c.sql;
+}
+
 TEST(CodigosMovimento, TemporaryAndFinalCodes) {
     EXPECT_EQ(fCodigoTemporario(45, QTime(10, 35, 12), t("99")), t("-45351299"));
     EXPECT_EQ(fCodigoTemporario(987, QTime(0, 0, 0), t("7")), t("-98700007"));
