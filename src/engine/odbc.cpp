@@ -524,7 +524,7 @@ private:
 
     /// A name as a search pattern that matches that name alone: "_" and "%" (and the escape
     /// character itself) behind the driver's escape character. Null stays null (no filter).
-    QString literalDePadrao(const QString& nome) {
+    QString literalDePadrao(const QString& nome) const {
         if (nome.isNull() || escapePadrao_.isEmpty()) return nome;
         QString r;
         r.reserve(nome.size() * 2);

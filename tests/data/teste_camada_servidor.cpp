@@ -221,14 +221,15 @@ TEST_F(CamadaServidor, ServerFailuresReachTheirClassesAndMessages) {
 
 namespace {
 
-/// Runs the layer's work as the victim of a real deadlock on a table of two rows (1 and 2):
-/// another connection takes row 2 and, once the layer's statement holds row 1 and waits for
-/// row 2, asks for row 1. The server's deadlock check comes first for the one that has waited
-/// longer, the layer, and rolls its statement back; the other connection then gets row 1 and
-/// commits. When the machine is so slow that the other connection asks after that check, the
-/// server picks the other connection instead and the whole is run again (the rows are written
-/// again first, in key order, so that a scan of the table takes row 1 before row 2). False when
-/// the layer was never the victim.
+/// Runs the layer's work as the victim of a real deadlock on a table of two rows (1 and 2) whose
+/// update trigger pauses a second on row 1 after taking it: another connection takes row 2, waits
+/// until the layer's statement pauses on row 1, and asks for row 1. Its own deadlock check, a
+/// moment later, finds no cycle (the layer is pausing, not waiting), and the server checks no
+/// more for it; when the layer then asks for row 2 the cycle is closed, and the layer's check
+/// finds it and rolls its statement back. The other connection then gets row 1 and commits. The
+/// rows are written again first, in key order, so that a scan takes row 1 before row 2. Should
+/// the machine be so slow that the other connection asks only after the pause, the server may
+/// pick it instead, and the whole is run again. False when the layer was never the victim.
 bool comImpasse(const QString& conexao, const QString& tabela, const std::function<void()>& vObra) {
     for (int tentativa = 0; tentativa < 5; ++tentativa) {
         Erro erro;
@@ -245,7 +246,9 @@ bool comImpasse(const QString& conexao, const QString& tabela, const std::functi
               QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" VALUES (1, 0), (2, 0)"),
               QStringLiteral("SELECT pg_backend_pid()")})
             if (observador->consultar(sql, {}, r)) ADD_FAILURE() << sql.toStdString();
+        // (The trigger does not pause for it.)
         if (outra->consultar(QStringLiteral("SELECT pg_backend_pid()"), {}, r) ||
+            outra->executar(QStringLiteral("SET application_name = 'vvz_outra'"), {}) ||
             r.linhas.empty() || outra->executar(QStringLiteral("BEGIN"), {}) ||
             outra->executar(QStringLiteral("UPDATE %1 SET v = v WHERE id = 2").arg(tabela), {})) {
             ADD_FAILURE() << "the other connection could not take row 2";
@@ -259,7 +262,7 @@ bool comImpasse(const QString& conexao, const QString& tabela, const std::functi
                 motor::Resultado espera;
                 if (!observador->consultar(
                         QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                       "wait_event_type = 'Lock' AND pid <> ? AND query LIKE ?"),
+                                       "wait_event = 'PgSleep' AND pid <> ? AND query LIKE ?"),
                         {pid, QLatin1Char('%') + tabela + QLatin1Char('%')}, espera) &&
                     !espera.linhas.empty() && espera.linhas.front().value(0).toInt() > 0)
                     break;
@@ -292,15 +295,25 @@ TEST_F(CamadaServidor, ADeadlockVictimIsSentAgainOnlyWhenTheServerUndidAllOfIt) 
           QStringLiteral("DROP TABLE IF EXISTS ") + diario,
           QStringLiteral("CREATE TABLE ") + impasse +
               QStringLiteral(" (id integer PRIMARY KEY, v integer)"),
-          QStringLiteral("CREATE TABLE ") + diario + QStringLiteral(" (n integer)")})
+          QStringLiteral("CREATE TABLE ") + diario + QStringLiteral(" (n integer)"),
+          QStringLiteral("CREATE OR REPLACE FUNCTION %1_pausa() RETURNS trigger LANGUAGE plpgsql "
+                         "AS $$ BEGIN IF OLD.id = 1 AND current_setting('application_name') <> "
+                         "'vvz_outra' THEN PERFORM pg_sleep(1); END IF; RETURN NEW; END $$")
+              .arg(impasse),
+          QStringLiteral("CREATE TRIGGER pausa BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE "
+                         "FUNCTION %1_pausa()")
+              .arg(impasse)})
         ASSERT_FALSE(servidor->executar(sql, {})) << sql.toStdString();
     struct Remover {
         motor::BancoOdbc& s;
-        QStringList t;
+        QString impasse, diario;
         ~Remover() {
-            for (const QString& n : t) (void)s.executar(QStringLiteral("DROP TABLE ") + n, {});
+            for (const QString& sql :
+                 {QStringLiteral("DROP TABLE ") + impasse, QStringLiteral("DROP TABLE ") + diario,
+                  QStringLiteral("DROP FUNCTION %1_pausa()").arg(impasse)})
+                (void)s.executar(sql, {});
         }
-    } remover{*servidor, {impasse, diario}};
+    } remover{*servidor, impasse, diario};
     {
         Erro erro;
         auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
