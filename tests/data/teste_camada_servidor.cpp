@@ -96,6 +96,19 @@ protected:
 
     QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
 
+    /// Links a server table of this test into the shared front-end, then defines the layer on it.
+    void vincularEDefinir(Camada_BaseDados& camada, const QString& nome, const QString& origem) {
+        Erro erro;
+        {
+            auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+            ASSERT_TRUE(frente) << erro.descricao.toStdString();
+            ASSERT_FALSE(frente->vincularTabela(
+                {nome, QStringLiteral("ODBC;") + conexao, origem, motor::atributos::kSalvarSenha}));
+        }
+        QString local = compartilhado;
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    }
+
     /// Marks a file so that a test can tell whether it was replaced.
     void marcar(const QString& arquivo) {
         Erro erro;
@@ -314,17 +327,8 @@ TEST_F(CamadaServidor, ADeadlockVictimIsSentAgainOnlyWhenTheServerUndidAllOfIt) 
                 (void)s.executar(sql, {});
         }
     } remover{*servidor, impasse, diario};
-    {
-        Erro erro;
-        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
-        ASSERT_TRUE(frente);
-        ASSERT_FALSE(frente->vincularTabela({QStringLiteral("TABELA_IMPASSE"),
-                                             QStringLiteral("ODBC;") + conexao, impasse,
-                                             motor::atributos::kSalvarSenha}));
-    }
     Camada_BaseDados camada(amb);
-    QString local = compartilhado;
-    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    ASSERT_NO_FATAL_FAILURE(vincularEDefinir(camada, QStringLiteral("TABELA_IMPASSE"), impasse));
     const auto valores = [&] {
         motor::Resultado r;
         EXPECT_FALSE(servidor->consultar(
@@ -581,17 +585,8 @@ TEST_F(CamadaServidor, EditableReadsSeekAndCommandsGoThroughTheLinkedTables) {
         QString t;
         ~Remover() { (void)s.executar(QStringLiteral("DROP TABLE IF EXISTS ") + t, {}); }
     } remover{*servidor, produtos};
-    {
-        Erro erro;
-        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
-        ASSERT_TRUE(frente);
-        ASSERT_FALSE(frente->vincularTabela({QStringLiteral("TABELA_PRODUTOS"),
-                                             QStringLiteral("ODBC;") + conexao, produtos,
-                                             motor::atributos::kSalvarSenha}));
-    }
     Camada_BaseDados camada(amb);
-    QString local = compartilhado;
-    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    ASSERT_NO_FATAL_FAILURE(vincularEDefinir(camada, QStringLiteral("TABELA_PRODUTOS"), produtos));
     ASSERT_EQ(camada.TipoBancoDados, kTipoServidor);
 
     // Commands run as on a file reach the server through the link and count its rows.

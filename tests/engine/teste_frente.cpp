@@ -320,15 +320,30 @@ TEST_F(Frente, ALinkOrStoredQueryNamingADriverByPathNeverLoadsIt) {
     EXPECT_FALSE(marca.deixada());
 }
 
-TEST(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
-    const auto c = teste::conexaoPostgres();
-    if (!c) {
-        if (teste::emIntegracaoContinua()) FAIL() << teste::kSemPostgres;
-        GTEST_SKIP() << teste::kSemPostgres;
+namespace {
+
+/// A front-end over the real PostgreSQL: pg is a connection of its own to the server.
+class FrentePostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = teste::conexaoPostgres();
+        if (!c) {
+            if (teste::emIntegracaoContinua()) FAIL() << teste::kSemPostgres;
+            GTEST_SKIP() << teste::kSemPostgres;
+        }
+        Erro erro;
+        pg = abrirOdbc(*c, erro);
+        ASSERT_TRUE(pg) << erro.descricao.toStdString();
     }
+
+    std::optional<QString> c;
+    std::unique_ptr<BancoOdbc> pg;
+};
+
+}  // namespace
+
+TEST_F(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
     Erro erro;
-    auto pg = abrirOdbc(*c, erro);
-    ASSERT_TRUE(pg) << erro.descricao.toStdString();
     for (const char* sql : {"DROP TABLE IF EXISTS tabela_config",
                             "CREATE TABLE tabela_config (minha_un integer, versao varchar(20))",
                             "INSERT INTO tabela_config VALUES (NULL, '11.2')"})
@@ -403,15 +418,8 @@ TEST(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
 // A link reads the fields of its own server table: "_" in the name is a letter, never "any
 // character", so a table whose name differs there lends it no fields; an unquoted name in
 // capitals still finds its table, and a mixed-case one keeps its case.
-TEST(FrentePostgres, ALinkHasTheFieldsOfItsOwnTableOnly) {
-    const auto c = teste::conexaoPostgres();
-    if (!c) {
-        if (teste::emIntegracaoContinua()) FAIL() << teste::kSemPostgres;
-        GTEST_SKIP() << teste::kSemPostgres;
-    }
+TEST_F(FrentePostgres, ALinkHasTheFieldsOfItsOwnTableOnly) {
     Erro erro;
-    auto pg = abrirOdbc(*c, erro);
-    ASSERT_TRUE(pg) << erro.descricao.toStdString();
     for (const char* sql :
          {"DROP TABLE IF EXISTS tabela_fun_frente", "DROP TABLE IF EXISTS tabelaxfun_frente",
           "DROP TABLE IF EXISTS \"Fun_Mista_Frente\"", "DROP TABLE IF EXISTS \"FunXMista_Frente\"",
