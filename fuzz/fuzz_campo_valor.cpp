@@ -1,7 +1,7 @@
 // Any text as a field name and as a value of every kind, queued as a pair of the next insert or
 // update. Whatever is accepted reaches SQL text as one piece: the name is a plain or bracketed
 // name, a text value one literal, a whole number only a sign and digits; anything else is
-// refused and queues nothing.
+// refused and queues nothing. The text is also judged as a command that a deadlock rolled back.
 
 #include "InteracaoMuda.h"
 #include "Verificar.h"
@@ -56,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
             }
         }
     }
+    // The same text as a command that the server chose as deadlock victim: judged whether it may
+    // be sent again; a ";" more at its end changes nothing.
+    verificar(vvz::fDesfeitoPorInteiro(texto) ==
+              vvz::fDesfeitoPorInteiro(texto + QStringLiteral(";")));
     return 0;
 }

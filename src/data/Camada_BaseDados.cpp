@@ -60,6 +60,12 @@ Erro erroEmUso(const QString& arquivo) {
                 QStringLiteral("O arquivo '%1' já está em uso.").arg(arquivo)};
 }
 
+/// What the operator is told when a file that must be written over is in use by somebody else.
+QString fTextoArquivoEmUso(const QString& arquivo) {
+    return QStringLiteral("Não foi possível atualizar a versão da base ") + arquivo + kCrLf +
+           QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!");
+}
+
 QString textoVersaoBase(const QString& versao) {
     QString v = versao.left(2);
     if (v.size() == 2 && v.at(1) == QLatin1Char('.')) v.chop(1);
@@ -233,15 +239,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
             passo = 790;
             fecharBanco();
             passo = 810;
-            if (emUsoPorOutro(vLocal)) {
-                amb_.interacao.mensagem(QStringLiteral("Não foi possível atualizar a versão da "
-                                                       "base ") +
-                                            vLocal + kCrLf +
-                                            QStringLiteral("Certifique-se que ninguém esteja "
-                                                           "utilizando este arquivo!"),
-                                        Icone::erro);
-                return {{}, true};
-            }
+            if (fConferirArquivoLivre(vLocal)) return {{}, true};
             if (Erro e = motor::copiarArquivo(vBancoOriginal_Local, vLocal)) return {e};
             passo = 820;
             return BASE_Definir(vLocal, vSenha, trata, false, true, false, false, false);
@@ -254,6 +252,13 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
     MinhaMaquina = Outros_BuscarNumeroMaquinas();
     passo = 880;
     return {};
+}
+
+Erro Camada_BaseDados::fConferirArquivoLivre(const QString& vArquivo) {
+    if (!emUsoPorOutro(vArquivo)) return {};
+    const QString texto = fTextoArquivoEmUso(vArquivo);
+    amb_.interacao.mensagem(texto, Icone::erro);
+    return Erro{erros::kBancoAbertoExclusivo, texto};
 }
 
 Desfecho Camada_BaseDados::falhaDefinir(const Erro& erro, int passo, const QString& vLocal) {
@@ -307,11 +312,7 @@ Desfecho Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QStri
     if (motor::abrirArquivo(vLocal, senhaDoFragmento(vSenha), erro)) return {};
     const auto falha = [&](const Erro& e) -> Desfecho {
         if (e.numero == erros::kBancoAbertoExclusivo) {
-            amb_.interacao.mensagem(QStringLiteral("Não foi possível atualizar a versão da base ") +
-                                        vLocal + kCrLf +
-                                        QStringLiteral("Certifique-se que ninguém esteja "
-                                                       "utilizando este arquivo!"),
-                                    Icone::erro);
+            amb_.interacao.mensagem(fTextoArquivoEmUso(vLocal), Icone::erro);
             return {{}, true};
         }
         return {e};
@@ -463,7 +464,7 @@ void Camada_BaseDados::Erro_Carregar(const Erro& vErro,
 Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
                                          const QString& vDetalhe, bool vAtualizacao,
                                          bool vLinkDuplicado, bool vMsgMovimentacao,
-                                         const QString& sSql) {
+                                         const QString& sSql, bool vRepetivel) {
     (void)sSql;  // the failing SQL is never shown
     const bool perdida = erros::fConexaoPerdida(ErroNumero);
     QString m = QStringLiteral("Ocorreu o erro ") + QString::number(ErroNumero) +
@@ -511,7 +512,7 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
              ErroNumero == erros::kChaveDuplicadaUnica) &&
             vLinkDuplicado)
             return {kRespostaRepetir, false};
-        if (ErroNumero == erros::kVitimaDeadlock) return {kRespostaRepetir, false};
+        if (ErroNumero == erros::kVitimaDeadlock && vRepetivel) return {kRespostaRepetir, false};
         if (perdida) {
             amb_.interacao.mensagemTitulada(
                 QStringLiteral("A T E N Ç Ã O"),
@@ -524,16 +525,18 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
 }
 
 bool Camada_BaseDados::fExecutarRepetindo(const std::function<Erro()>& vOperacao,
-                                          Tratamento& vTratamento, bool vMostrarErro,
-                                          const QString& vRotinaErro, const QString& vDetalhe,
-                                          bool vAtualizacao) {
+                                          const QString& vSQL, Tratamento& vTratamento,
+                                          bool vMostrarErro, const QString& vRotinaErro,
+                                          const QString& vDetalhe, bool vAtualizacao) {
     vTratamento = {};
+    const bool repetivel = fRepetivelAposImpasse(vSQL);
     for (int tentativa = 1;; ++tentativa) {
         Erro_Limpar();
         const Erro erro = vOperacao();
         if (!erro) return true;
         Erro_Carregar(erro);
-        vTratamento = Erro_Tratar(vMostrarErro, vRotinaErro, vDetalhe, vAtualizacao);
+        vTratamento = Erro_Tratar(vMostrarErro, vRotinaErro, vDetalhe, vAtualizacao, false, true,
+                                  {}, repetivel);
         if (vTratamento.resposta != kRespostaRepetir || vTratamento.encerrarPrograma) return false;
         if (tentativa >= kTentativasRepeticao) {
             // Out of repeats: the failure is reported, never swallowed.

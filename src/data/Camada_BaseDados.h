@@ -243,17 +243,27 @@ public:
     void Erro_Carregar(const Erro& vErro);
     /// The same with the error list of the connection that failed.
     void Erro_Carregar(const Erro& vErro, const std::vector<motor::ErroDoMotor>& vErrosMotor);
+    /// Composes the message of the loaded failure and answers what to do. A deadlock on the
+    /// server is answered "repeat", silently, only with vRepetivel: when the work that failed
+    /// would not be undone whole by the server (see fRepetivelAposImpasse), or the caller repeats
+    /// nothing, it is reported like any other failure.
     Tratamento Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
                            const QString& vDetalhe = {}, bool vAtualizacao = false,
                            bool vLinkDuplicado = false, bool vMsgMovimentacao = true,
-                           const QString& sSql = {});
-    /// Runs the operation; when it fails, loads and treats the failure, and runs it again while
-    /// the answer is "repeat" (a deadlock, a lock the operator chose to retry), at most a few
-    /// times in all, so that no command is dropped silently: when the repeats run out the last
-    /// failure is reported. True when the operation succeeded.
-    bool fExecutarRepetindo(const std::function<Erro()>& vOperacao, Tratamento& vTratamento,
-                            bool vMostrarErro, const QString& vRotinaErro,
+                           const QString& sSql = {}, bool vRepetivel = true);
+    /// Runs the operation, which sends vSQL; when it fails, loads and treats the failure, and
+    /// runs it again while the answer is "repeat" (a deadlock that undid all of vSQL, a lock the
+    /// operator chose to retry), at most a few times in all, so that no command is dropped
+    /// silently: when the repeats run out the last failure is reported. True when the operation
+    /// succeeded.
+    bool fExecutarRepetindo(const std::function<Erro()>& vOperacao, const QString& vSQL,
+                            Tratamento& vTratamento, bool vMostrarErro, const QString& vRotinaErro,
                             const QString& vDetalhe = {}, bool vAtualizacao = false);
+    /// Whether the statement (or batch) vSQL, chosen by the server as a deadlock victim, may be
+    /// sent again: outside the caller's own transaction (EmTransacao: the server rolled back the
+    /// whole transaction, and vSQL alone would redo only part of it) and when the server undid
+    /// all of it (fDesfeitoPorInteiro).
+    bool fRepetivelAposImpasse(const QString& vSQL) const;
     /// The engine's error list of the shared instance, on a server only: CR LF and
     /// "(number-description)" for each entry; "" otherwise.
     static QString Func_Get_Error_DAO();
@@ -455,6 +465,9 @@ private:
                      bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal,
                      int& passo);
     Desfecho falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
+    /// Whether a file may be written over whole: nobody else has it open. When somebody has,
+    /// the operator is told so and the failure is the file's being in use (3356, the text told).
+    Erro fConferirArquivoLivre(const QString& vArquivo);
     Desfecho pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
     Erro copiarParaLocal(const QString& origem, const QString& destino, int& passo);
     void fecharBanco();
@@ -525,6 +538,13 @@ bool fDentroDaPasta(const QString& caminho, const QString& pasta);
 /// ("10.2" gives 10); 0 when it does not start with a digit, as the old engine read numbers.
 int fVersaoMaior(const QString& versao);
 
+/// Whether a deadlock anywhere in vSQL leaves nothing of it done, so that sending it again
+/// cannot apply any part twice. A server in autocommit commits each statement of a batch on its
+/// own and rolls back only the victim: so vSQL must be one statement (reads, inserts, updates or
+/// deletes, with session settings such as "SET IDENTITY_INSERT t ON" around it), or have all it
+/// changes in one transaction of its own, begun before and committed at its end. Anything else,
+/// or in doubt (procedure calls, several statements, blocks), is not.
+bool fDesfeitoPorInteiro(const QString& vSQL);
 /// The batch of a read-only query on the server: the language line, the isolation line and the
 /// caller's text, one per line.
 QString fLoteConsultaServidor(const QString& vIdioma, const QString& vSQL);

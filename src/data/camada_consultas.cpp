@@ -7,6 +7,7 @@
 #include "Camada_BaseDados.h"
 
 #include "TratamentoErro.h"
+#include "engine/LexicoSql.h"
 #include "update/Utilitarios.h"
 
 #include <QRandomGenerator>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace vvz {
 
@@ -67,11 +70,12 @@ int fPosicaoColuna(const QStringList& colunas, const QString& nome) {
 }
 
 /// Runs the operation; on failure loads and treats it, and runs it again while the treatment
-/// answers "repeat", a bounded number of times. The last failure, or none.
+/// answers "repeat", a bounded number of times. vRepetivel: a deadlock undid all the operation
+/// sent (fRepetivelAposImpasse). The last failure, or none.
 Erro fRepetirTratando(Camada_BaseDados& camada, const std::function<Erro()>& vOperacao,
                       const std::function<void()>& vAntesDeCarregar,
                       const std::function<QString()>& vDetalhe, const QString& vRotina,
-                      const QString& vSQL) {
+                      const QString& vSQL, bool vRepetivel) {
     for (int tentativa = 1;; ++tentativa) {
         camada.Erro_Limpar();
         const Erro erro = vOperacao();
@@ -79,12 +83,128 @@ Erro fRepetirTratando(Camada_BaseDados& camada, const std::function<Erro()>& vOp
         if (vAntesDeCarregar) vAntesDeCarregar();
         camada.Erro_Carregar(erro);
         const Tratamento t = camada.Erro_Tratar(true, vRotina, vDetalhe ? vDetalhe() : QString(),
-                                                false, false, true, vSQL);
+                                                false, false, true, vSQL, vRepetivel);
         if (t.resposta != kRespostaRepetir || t.encerrarPrograma ||
             tentativa >= kTentativasRepeticao)
             return erro;
         pEsperar(camada.ambiente(), kPausaRepeticao);
     }
+}
+
+using Simbolo = motor::SimboloSql;
+
+bool fPalavra(const Simbolo& s, const char* palavra) {
+    return s.tipo == Simbolo::Tipo::palavra &&
+           s.nome.compare(QLatin1String(palavra), Qt::CaseInsensitive) == 0;
+}
+
+bool fSinal(const Simbolo& s, char sinal) {
+    return s.tipo == Simbolo::Tipo::sinal && s.nome == QLatin1Char(sinal);
+}
+
+bool fUmaDas(const Simbolo& s, std::initializer_list<const char*> palavras) {
+    return std::any_of(palavras.begin(), palavras.end(),
+                       [&s](const char* p) { return fPalavra(s, p); });
+}
+
+/// The words that begin a statement of their own: met where the statement being read cannot go
+/// on with them, they mean a second statement (the server needs no ";" between statements).
+const std::initializer_list<const char*> kInicios = {
+    "INSERT", "UPDATE",    "DELETE",  "MERGE", "TRUNCATE", "CREATE",   "ALTER", "DROP",
+    "EXEC",   "EXECUTE",   "DECLARE", "BEGIN", "COMMIT",   "ROLLBACK", "SAVE",  "GRANT",
+    "REVOKE", "DENY",      "WAITFOR", "USE",   "PRINT",    "IF",       "WHILE", "RETURN",
+    "THROW",  "RAISERROR", "GO",      "SET",   "SELECT",   "WITH"};
+
+/// Where a session setting that starts at i ends (one past it, its ";" included), or i when
+/// none starts there: SET, an option's names (no variable) and ON or OFF, as in
+/// "SET IDENTITY_INSERT dbo.t ON". Settings change no data.
+std::size_t fFimDoAjuste(const std::vector<Simbolo>& s, std::size_t i, std::size_t fim) {
+    if (i + 2 >= fim || !fPalavra(s[i], "SET") || s[i + 1].tipo != Simbolo::Tipo::palavra ||
+        s[i + 1].nome.startsWith(QLatin1Char('@')))
+        return i;
+    for (std::size_t j = i + 1; j < fim; ++j) {
+        if (j > i + 1 && fUmaDas(s[j], {"ON", "OFF"})) {
+            std::size_t k = j + 1;
+            while (k < fim && fSinal(s[k], ';')) ++k;
+            return k;
+        }
+        const bool nome = (s[j].tipo == Simbolo::Tipo::palavra && !fUmaDas(s[j], kInicios)) ||
+                          s[j].tipo == Simbolo::Tipo::nomeCitado || fSinal(s[j], '.') ||
+                          fSinal(s[j], ',');
+        if (!nome) return i;
+    }
+    return i;
+}
+
+/// s[ini, fim) is one select, insert, update or delete.
+bool fUmaInstrucao(const std::vector<Simbolo>& s, std::size_t ini, std::size_t fim) {
+    if (ini >= fim || !fUmaDas(s[ini], {"SELECT", "INSERT", "UPDATE", "DELETE"})) return false;
+    const Simbolo& verbo = s[ini];
+    bool valores = false, origemDoInsert = false, setDoUpdate = false;
+    int nivel = 0;
+    const Simbolo* anterior = &verbo;  // the last symbol outside parentheses
+    for (std::size_t k = ini + 1; k < fim; ++k) {
+        const Simbolo& x = s[k];
+        if (fSinal(x, ';')) return false;
+        if (fSinal(x, '(')) ++nivel;
+        if (fSinal(x, ')')) --nivel;
+        if (nivel != 0) continue;
+        const Simbolo* antes = anterior;
+        anterior = &x;
+        if (x.tipo != Simbolo::Tipo::palavra) continue;
+        if (fPalavra(x, "VALUES")) valores = true;
+        if (!fUmaDas(x, kInicios)) continue;
+        // The words that also go on within one statement: a union's next select, an insert's
+        // rows, an update's SET, "FOR UPDATE", "ON DELETE", a table hint "WITH (...)".
+        if (fPalavra(x, "SELECT") &&
+            (fUmaDas(*antes, {"UNION", "ALL", "EXCEPT", "INTERSECT"}) ||
+             (fPalavra(verbo, "INSERT") && !valores && !std::exchange(origemDoInsert, true))))
+            continue;
+        if (fPalavra(x, "SET") && fPalavra(verbo, "UPDATE") && !std::exchange(setDoUpdate, true))
+            continue;
+        if (fUmaDas(x, {"UPDATE", "DELETE"}) && fUmaDas(*antes, {"FOR", "ON"})) continue;
+        if (fPalavra(x, "WITH") && k + 1 < fim && fSinal(s[k + 1], '(')) continue;
+        return false;
+    }
+    return true;
+}
+
+/// s[ini, fim) is a transaction of its own around all it changes: BEGIN [TRAN[SACTION] [name]]
+/// first and COMMIT [TRAN[SACTION]|WORK] [name] last, with no other transaction control within.
+bool fTransacaoPropria(const std::vector<Simbolo>& s, std::size_t ini, std::size_t fim) {
+    if (fim - ini < 2 || !fPalavra(s[ini], "BEGIN")) return false;
+    std::size_t dentro = ini + 1;
+    if (fUmaDas(s[dentro], {"TRAN", "TRANSACTION"})) {
+        ++dentro;
+        const bool nome = dentro < fim &&
+                          (s[dentro].tipo == Simbolo::Tipo::palavra ||
+                           s[dentro].tipo == Simbolo::Tipo::nomeCitado) &&
+                          !fUmaDas(s[dentro], kInicios);
+        if (nome) ++dentro;  // the transaction's name
+    } else if (fPalavra(s[dentro], "WORK")) {
+        ++dentro;
+    } else if (!fSinal(s[dentro], ';')) {
+        return false;  // a block (BEGIN ... END, BEGIN TRY), not a transaction
+    }
+    // The COMMIT: the last statement.
+    std::size_t commit = fim;
+    for (std::size_t k = fim; k-- > dentro;)
+        if (fPalavra(s[k], "COMMIT")) {
+            commit = k;
+            break;
+        }
+    if (commit == fim || fim - commit > 3) return false;
+    for (std::size_t k = commit + 1; k < fim; ++k)
+        if (s[k].tipo != Simbolo::Tipo::palavra && s[k].tipo != Simbolo::Tipo::nomeCitado)
+            return false;
+    for (std::size_t k = dentro; k < commit; ++k) {
+        if (fUmaDas(s[k], {"COMMIT", "ROLLBACK", "SAVE"})) return false;
+        if (fPalavra(s[k], "BEGIN") && k + 1 < commit &&
+            (fUmaDas(s[k + 1], {"TRAN", "TRANSACTION", "DISTRIBUTED", "WORK"}) ||
+             fSinal(s[k + 1], ';')))
+            return false;
+    }
+    return true;
 }
 
 /// A whole number as the old runtime read one: optional sign, digits.
@@ -120,7 +240,78 @@ std::optional<bool> fComoBooleano(const QVariant& v) {
     return std::nullopt;
 }
 
+/// A copied value of a field type without a value kind of its own (a big or exact number, a key,
+/// bytes) as SQL text that stands for that value alone: a number as a validated number, a date
+/// as the dialect's date, bytes as a binary literal, anything else as quoted text. The stored
+/// text itself never reaches the statement, whatever SQL it may read as. None for a number
+/// without a value (infinite or not a number).
+std::optional<QString> fLiteralCopiado(const Camada_BaseDados& c, const QVariant& v,
+                                       int tipoCampo) {
+    static const QRegularExpression numero(
+        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return c.Con_Boolean(v.toBool());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble())) return std::nullopt;
+            return v.toString();
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return c.Con_DataHora(v, v.typeId() == QMetaType::QDateTime, true, true, false);
+        case QMetaType::QByteArray: {
+            const QString hex = QString::fromLatin1(v.toByteArray().toHex());
+            if (c.TipoBancoDados == kTipoServidor) return QStringLiteral("0x") + hex;
+            return QStringLiteral("X'") + hex + QLatin1Char('\'');
+        }
+        default:
+            break;
+    }
+    const QString texto = v.toString();
+    const bool campoNumerico =
+        tipoCampo == motor::kTipoInteiroGrande || tipoCampo == motor::kTipoDecimal;
+    if (campoNumerico && numero.match(texto.trimmed()).hasMatch()) return texto.trimmed();
+    return c.Con_Texto(texto);
+}
+
 }  // namespace
+
+bool fDesfeitoPorInteiro(const QString& vSQL) {
+    const std::vector<Simbolo> s = motor::fSimbolosSql(vSQL);
+    std::size_t ini = 0, fim = s.size();
+    // Settings before and after change nothing, and doing them again is harmless.
+    for (std::size_t depois = fFimDoAjuste(s, ini, fim); depois > ini;
+         depois = fFimDoAjuste(s, ini, fim))
+        ini = depois;
+    for (bool achou = true; achou;) {
+        achou = false;
+        for (std::size_t k = fim; k-- > ini;)
+            if (fPalavra(s[k], "SET") && fFimDoAjuste(s, k, fim) == fim) {
+                fim = k;
+                achou = true;
+                break;
+            }
+    }
+    while (fim > ini && fSinal(s[fim - 1], ';')) --fim;
+    if (ini == fim) return true;
+    return fTransacaoPropria(s, ini, fim) || fUmaInstrucao(s, ini, fim);
+}
+
+bool Camada_BaseDados::fRepetivelAposImpasse(const QString& vSQL) const {
+    return !EmTransacao && fDesfeitoPorInteiro(vSQL);
+}
 
 QString fLoteConsultaServidor(const QString& vIdioma, const QString& vSQL) {
     return vIdioma + kCrLf + QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") +
@@ -275,8 +466,10 @@ std::unique_ptr<Consulta> Camada_BaseDados::CONSULTA_Carregar(QString vSQL, Erro
     if (vRotinaQueChamaTemTratamentoErro)
         vErro = operacao();
     else
-        vErro = fRepetirTratando(*this, operacao, {}, {}, kRotinaCarregar,
-                                 QStringLiteral(" SQL = ") + fonte);
+        vErro = fRepetirTratando(
+            *this, operacao, {}, {}, kRotinaCarregar, QStringLiteral(" SQL = ") + fonte,
+            fRepetivelAposImpasse(fNomeDeTabela(fonte) ? QStringLiteral("SELECT * FROM ") + fonte
+                                                       : fonte));
     if (vErro) return nullptr;
     resultado->nome = servidor && !vEdit ? cConsultaPadrao : vSQL;
     return resultado;
@@ -317,6 +510,8 @@ Erro Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
     Erro_Limpar();
     RegistrosAfetados = 0;
     const bool passagem = TipoBancoDados == kTipoServidor && !vRodarComoAccess;
+    // Judged on the caller's text: the lines the batch adds around it change no data.
+    const bool repetivel = fRepetivelAposImpasse(vSQL);
     if (passagem) vSQL = fLoteComandoServidor(vDefinirIdioma ? Con_Idioma() : QString(), vSQL);
     QString texto = vSQL;
     const auto operacao = [&]() -> Erro {
@@ -345,7 +540,7 @@ Erro Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         return t;
     };
     return fRepetirTratando(*this, operacao, antes, detalhe, kRotinaComando,
-                            QStringLiteral(" SQL = ") + vSQL);
+                            QStringLiteral(" SQL = ") + vSQL, repetivel);
 }
 
 Erro Camada_BaseDados::CONSULTA_CriarConsultaPassagem(bool vExecutar) {
@@ -463,7 +658,8 @@ bool Camada_BaseDados::CONSULTA_Seek(std::unique_ptr<Consulta>& vRecordset, cons
         vErro = operacao();
         return semCorrespondencia;
     }
-    vErro = fRepetirTratando(*this, operacao, {}, {}, kRotinaSeek, {});
+    vErro = fRepetirTratando(*this, operacao, {}, {}, kRotinaSeek, {},
+                             fRepetivelAposImpasse(QStringLiteral("SELECT * FROM ") + vTabela));
     return semCorrespondencia;
 }
 
@@ -700,6 +896,11 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QS
                 break;
             default:
                 break;
+        }
+        if (tipo == kValorLiteral && !valor.isNull()) {
+            const auto literal = fLiteralCopiado(*this, valor, campo->tipo);
+            if (!literal || EDITAR_CampoValor(nome, *literal, tipo)) return false;
+            continue;
         }
         if (EDITAR_CampoValor(nome, valor, tipo)) return false;
     }

@@ -778,7 +778,8 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
             if (erro) {
                 anotar("erro");
                 Erro_Carregar(erro, errosDoItem_);
-                Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {});
+                // Nothing here sends the item again: a deadlock is reported as it is.
+                Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {}, false);
                 return false;
             }
             item.Criado = true;

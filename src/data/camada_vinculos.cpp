@@ -287,7 +287,7 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     QString atual;  // the table definition being processed, named in the report
     const auto falhar = [&](const Erro& vErro, const std::vector<motor::ErroDoMotor>& vLista) {
         Erro_Carregar(vErro, vLista);
-        Erro_Tratar(true, kRotinaVinculos, atual, false, false, false, {});
+        Erro_Tratar(true, kRotinaVinculos, atual, false, false, false, {}, false);
         return false;
     };
 
@@ -355,10 +355,17 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     const bool temCopia =
         !vBancoOriginal_Local.isEmpty() && !fMesmoArquivo(aberto, vBancoOriginal_Local);
     fecharBanco();
+    // Never written over while another user has it open: the operator is told, as when a
+    // definition finds the shared file held, and the links reach it at a later refresh.
+    const Erro emUso = temCopia ? fConferirArquivoLivre(vBancoOriginal_Local) : Erro{};
     Erro copia;
-    if (temCopia) copia = motor::copiarArquivo(aberto, vBancoOriginal_Local);
+    if (temCopia && !emUso) copia = motor::copiarArquivo(aberto, vBancoOriginal_Local);
     QString local = aberto;
     const Desfecho d = BASE_Definir(local, senha, true, temCopia, true, false, false, false);
+    if (emUso) {
+        Erro_Carregar(emUso, {});
+        return false;
+    }
     if (copia) return falhar(copia, {});
     if (d.erro) return falhar(d.erro, {});
     return !d.encerrarPrograma;

@@ -303,6 +303,10 @@ public:
                                 &tamanho)))
             aspas_ = deWide(aspas, tamanho / 2).trimmed();
         sqlServer_ = servidor_.contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive);
+        SQLWCHAR escape[8] = {};
+        if (sucesso(SQLGetInfoW(conexao_.get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape,
+                                &tamanho)))
+            escapePadrao_ = deWide(escape, tamanho / 2).left(1);
     }
 
     Erro consultar(const QString& sql, const QVariantList& parametros,
@@ -456,15 +460,25 @@ public:
         Instrucao c;
         if (!sucesso(c.alocar(conexao_.get()))) return falharCom(SQL_HANDLE_DBC, conexao_.get());
         const auto partes = separarEsquema(exata->tabelaOrigem);
-        if (!sucesso(SQLColumnsW(c.get(), nullptr, 0, argumento(partes.first),
-                                 comprimento(partes.first), argumento(partes.second),
-                                 comprimento(partes.second), nullptr, 0)))
+        // The schema and table arguments are search patterns, where "_" stands for any
+        // character: the names go with their pattern characters escaped. (Asking the driver to
+        // read them as identifiers instead would do for some drivers, but then the column cannot
+        // be left out to mean "every column".) A driver without an escape character still
+        // matches more; the rows of any other table are then left out here.
+        const QString esquema = literalDePadrao(partes.first);
+        const QString nome = literalDePadrao(partes.second);
+        if (!sucesso(SQLColumnsW(c.get(), nullptr, 0, argumento(esquema), comprimento(esquema),
+                                 argumento(nome), comprimento(nome), nullptr, 0)))
             return falharCom(SQL_HANDLE_STMT, c.get());
         Resultado r;
         if (Erro e = lerResultado(c.get(), r)) return e;
-        // COLUMN_NAME 4, DATA_TYPE 5, COLUMN_SIZE 7, COLUMN_DEF 13, ORDINAL_POSITION 17.
+        // TABLE_SCHEM 2, TABLE_NAME 3, COLUMN_NAME 4, DATA_TYPE 5, COLUMN_SIZE 7, COLUMN_DEF 13,
+        // ORDINAL_POSITION 17.
         std::vector<std::pair<int, Campo>> ordem;
         for (const auto& l : r.linhas) {
+            if (l.value(2).toString() != partes.second ||
+                (!partes.first.isEmpty() && l.value(1).toString() != partes.first))
+                continue;
             const auto tipoSql = static_cast<SQLSMALLINT>(l.value(4).toInt());
             const auto tamanho = static_cast<SQLULEN>(l.value(6).toLongLong());
             Campo campo;
@@ -506,6 +520,20 @@ private:
     }
     static SQLSMALLINT comprimento(const QString& s) {
         return s.isNull() ? 0 : static_cast<SQLSMALLINT>(SQL_NTS);
+    }
+
+    /// A name as a search pattern that matches that name alone: "_" and "%" (and the escape
+    /// character itself) behind the driver's escape character. Null stays null (no filter).
+    QString literalDePadrao(const QString& nome) const {
+        if (nome.isNull() || escapePadrao_.isEmpty()) return nome;
+        QString r;
+        r.reserve(nome.size() * 2);
+        for (const QChar c : nome) {
+            if (c == QLatin1Char('_') || c == QLatin1Char('%') || QString(c) == escapePadrao_)
+                r += escapePadrao_;
+            r += c;
+        }
+        return r;
     }
 
     /// The tables and views of the server (or only those of one schema).
@@ -672,6 +700,7 @@ private:
     ConexaoAlca conexao_;
     QString servidor_;
     QString aspas_ = QStringLiteral("\"");
+    QString escapePadrao_;  // the driver's escape of "_" and "%" in search patterns; "" if none
     bool sqlServer_ = false;
     int tempoLimite_ = 0;
 };

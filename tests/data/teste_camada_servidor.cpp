@@ -20,6 +20,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <tuple>
 
 using namespace vvz;
@@ -92,6 +95,19 @@ protected:
     }
 
     QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
+
+    /// Links a server table of this test into the shared front-end, then defines the layer on it.
+    void vincularEDefinir(Camada_BaseDados& camada, const QString& nome, const QString& origem) {
+        Erro erro;
+        {
+            auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+            ASSERT_TRUE(frente) << erro.descricao.toStdString();
+            ASSERT_FALSE(frente->vincularTabela(
+                {nome, QStringLiteral("ODBC;") + conexao, origem, motor::atributos::kSalvarSenha}));
+        }
+        QString local = compartilhado;
+        ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    }
 
     /// Marks a file so that a test can tell whether it was replaced.
     void marcar(const QString& arquivo) {
@@ -214,6 +230,170 @@ TEST_F(CamadaServidor, ServerFailuresReachTheirClassesAndMessages) {
     EXPECT_FALSE(tempo.encerrarPrograma);
     EXPECT_TRUE(interacao.mensagens.back().texto.startsWith(
         QStringLiteral("Ocorreu o erro 3234 na base de dados (SQL Server). ")));
+}
+
+namespace {
+
+/// Runs the layer's work as the victim of a real deadlock on a table of two rows (1 and 2) whose
+/// update trigger pauses a second on row 1 after taking it: another connection takes row 2, waits
+/// until the layer's statement pauses on row 1, and asks for row 1. Its own deadlock check, a
+/// moment later, finds no cycle (the layer is pausing, not waiting), and the server checks no
+/// more for it; when the layer then asks for row 2 the cycle is closed, and the layer's check
+/// finds it and rolls its statement back. The other connection then gets row 1 and commits. The
+/// rows are written again first, in key order, so that a scan takes row 1 before row 2. Should
+/// the machine be so slow that the other connection asks only after the pause, the server may
+/// pick it instead, and the whole is run again. False when the layer was never the victim.
+bool comImpasse(const QString& conexao, const QString& tabela, const std::function<void()>& vObra) {
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        Erro erro;
+        auto outra = motor::abrirOdbc(conexao, erro);
+        auto observador = motor::abrirOdbc(conexao, erro);
+        if (!outra || !observador) {
+            ADD_FAILURE() << erro.descricao.toStdString();
+            return false;
+        }
+        outra->definirTempoLimite(30);
+        motor::Resultado r;
+        for (const QString& sql :
+             {QStringLiteral("DELETE FROM ") + tabela,
+              QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" VALUES (1, 0), (2, 0)"),
+              QStringLiteral("SELECT pg_backend_pid()")})
+            if (observador->consultar(sql, {}, r)) ADD_FAILURE() << sql.toStdString();
+        // (The trigger does not pause for it.)
+        if (outra->consultar(QStringLiteral("SELECT pg_backend_pid()"), {}, r) ||
+            outra->executar(QStringLiteral("SET application_name = 'vvz_outra'"), {}) ||
+            r.linhas.empty() || outra->executar(QStringLiteral("BEGIN"), {}) ||
+            outra->executar(QStringLiteral("UPDATE %1 SET v = v WHERE id = 2").arg(tabela), {})) {
+            ADD_FAILURE() << "the other connection could not take row 2";
+            return false;
+        }
+        const qint64 pid = r.linhas.front().value(0).toLongLong();
+        Erro daOutra;
+        std::thread linha([&] {
+            using namespace std::chrono_literals;
+            for (int i = 0; i < 4000; ++i) {
+                motor::Resultado espera;
+                if (!observador->consultar(
+                        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                       "wait_event = 'PgSleep' AND pid <> ? AND query LIKE ?"),
+                        {pid, QLatin1Char('%') + tabela + QLatin1Char('%')}, espera) &&
+                    !espera.linhas.empty() && espera.linhas.front().value(0).toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(5ms);
+            }
+            daOutra =
+                outra->executar(QStringLiteral("UPDATE %1 SET v = v WHERE id = 1").arg(tabela), {});
+            (void)outra->executar(daOutra ? QStringLiteral("ROLLBACK") : QStringLiteral("COMMIT"),
+                                  {});
+        });
+        vObra();
+        linha.join();
+        if (!daOutra) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A deadlock victim is sent again only when the server undid all it did: one statement outside
+// the caller's own transaction. Inside it the server rolled back the caller's whole transaction,
+// and in a batch an earlier statement may have committed on its own: sending either again would
+// apply part of the work twice, so the deadlock is reported instead.
+TEST_F(CamadaServidor, ADeadlockVictimIsSentAgainOnlyWhenTheServerUndidAllOfIt) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    const QString impasse = QStringLiteral("impasse") + sufixo;
+    const QString diario = QStringLiteral("diario") + sufixo;
+    for (const QString& sql :
+         {QStringLiteral("DROP TABLE IF EXISTS ") + impasse,
+          QStringLiteral("DROP TABLE IF EXISTS ") + diario,
+          QStringLiteral("CREATE TABLE ") + impasse +
+              QStringLiteral(" (id integer PRIMARY KEY, v integer)"),
+          QStringLiteral("CREATE TABLE ") + diario + QStringLiteral(" (n integer)"),
+          QStringLiteral("CREATE OR REPLACE FUNCTION %1_pausa() RETURNS trigger LANGUAGE plpgsql "
+                         "AS $$ BEGIN IF OLD.id = 1 AND current_setting('application_name') <> "
+                         "'vvz_outra' THEN PERFORM pg_sleep(1); END IF; RETURN NEW; END $$")
+              .arg(impasse),
+          QStringLiteral("CREATE TRIGGER pausa BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE "
+                         "FUNCTION %1_pausa()")
+              .arg(impasse)})
+        ASSERT_FALSE(servidor->executar(sql, {})) << sql.toStdString();
+    struct Remover {
+        motor::BancoOdbc& s;
+        QString impasse, diario;
+        ~Remover() {
+            for (const QString& sql :
+                 {QStringLiteral("DROP TABLE ") + impasse, QStringLiteral("DROP TABLE ") + diario,
+                  QStringLiteral("DROP FUNCTION %1_pausa()").arg(impasse)})
+                (void)s.executar(sql, {});
+        }
+    } remover{*servidor, impasse, diario};
+    Camada_BaseDados camada(amb);
+    ASSERT_NO_FATAL_FAILURE(vincularEDefinir(camada, QStringLiteral("TABELA_IMPASSE"), impasse));
+    const auto valores = [&] {
+        motor::Resultado r;
+        EXPECT_FALSE(servidor->consultar(
+            QStringLiteral("SELECT v FROM %1 ORDER BY id").arg(impasse), {}, r));
+        QList<int> v;
+        for (const QVariantList& l : r.linhas) v << l.value(0).toInt();
+        return v;
+    };
+    const QString atualizar = QStringLiteral("UPDATE TABELA_IMPASSE SET v = v + 1");
+    Erro erro;
+
+    // One statement: the server undid it whole, and it is sent again and applied once.
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        QString sql = atualizar;
+        erro = camada.COMANDO_Executar(sql, false, true);
+    }));
+    EXPECT_FALSE(erro) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(valores(), (QList<int>{1, 1}));
+    EXPECT_TRUE(interacao.mensagens.empty());
+
+    // The same statement in the caller's transaction: reported, not sent again.
+    camada.EmTransacao = true;
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        interacao.mensagens.clear();
+        QString sql = atualizar;
+        erro = camada.COMANDO_Executar(sql, false, true);
+    }));
+    camada.EmTransacao = false;
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(camada.ErroNumero, erros::kVitimaDeadlock);
+    EXPECT_EQ(valores(), (QList<int>{0, 0}));
+    const QString inicio = QStringLiteral("Ocorreu o erro 1205 na base de dados (SQL Server). ");
+    QStringList textos;
+    for (const auto& m : interacao.mensagens) textos << m.texto.left(inicio.size());
+    EXPECT_EQ(textos, QStringList{inicio});
+
+    // A batch whose first statement commits before the second is the victim (this server
+    // commits a batch's statements together unless told to in between; the servers the layer is
+    // written for commit each on its own): sent again, the first would be applied twice.
+    const QString lote =
+        QStringLiteral("INSERT INTO %1 VALUES (1); COMMIT; UPDATE %2 SET v = v + 1")
+            .arg(diario, impasse);
+    ASSERT_FALSE(camada.BancoDados->criarConsulta(
+        {QStringLiteral("Lote"), lote,
+         camada.BancoDados->tabela(QStringLiteral("TABELA_CONFIG"))->conexao, true, 30}));
+    Tratamento tratamento;
+    bool feito = true;
+    EXPECT_TRUE(comImpasse(conexao, impasse, [&] {
+        interacao.mensagens.clear();
+        (void)servidor->executar(QStringLiteral("DELETE FROM ") + diario, {});
+        feito = camada.fExecutarRepetindo(
+            [&] {
+                std::vector<motor::Resultado> resultados;
+                return camada.BancoDados->executarConsulta(QStringLiteral("Lote"), resultados);
+            },
+            lote, tratamento, true, QStringLiteral("M.R"));
+    }));
+    EXPECT_FALSE(feito);
+    EXPECT_EQ(camada.ErroNumero, erros::kVitimaDeadlock);
+    EXPECT_EQ(tratamento.resposta, kRespostaCancelar);
+    motor::Resultado r;
+    ASSERT_FALSE(servidor->consultar(QStringLiteral("SELECT count(*) FROM ") + diario, {}, r));
+    EXPECT_EQ(r.linhas.at(0).value(0).toInt(), 1);
+    EXPECT_EQ(valores(), (QList<int>{0, 0}));
+    EXPECT_EQ(interacao.mensagens.size(), 1u);
 }
 
 // The front-end's links lead to a server that is not there: the configuration cannot be read,
@@ -405,17 +585,8 @@ TEST_F(CamadaServidor, EditableReadsSeekAndCommandsGoThroughTheLinkedTables) {
         QString t;
         ~Remover() { (void)s.executar(QStringLiteral("DROP TABLE IF EXISTS ") + t, {}); }
     } remover{*servidor, produtos};
-    {
-        Erro erro;
-        auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
-        ASSERT_TRUE(frente);
-        ASSERT_FALSE(frente->vincularTabela({QStringLiteral("TABELA_PRODUTOS"),
-                                             QStringLiteral("ODBC;") + conexao, produtos,
-                                             motor::atributos::kSalvarSenha}));
-    }
     Camada_BaseDados camada(amb);
-    QString local = compartilhado;
-    ASSERT_TRUE(camada.BASE_Definir(local, fragmento()).ok());
+    ASSERT_NO_FATAL_FAILURE(vincularEDefinir(camada, QStringLiteral("TABELA_PRODUTOS"), produtos));
     ASSERT_EQ(camada.TipoBancoDados, kTipoServidor);
 
     // Commands run as on a file reach the server through the link and count its rows.
@@ -620,6 +791,48 @@ TEST_F(VinculosServidor, TheLinkRefreshAfterAServerTableIsDropped) {
                                QStringLiteral("(Camada_BaseDados.Est_Tabela_AtualizarVinculos)")))
         << texto.toStdString();
     EXPECT_TRUE(direta.BancoDados);
+}
+
+// The refresh writes the links over the shared front-end only while nobody else has it open, as
+// the definition does when it makes a stale copy again; the layer goes on with its own copy.
+TEST_F(VinculosServidor, TheLinksReachTheSharedFileOnlyWhileNobodyHoldsIt) {
+    VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
+    Camada_BaseDados camada(amb);
+    definir(camada);
+    ASSERT_EQ(camada.BancoDados_Local, copia);
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (x integer)").arg(nome("c")), {}));
+    const QByteArray antes = ler(compartilhado);
+    {
+        const Processo outro = Processo::travar(compartilhado);
+        EXPECT_FALSE(camada.Est_Tabela_AtualizarVinculos());
+        EXPECT_EQ(camada.ErroNumero, erros::kBancoAbertoExclusivo);
+        QStringList avisos;
+        for (const auto& m : interacao.mensagens)
+            if (m.icone == Icone::erro) avisos << m.texto;
+        EXPECT_EQ(interacao.mensagens.size(), 1u);
+        EXPECT_EQ(avisos,
+                  QStringList{QStringLiteral("Não foi possível atualizar a versão da base ") +
+                              compartilhado + kCrLf +
+                              QStringLiteral("Certifique-se que ninguém esteja utilizando "
+                                             "este arquivo!")});
+    }
+    EXPECT_TRUE(ler(compartilhado) == antes);  // never written over while held
+    EXPECT_EQ(camada.BancoDados_Local, copia);
+    EXPECT_EQ(camada.BancoOriginalLocal(), compartilhado);
+    EXPECT_TRUE(camada.Existe_Tabela(nome("c")));
+
+    // Let go, the next refresh that links a table copies the links over it.
+    interacao.mensagens.clear();
+    ASSERT_FALSE(
+        servidor->executar(QStringLiteral("CREATE TABLE %1 (x integer)").arg(nome("d")), {}));
+    ASSERT_TRUE(camada.Est_Tabela_AtualizarVinculos()) << camada.ErroDescricao.toStdString();
+    EXPECT_TRUE(interacao.mensagens.empty());
+    Erro erro;
+    auto frente = motor::abrirArquivo(compartilhado, amb.config.senhaSuite(), erro);
+    ASSERT_TRUE(frente) << erro.descricao.toStdString();
+    EXPECT_TRUE(frente->tabela(nome("c")));
+    EXPECT_TRUE(frente->tabela(nome("d")));
 }
 
 TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere) {

@@ -74,6 +74,43 @@ TEST(LotesServidor, BatchTextsAreExact) {
                   t("SET IDENTITY_INSERT TABELA_OPER OFF"));
 }
 
+// Which texts a deadlock undoes whole, so that the layer may send them again.
+TEST(LotesServidor, WhatADeadlockUndoesWhole) {
+    const struct {
+        const char* sql;
+        bool desfeito;
+    } casos[] = {
+        {"UPDATE t SET x = x + 1 WHERE id IN (SELECT id FROM u)", true},
+        {"update t set x = 1;", true},
+        {"INSERT INTO t (a, b) SELECT a, b FROM u UNION ALL SELECT a, b FROM w", true},
+        {"INSERT INTO t VALUES (1, 'a; DELETE FROM u')", true},
+        {"DELETE FROM t -- DELETE FROM u\n WHERE x = 1", true},
+        {"SELECT * FROM t WITH (NOLOCK) WHERE x IN (SELECT x FROM u)", true},
+        {"SET IDENTITY_INSERT t ON\r\nINSERT INTO t VALUES (1)\r\nSET IDENTITY_INSERT t OFF", true},
+        {"SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO t VALUES (1)\r\nUPDATE u SET "
+         "x = 1\r\nCOMMIT TRANSACTION",
+         true},
+        {"BEGIN; INSERT INTO t VALUES (1); DELETE FROM u; COMMIT;", true},
+        {"INSERT INTO t VALUES (1); UPDATE u SET x = 1", false},
+        {"INSERT INTO t VALUES (1)\r\nUPDATE u SET x = 1", false},
+        {"INSERT INTO t VALUES (1) SELECT * FROM u", false},
+        {"UPDATE t SET x = 1 SET NOCOUNT OFF", true},
+        {"UPDATE t SET x = 1 SET @y = 2", false},
+        {"UPDATE t SET x = 1 WHERE y = 2 DELETE FROM u", false},
+        {"SELECT 1 SELECT 2", false},
+        {"EXEC sp_mover 1", false},
+        {"INSERT INTO t EXEC sp_ler", false},
+        {"BEGIN TRANSACTION INSERT INTO t VALUES (1) COMMIT INSERT INTO u VALUES (2)", false},
+        {"BEGIN TRANSACTION INSERT INTO t VALUES (1) ROLLBACK BEGIN TRAN DELETE FROM u COMMIT",
+         false},
+        {"BEGIN TRY INSERT INTO t VALUES (1) END TRY BEGIN CATCH END CATCH", false},
+        {"SET @x = (SELECT 1) UPDATE t SET x = @x", false},
+        {"WITH c AS (SELECT 1 AS a) DELETE FROM t WHERE a IN (SELECT a FROM c)", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(fDesfeitoPorInteiro(QString::fromUtf8(c.sql)), c.desfeito) << c.sql;
+}
+
 TEST(CodigosMovimento, TemporaryAndFinalCodes) {
     EXPECT_EQ(fCodigoTemporario(45, QTime(10, 35, 12), t("99")), t("-45351299"));
     EXPECT_EQ(fCodigoTemporario(987, QTime(0, 0, 0), t("7")), t("-98700007"));
@@ -378,4 +415,53 @@ TEST_F(Consultas, ACopiedRowIsInsertedWithItsOwnValues) {
     auto outra = camada.CONSULTA_Carregar(t("SELECT 1 AS Codigo"), erro);
     ASSERT_TRUE(outra);
     EXPECT_FALSE(camada.EDITAR_CopiarRegistros(*outra, {}, {}, {}));
+}
+
+// A copied field of a type without a kind of its own (a key, a big number, a decimal, bytes)
+// reaches the copy as the value it holds: stored text that reads as SQL is copied as that text
+// and never runs, and the ordinary values come out as they went in.
+TEST_F(Consultas, ACopiedValueIsOnlyEverAValue) {
+    ASSERT_FALSE(camada.BancoDados->executar(
+        t("CREATE TABLE Tabela_Outros (Codigo INTEGER PRIMARY KEY, Chave GUID, Grande BIGINT, "
+          "Valor DECIMAL(12,4), Dados BLOB)"),
+        {}));
+    QString sql = t("INSERT INTO Tabela_Fun (Codigo, Nome) VALUES (1, 'Ana'), (2, 'Bia')");
+    ASSERT_FALSE(camada.COMANDO_Executar(sql));
+    const QVariantList linhas[] = {
+        {1, t("(SELECT COUNT(*) FROM Tabela_Fun)"), 7, 1.5, QByteArray("a")},
+        {2, t("{8D0C3B5A-1F2E-4A6B-9C8D-7E6F5A4B3C2D}"), t("1); DROP TABLE Tabela_Fun; --"), 2.25,
+         QByteArray("b")},
+        {3, t("x' || 'y"), Q_INT64_C(9007199254740993), 1234.5678, QByteArray("\x00\x01'\xff", 4)},
+        {4, QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    for (const QVariantList& linha : linhas)
+        ASSERT_FALSE(camada.BancoDados->executar(
+            t("INSERT INTO Tabela_Outros VALUES (?, ?, ?, ?, ?)"), linha));
+    for (const QVariantList& linha : linhas) {
+        const int codigo = linha[0].toInt();
+        SCOPED_TRACE(codigo);
+        Erro erro;
+        auto r = camada.CONSULTA_Carregar(
+            t("SELECT * FROM Tabela_Outros WHERE Codigo = %1").arg(codigo), erro);
+        ASSERT_TRUE(r && !r->Eof());
+        ASSERT_TRUE(camada.EDITAR_CopiarRegistros(*r, t(",CODIGO,"), {}, {}));
+        ASSERT_FALSE(camada.EDITAR_CampoValor(t("Codigo"), codigo + 10, kValorInteiro));
+        const Erro falha = camada.EDITAR_Executar_INSERT(t("Tabela_Outros"), true, true);
+        ASSERT_FALSE(falha) << falha.descricao.toStdString();
+        motor::Resultado copia;
+        ASSERT_FALSE(camada.BancoDados->consultar(
+            t("SELECT Chave, Grande, Valor, Dados FROM Tabela_Outros WHERE Codigo = ?"),
+            {codigo + 10}, copia));
+        ASSERT_EQ(copia.linhas.size(), 1u);
+        for (int i = 1; i < linha.size(); ++i) {
+            const QVariant& copiado = copia.linhas[0][i - 1];
+            if (linha[i].isNull())
+                EXPECT_TRUE(copiado.isNull()) << i;
+            else
+                EXPECT_EQ(copiado, linha[i]) << i << " " << copiado.toString().toStdString();
+        }
+    }
+    // Nothing else ran.
+    EXPECT_EQ(coluna(t("SELECT Nome FROM Tabela_Fun ORDER BY Codigo")),
+              (QStringList{t("Ana"), t("Bia")}));
 }

@@ -308,11 +308,12 @@ TEST_F(Tratamento_, ADeadlockIsRepeatedABoundedNumberOfTimesAndThenReported) {
     int chamadas = 0;
     Tratamento t;
     // Two deadlocks, then the command goes through: nothing is shown.
+    const QString sql = QStringLiteral("UPDATE t SET x = x + 1");
     EXPECT_TRUE(camada.fExecutarRepetindo(
         [&] {
             return ++chamadas <= 2 ? Erro{1205, QStringLiteral("vítima")} : Erro{};
         },
-        t, true, QStringLiteral("M.R")));
+        sql, t, true, QStringLiteral("M.R")));
     EXPECT_EQ(chamadas, 3);
     EXPECT_TRUE(interacao.mensagens.empty());
 
@@ -323,7 +324,7 @@ TEST_F(Tratamento_, ADeadlockIsRepeatedABoundedNumberOfTimesAndThenReported) {
             ++chamadas;
             return Erro{1205, QStringLiteral("vítima")};
         },
-        t, true, QStringLiteral("M.R")));
+        sql, t, true, QStringLiteral("M.R")));
     EXPECT_GT(chamadas, 1);
     EXPECT_LT(chamadas, 20);
     EXPECT_EQ(t.resposta, kRespostaCancelar);
@@ -331,6 +332,25 @@ TEST_F(Tratamento_, ADeadlockIsRepeatedABoundedNumberOfTimesAndThenReported) {
     EXPECT_TRUE(interacao.mensagens.front().texto.startsWith(
         QStringLiteral("Ocorreu o erro 1205 na base de dados (SQL Server). vítima")));
     EXPECT_EQ(camada.ErroNumero, 1205);
+
+    // Work that the deadlock did not undo whole (two statements; anything in the caller's own
+    // transaction) runs once and the deadlock is reported at once.
+    for (const bool emTransacao : {false, true}) {
+        interacao.mensagens.clear();
+        chamadas = 0;
+        camada.EmTransacao = emTransacao;
+        EXPECT_FALSE(camada.fExecutarRepetindo(
+            [&] {
+                ++chamadas;
+                return Erro{1205, QStringLiteral("vítima")};
+            },
+            emTransacao ? sql : sql + QStringLiteral("; DELETE FROM u"), t, false,
+            QStringLiteral("M.R")));
+        EXPECT_EQ(chamadas, 1);
+        EXPECT_EQ(t.resposta, kRespostaCancelar);
+        EXPECT_EQ(camada.ErroNumero, 1205);
+        EXPECT_TRUE(interacao.mensagens.empty());  // told nothing when asked not to show
+    }
 }
 
 TEST_F(Tratamento_, ErrorListOfTheSharedInstanceOnlyOnAServer) {

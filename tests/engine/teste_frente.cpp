@@ -320,15 +320,30 @@ TEST_F(Frente, ALinkOrStoredQueryNamingADriverByPathNeverLoadsIt) {
     EXPECT_FALSE(marca.deixada());
 }
 
-TEST(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
-    const auto c = teste::conexaoPostgres();
-    if (!c) {
-        if (teste::emIntegracaoContinua()) FAIL() << teste::kSemPostgres;
-        GTEST_SKIP() << teste::kSemPostgres;
+namespace {
+
+/// A front-end over the real PostgreSQL: pg is a connection of its own to the server.
+class FrentePostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c = teste::conexaoPostgres();
+        if (!c) {
+            if (teste::emIntegracaoContinua()) FAIL() << teste::kSemPostgres;
+            GTEST_SKIP() << teste::kSemPostgres;
+        }
+        Erro erro;
+        pg = abrirOdbc(*c, erro);
+        ASSERT_TRUE(pg) << erro.descricao.toStdString();
     }
+
+    std::optional<QString> c;
+    std::unique_ptr<BancoOdbc> pg;
+};
+
+}  // namespace
+
+TEST_F(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
     Erro erro;
-    auto pg = abrirOdbc(*c, erro);
-    ASSERT_TRUE(pg) << erro.descricao.toStdString();
     for (const char* sql : {"DROP TABLE IF EXISTS tabela_config",
                             "CREATE TABLE tabela_config (minha_un integer, versao varchar(20))",
                             "INSERT INTO tabela_config VALUES (NULL, '11.2')"})
@@ -398,4 +413,50 @@ TEST(FrentePostgres, LinkedConfigurationReachesTheServerAndKeepsNoPassword) {
     ASSERT_FALSE(banco->consultar(QStringLiteral("SELECT Versao FROM TABELA_CONFIG"), {}, r))
         << primeiro(*banco);
     EXPECT_EQ(r.linhas.at(0).at(0).toString(), QStringLiteral("11.2"));
+}
+
+// A link reads the fields of its own server table: "_" in the name is a letter, never "any
+// character", so a table whose name differs there lends it no fields; an unquoted name in
+// capitals still finds its table, and a mixed-case one keeps its case.
+TEST_F(FrentePostgres, ALinkHasTheFieldsOfItsOwnTableOnly) {
+    Erro erro;
+    for (const char* sql :
+         {"DROP TABLE IF EXISTS tabela_fun_frente", "DROP TABLE IF EXISTS tabelaxfun_frente",
+          "DROP TABLE IF EXISTS \"Fun_Mista_Frente\"", "DROP TABLE IF EXISTS \"FunXMista_Frente\"",
+          "CREATE TABLE tabela_fun_frente (codigo integer, nome varchar(20))",
+          "CREATE TABLE tabelaxfun_frente (intruso integer)",
+          "CREATE TABLE \"Fun_Mista_Frente\" (mista integer)",
+          "CREATE TABLE \"FunXMista_Frente\" (outra integer)"})
+        ASSERT_FALSE(pg->executar(QString::fromLatin1(sql), {})) << sql << " " << primeiro(*pg);
+
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("frente.mdb"));
+    ASSERT_FALSE(criarArquivo(arquivo, kSenha, {}));
+    auto banco = abrirArquivo(arquivo, kSenha, erro);
+    ASSERT_TRUE(banco);
+    const auto nomes = [&](const QString& tabela) {
+        std::vector<Campo> campos;
+        EXPECT_FALSE(banco->campos(tabela, campos)) << primeiro(*banco);
+        QStringList n;
+        for (const Campo& campo : campos) n << campo.nome;
+        return n.join(QLatin1Char(',')).toStdString();
+    };
+    ASSERT_FALSE(banco->vincularTabela(
+        {QStringLiteral("TABELA_FUN_FRENTE"), *c, QStringLiteral("TABELA_FUN_FRENTE"), 0}))
+        << primeiro(*banco);
+    EXPECT_EQ(banco->tabela(QStringLiteral("TABELA_FUN_FRENTE"))->tabelaOrigem,
+              QStringLiteral("tabela_fun_frente"));
+    EXPECT_EQ(nomes(QStringLiteral("TABELA_FUN_FRENTE")), "codigo,nome");
+    ASSERT_FALSE(
+        banco->vincularTabela({QStringLiteral("MISTA"), *c, QStringLiteral("Fun_Mista_Frente"), 0}))
+        << primeiro(*banco);
+    EXPECT_EQ(nomes(QStringLiteral("MISTA")), "mista");
+    // The server's own engine reads the same.
+    std::vector<Campo> campos;
+    ASSERT_FALSE(pg->campos(QStringLiteral("tabela_fun_frente"), campos)) << primeiro(*pg);
+    EXPECT_EQ(campos.size(), 2u);
+
+    for (const char* sql : {"DROP TABLE tabela_fun_frente", "DROP TABLE tabelaxfun_frente",
+                            "DROP TABLE \"Fun_Mista_Frente\"", "DROP TABLE \"FunXMista_Frente\""})
+        (void)pg->executar(QString::fromLatin1(sql), {});
 }
