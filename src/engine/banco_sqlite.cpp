@@ -20,13 +20,11 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -34,24 +32,13 @@ namespace vvz::motor {
 
 namespace {
 
-/// Only what ends a statement or says nothing: blanks, semicolons and comments.
-bool fSoSeparadores(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size()) {
-        const char c = t[i];
-        if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (t.substr(i, 2) == "--") {
-            const std::size_t fim = t.find('\n', i);
-            i = fim == std::string_view::npos ? t.size() : fim + 1;
-        } else if (t.substr(i, 2) == "/*") {
-            const std::size_t fim = t.find("*/", i + 2);
-            i = fim == std::string_view::npos ? t.size() : fim + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
+/// Only what ends a statement or says nothing: blanks, semicolons and comments. The lexer decides
+/// where a comment ends, so this agrees with the rest of the engine on what follows a statement.
+bool fSoSeparadores(const QString& t) {
+    const std::vector<SimboloSql> simbolos = fSimbolosSql(t);
+    return std::all_of(simbolos.begin(), simbolos.end(), [](const SimboloSql& s) {
+        return s.tipo == SimboloSql::Tipo::sinal && s.nome == QLatin1String(";");
+    });
 }
 
 // The password guards the file as the old engine's did; only a salted, stretched hash of it is
@@ -236,8 +223,8 @@ public:
         // One statement per command, as the old engine took it: a second one would otherwise be
         // dropped unseen while the first ran and its count was reported.
         if (resto &&
-            !fSoSeparadores(std::string_view(
-                resto, static_cast<std::size_t>(texto.constData() + texto.size() - resto)))) {
+            !fSoSeparadores(QString::fromUtf8(
+                resto, static_cast<qsizetype>(texto.constData() + texto.size() - resto)))) {
             comando.reset();
             return Erro{kCaracteresAposInstrucao,
                         QStringLiteral("Caracteres encontrados após o final da instrução SQL.")};

@@ -387,6 +387,8 @@ TEST_F(Motor, OneStatementPerCommandAndDefinitionsCountNoRows) {
         {"INSERT INTO NOVA VALUES (3) -- nota", true},
         {"INSERT INTO NOVA VALUES (4);  ", true},
         {"INSERT INTO NOVA VALUES (5); /* fim */ ;", true},
+        {"INSERT INTO NOVA VALUES (6); -- it's /* not 'closed", true},
+        {"INSERT INTO NOVA VALUES (7); /* -- */ 'x'", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.sql);
