@@ -72,10 +72,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VVZ_MANTENEDOR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binaries (dpkg-shlibdeps). The window's platform plugin is loaded
-# at run time, so no binary names it; pkexec starts the packages when the updater is not root.
+# The libraries come from the binaries (dpkg-shlibdeps). The window's platform plugin and Qt's
+# Portuguese texts are loaded at run time, so no binary names them; pkexec starts the packages
+# when the updater is not root.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "odbc-postgresql")
 

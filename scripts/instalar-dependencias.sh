@@ -29,8 +29,9 @@ pacotes=(
   # The Debian package: dpkg-shlibdeps (dpkg-dev) fills in its dependencies, lintian and
   # desktop-file-validate check it.
   dpkg-dev lintian desktop-file-utils
-  # The window falls back to Liberation Sans, a face with Arial's metrics.
-  fonts-liberation2
+  # The window falls back to Liberation Sans, a face with Arial's metrics; Qt's own dialogs,
+  # menus and buttons speak Portuguese with Qt's translations.
+  fonts-liberation2 qt6-translations-l10n
   # The Windows build of the platform library (mingw preset) and its tests under Wine:
   # MinGW-w64 with POSIX threads, GoogleTest's sources to build for it, Wine's 64-bit loader.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64

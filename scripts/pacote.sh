@@ -35,7 +35,8 @@ echo "pacote: $deb"
 # dpkg-shlibdeps ran: the libraries the program links are there, each by its package.
 depende="$(dpkg-deb -f "$deb" Depends)"
 echo "pacote: Depends: $depende"
-for p in libc6 libqt6core6 libqt6widgets6 libqt6svg6 libsqlite3-0 libodbc2 libpugixml1v5 qt6-qpa-plugins; do
+for p in libc6 libqt6core6 libqt6widgets6 libqt6svg6 libsqlite3-0 libodbc2 libpugixml1v5 qt6-qpa-plugins \
+  qt6-translations-l10n; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depende" || falhar "Depends sem $p"
 done
 

@@ -9,6 +9,7 @@
 #include "app/gui/Principal.h"
 #include "base/Ambiente.h"
 #include "base/Versoes.h"
+#include "ui/gui/Traducao.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -194,6 +195,7 @@ void paraSaidaPadrao(const QString& texto) {
 int janela(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuveruzarav"));
+    vvz::ui::pCarregarTraducaoQt();
     vvz::InteracaoJanela interacao;
     vvz::RelogioReal relogio;
     vvz::Ambiente amb(interacao, relogio);
@@ -208,6 +210,7 @@ int janela(int argc, char** argv) {
 int mostruario(int argc, char** argv, const QString& base) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vuveruzarav"));
+    vvz::ui::pCarregarTraducaoQt();
     vvz::InteracaoJanela interacao;
     vvz::RelogioReal relogio;
     vvz::Ambiente amb(interacao, relogio);

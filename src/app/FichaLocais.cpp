@@ -88,11 +88,13 @@ void FichaLocais::definirPrograma(int indice) {
     const bool valido = indice >= 0 && indice < kNumeroProgramas;
     campo(cbPrograma)->valor = valido ? indice : -1;
     alterado_ = true;
+    situacao_.clear();
 }
 
 void FichaLocais::definirLocal(const QString& texto) {
     campo(txtLocal)->valor = texto;
     alterado_ = true;
+    situacao_.clear();
 }
 
 int FichaLocais::total() const {
@@ -186,6 +188,7 @@ void FichaLocais::pMostrarPosicao() {
 bool FichaLocais::fMostrarLinha(int posicao) {
     if (RSCadastro_->setAbsolutePosition(posicao)) return false;
     ultimaPosicao_ = posicao;
+    situacao_.clear();
     pMostrarPosicao();
     pTransferirCampos(false, false);
     Q_EMIT fichaAtualizada();
@@ -220,6 +223,7 @@ void FichaLocais::pEntrarInclusao() {
     inclusao_ = true;
     pTransferirCampos(true, false);
     mostrador_ = QStringLiteral(" Inclusão");
+    situacao_.clear();
     pedirFoco(cbPrograma);
     Q_EMIT fichaAtualizada();
 }
@@ -274,6 +278,9 @@ bool FichaLocais::pGravarRegistro() {
     amb_.estado.LocaisAlterados = true;
     alterado_ = false;
     podeProsseguir_ = true;
+    // In insert mode the fields are cleared at once: without a word the operator could not
+    // tell a save from a lost input.
+    situacao_ = QStringLiteral("Registro gravado.");
     Q_EMIT fichaAtualizada();
     return true;
 }
@@ -295,6 +302,8 @@ bool FichaLocais::pDeletarRegistro() {
     alterado_ = false;
     amb_.estado.LocaisAlterados = true;
     pMostrarPrimeiraOuIncluir();
+    situacao_ = QStringLiteral("Registro deletado.");
+    Q_EMIT fichaAtualizada();
     return true;
 }
 
@@ -309,6 +318,7 @@ void FichaLocais::pMostrarPrimeiraOuIncluir() {
 
 void FichaLocais::pCancelarOperacao() {
     if (!aberta()) return;
+    situacao_.clear();
     if (!inclusao_) {
         if (RSCadastro_->AbsolutePosition() >= 0) pTransferirCampos(false, false);
         Q_EMIT fichaAtualizada();
@@ -363,8 +373,15 @@ bool FichaLocais::fCritica() {
 
     const Programa* prog = vvz::programa(programa());
     if (!prog) recusar(QStringLiteral("Informe qual o programa usado!"), cbPrograma);
-    if (!recusado && local().trimmed().isEmpty())
+    const bool semLocal = local().trimmed().isEmpty();
+    if (!recusado && semLocal)
         recusar(QStringLiteral("O campo Local não pode estar vazio!"), txtLocal);
+    // A folder not given has nothing more to check: the operator reads one message and finds
+    // the box as left, not holding a lone separator.
+    if (semLocal) {
+        Q_EMIT fichaAtualizada();
+        return true;
+    }
 
     const QChar separador = separadorCaminho();
     if (!local().endsWith(separador)) definirLocal(local() + separador);

@@ -76,6 +76,9 @@ public:
 
     /// " Registro n/m" in browse mode, " Inclusão" in insert mode.
     QString mostrador() const { return mostrador_; }
+    /// What the last command did, for the form's status line ("Registro gravado."); empty once
+    /// the operator moves on.
+    QString situacao() const { return situacao_; }
     /// The scroll bar in plain row positions: 0 .. total() - 1; posicao() is the row shown
     /// (-1 when none is).
     int total() const;
@@ -95,7 +98,7 @@ public:
     void executarComando(int id);
 
     /// Validates the fields, showing each message; true when the input is refused. May append
-    /// the separator to the folder text.
+    /// the separator to the folder text; an empty one is refused alone and left empty.
     bool fCritica();
     /// The unsaved-changes question; its answer is left in podeProsseguir().
     void pPerguntarGravacao();
@@ -153,6 +156,7 @@ private:
     int ultimaPosicao_ = -1;
     int posicaoSalva_ = -1;
     QString mostrador_;
+    QString situacao_;
     std::optional<RegistroLocal> ultimoGravado_;
 };
 

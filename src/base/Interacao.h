@@ -31,6 +31,10 @@ public:
     virtual void processarMensagens() = 0;
     /// The busy mouse pointer while a pane fills; nothing to show without a window.
     virtual void ponteiroOcupado(bool /*ocupado*/) {}
+    /// A wait for an answer from outside (the site, named by oQue) that the operator may cut
+    /// short: told when it starts (0) and at each whole second waited. False once the operator
+    /// chose to go on without it; the caller then gives up as if no answer could come.
+    virtual bool aguardandoResposta(const QString& /*oQue*/, int /*segundos*/) { return true; }
 };
 
 /// The name under which headless commands announce a message of this icon ("aviso", ...).

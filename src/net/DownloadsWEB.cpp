@@ -353,6 +353,8 @@ struct DownloadsWEB::Privado {
     bool baixando = false;
     bool concluido = false;
     QString textoProgresso;
+    /// The text says "Conectando…": no byte has come yet.
+    bool textoConectando = false;
 
     QByteArray resumoSha256, resumoBlake2b512;
 
@@ -580,8 +582,7 @@ bool DownloadsWEB::fTemConexaoSite() const {
 
 bool DownloadsWEB::fIniciarDownload(bool& vAguardar) {
     if (d->baixando) return false;
-    d->textoProgresso.clear();
-    Q_EMIT alterado();
+    pMostrarConectando();
 
     QPointer<DownloadsWEB> vivo(this);
     QString proxy;
@@ -598,7 +599,11 @@ bool DownloadsWEB::fIniciarDownload(bool& vAguardar) {
     }
     // The reachability test waits in an event loop, where the window may have closed.
     if (!vivo || d->baixando) return false;
-    if (d->arquivoRemoto.isEmpty() || d->arquivoLocal.isEmpty()) return false;
+    if (d->arquivoRemoto.isEmpty() || d->arquivoLocal.isEmpty()) {
+        pEsquecerConectando();
+        Q_EMIT alterado();
+        return false;
+    }
 
     try {
         const QUrl url(d->arquivoRemoto);
@@ -629,6 +634,7 @@ void DownloadsWEB::CancelarDownload() {
     if (!d->baixando) return;
     pSoltarTransferencia();
     d->fracao = 0;
+    pEsquecerConectando();
     Q_EMIT alterado();
     pTerminar();
     Q_EMIT WEBCancelado();
@@ -905,7 +911,23 @@ void DownloadsWEB::pFalhaGravacao(const QString& razao) {
     pFinalizarComErro(4, motivo + QStringLiteral(" [") + d->nomeFinal + QLatin1Char(']'));
 }
 
+void DownloadsWEB::pMostrarConectando() {
+    // Until the first byte the bar stands still; the text says why, so that a slow site does
+    // not look like a stuck download.
+    d->textoProgresso = (d->mostrarTexto.trimmed().isEmpty() ? QString() : d->mostrarTexto) +
+                        QStringLiteral("Conectando…");
+    d->textoConectando = true;
+    Q_EMIT alterado();
+}
+
+void DownloadsWEB::pEsquecerConectando() {
+    if (!d->textoConectando) return;
+    d->textoConectando = false;
+    d->textoProgresso.clear();
+}
+
 void DownloadsWEB::pMostrarProgresso(const QString& tamanho) {
+    d->textoConectando = false;
     QString texto;
     if (!d->mostrarTexto.trimmed().isEmpty()) texto = d->mostrarTexto;
     if (d->mostrarPercentual)
@@ -1018,6 +1040,7 @@ void DownloadsWEB::pLiberarEsperas() {
 
 void DownloadsWEB::pFinalizarComErro(int codigo, const QString& texto) {
     d->fracao = 0;
+    pEsquecerConectando();
     Q_EMIT alterado();
     pTerminar();
     QPointer<DownloadsWEB> vivo(this);

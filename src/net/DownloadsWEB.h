@@ -149,6 +149,10 @@ private:
     /// Error 4 for the package's file: the reason given, or the file's own error.
     void pFalhaGravacao(const QString& razao = QString());
     void pMostrarProgresso(const QString& tamanho);
+    /// "Conectando…" after the fixed text, till the first progress shows.
+    void pMostrarConectando();
+    /// A download that ends before its first byte does not go on saying it connects.
+    void pEsquecerConectando();
     void pFim(TransferenciaCurl* t);
     void pEsgotado();
     /// Stops the transfer without a signal and drops the unfinished file.

@@ -22,17 +22,29 @@ Erro respostaGrandeDemais() {
     return {erros::kErroGeral, QStringLiteral("A resposta do site é grande demais para ser lida.")};
 }
 
-/// Runs the transfer to its end in an event loop of its own.
-void aguardar(TransferenciaCurl& t, const std::function<void()>& aguardando = {}) {
+/// Runs the transfer to its end in an event loop of its own; false when `continuar` dropped it
+/// first.
+bool aguardar(TransferenciaCurl& t, const std::function<void()>& aguardando = {},
+              const std::function<bool()>& continuar = {}) {
     QEventLoop laco;
     QObject::connect(&t, &TransferenciaCurl::terminou, &laco, &QEventLoop::quit);
     QTimer pintura;
-    if (aguardando) {
-        QObject::connect(&pintura, &QTimer::timeout, [&aguardando] { aguardando(); });
+    bool abandonado = false;
+    if (aguardando || continuar) {
+        QObject::connect(&pintura, &QTimer::timeout, [&] {
+            if (aguardando) aguardando();
+            if (!continuar || abandonado || continuar()) return;
+            abandonado = true;
+            t.parar();
+            laco.quit();
+        });
         pintura.start(kIntervaloAguardando);
     }
+    // Asked once before anything goes out: a wait given up already is not started.
+    if (continuar && !continuar()) return false;
     t.iniciar();
     laco.exec();
+    return !abandonado;
 }
 
 }  // namespace
@@ -52,10 +64,22 @@ void LerASP::pLimparResposta() {
 }
 
 bool LerASP::fTemConexaoServidor(QString* proxyInalcancavel) {
-    return fSiteAlcancavel(amb_.config.enderecoSite(), proxyInalcancavel);
+    return fSiteAlcancavel(amb_.config.enderecoSite(), proxyInalcancavel,
+                           [this] { return continuarEsperando(); });
 }
 
-bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel) {
+bool LerASP::continuarEsperando() {
+    if (pulado_) return false;
+    const int segundos = static_cast<int>(espera_.elapsed() / 1000);
+    if (segundos == segundosAvisados_) return true;
+    segundosAvisados_ = segundos;
+    const QString site = QUrl(amb_.config.enderecoSite()).host();
+    pulado_ = !amb_.interacao.aguardandoResposta(site, segundos);
+    return !pulado_;
+}
+
+bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel,
+                     const std::function<bool()>& continuar) {
     const QUrl url(endereco);
     if (!url.isValid() || url.host().isEmpty()) return false;
     // Behind a proxy the site is reached through it, so it is the proxy that must answer.
@@ -63,7 +87,7 @@ bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel) {
     pedido.url = url;
     pedido.soConectar = true;
     TransferenciaCurl t(pedido);
-    aguardar(t);
+    if (!aguardar(t, {}, continuar)) return false;
     if (!t.completa() && t.falha() == TransferenciaCurl::Falha::proxy && proxyInalcancavel)
         *proxyInalcancavel = fNomeProxy(t.proxy());
     return t.completa();
@@ -71,7 +95,8 @@ bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel) {
 
 BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
                               bool seguirRedirecionamentos, QByteArray& corpo,
-                              const std::function<void()>& aguardando) {
+                              const std::function<void()>& aguardando,
+                              const std::function<bool()>& continuar) {
     PedidoHttp pedido;
     pedido.url = QUrl(url);
     pedido.seguirRedirecionamentos = seguirRedirecionamentos;
@@ -89,7 +114,10 @@ BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
         r.grandeDemais = true;
         return false;
     });
-    aguardar(t, aguardando);
+    if (!aguardar(t, aguardando, continuar)) {
+        r.abandonado = true;
+        return r;
+    }
     r.status = t.cabecalho().status;
     if (r.grandeDemais) return r;
     if (!t.completa()) {
@@ -104,7 +132,10 @@ BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
 
 std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
     const BuscaLimitada r =
-        fBuscarLimitado(url, kTamanhoMaximoRowset, amb_.config.tempoLimiteSite(), true, corpo);
+        fBuscarLimitado(url, kTamanhoMaximoRowset, amb_.config.tempoLimiteSite(), true, corpo, {},
+                        [this] { return continuarEsperando(); });
+    // Given up by the operator: the caller tells nobody.
+    if (r.abandonado) return Erro{erros::kErroGeral, QString()};
     if (r.grandeDemais) return respostaGrandeDemais();
     if (r.esgotado)
         return Erro{erros::kErroGeral, QStringLiteral("O site não respondeu em %1 segundos")
@@ -127,8 +158,17 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
         if (!silencioso) amb_.interacao.ponteiroOcupado(false);
     };
     pLimparResposta();
+    espera_.start();
+    segundosAvisados_ = -1;
+    pulado_ = false;
+    auto pular = [&] {
+        Resposta = QStringLiteral("PULADO");
+        restaurarPonteiro();
+        return false;
+    };
 
     if (QString proxy; !fTemConexaoServidor(&proxy)) {
+        if (pulado_) return pular();
         Resposta = QStringLiteral("SEMCONEXAO");
         // Behind a proxy that cannot be reached, the proxy is what the operator must look at.
         if (!silencioso)
@@ -168,7 +208,7 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
     const QString url = urlDaRequisicao(base, amb_.config.chaveSite(), vArquivoASP, vParametros,
                                         vAcessarAspGenerico);
     QByteArray corpo;
-    if (auto f = buscar(url, corpo)) return falhar(*f);
+    if (auto f = buscar(url, corpo)) return pulado_ ? pular() : falhar(*f);
     RowsetAdo rowset;
     QString erroLeitura;
     if (!lerRowsetAdo(corpo, rowset, erroLeitura)) return falhar({erros::kErroGeral, erroLeitura});

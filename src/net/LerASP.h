@@ -8,6 +8,7 @@
 #include "net/RowsetAdo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,12 +23,15 @@ QString urlDaRequisicao(const QString& base, const QString& chave, const QString
 /// The site at that address answers a connection (through the system's proxy when there is one,
 /// which must then answer); any error gives false. When it is the proxy that cannot be reached,
 /// `proxyInalcancavel` (when given) gets its "host:port".
-bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel = nullptr);
+/// `continuar`, when given, is asked now and then during the wait; false abandons it (false).
+bool fSiteAlcancavel(const QString& endereco, QString* proxyInalcancavel = nullptr,
+                     const std::function<bool()>& continuar = {});
 
 /// How a bounded GET ended.
 struct BuscaLimitada {
     bool grandeDemais = false;  ///< more than the limit arrived; the rest was not read
     bool esgotado = false;      ///< the time limit ended the request
+    bool abandonado = false;    ///< `continuar` said no: the request was dropped
     /// How the transfer failed, a TransferenciaCurl::Falha as a number; 0 (nenhuma) when the
     /// answer came whole, whatever its status.
     int erro = 0;
@@ -42,10 +46,11 @@ struct BuscaLimitada {
 /// compressed one is refused), which is read as it arrives and abandoned past `limite` bytes;
 /// `segundos` bounds the whole request. `seguirRedirecionamentos` false leaves a redirect as the
 /// answer; `aguardando`, when given, runs now and then during the wait (a window keeps
-/// painting).
+/// painting), and so does `continuar`, whose false drops the request.
 BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
                               bool seguirRedirecionamentos, QByteArray& corpo,
-                              const std::function<void()>& aguardando = {});
+                              const std::function<void()>& aguardando = {},
+                              const std::function<bool()>& continuar = {});
 
 class LerASP {
 public:
@@ -57,6 +62,8 @@ public:
 
     /// Fetches the page. vMensagemErro is the caller's sentence that a failure's message starts
     /// with, and comes back as the whole message that was (or, silent, would have been) shown.
+    /// The operator may give up the wait (Interacao::aguardandoResposta): false, with nothing
+    /// shown, and Resposta "PULADO".
     bool fLerASP(const QString& vArquivoASP, const QString& vParametros, bool vDescriptografar,
                  QString& vMensagemErro, bool vAcessarAspGenerico, bool vNaoMostrarMensagem);
 
@@ -65,11 +72,17 @@ public:
 
 private:
     bool fTemConexaoServidor(QString* proxyInalcancavel);
+    /// Asked during every wait for the site: tells the operator how long it has lasted, and
+    /// false once they chose to go on without it.
+    bool continuarEsperando();
     /// The GET: the body on success, the failure otherwise.
     std::optional<Erro> buscar(const QString& url, QByteArray& corpo);
     void pLimparResposta();
 
     Ambiente& amb_;
+    QElapsedTimer espera_;
+    int segundosAvisados_ = -1;
+    bool pulado_ = false;
 };
 
 }  // namespace vvz

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QString>
 #include <QWidget>
@@ -15,11 +16,15 @@ namespace vvz::teste {
 inline void capturar(QWidget& w, const char* nome) {
     const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
     if (pasta.isEmpty()) return;
-    QImage imagem(w.size(), QImage::Format_ARGB32);
+    // At the screen's scale (QT_SCALE_FACTOR=1.5 gives the pictures at 150 %), in the
+    // window's own coordinates.
+    const QPixmap foto = w.grab();
+    QImage imagem(foto.size(), QImage::Format_ARGB32);
+    imagem.setDevicePixelRatio(foto.devicePixelRatio());
     imagem.fill(Qt::transparent);
     QPainter pintor(&imagem);
     if (!w.mask().isEmpty()) pintor.setClipRegion(w.mask());
-    pintor.drawPixmap(0, 0, w.grab());
+    pintor.drawPixmap(0, 0, foto);
     pintor.end();
     imagem.save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
 }

@@ -35,6 +35,10 @@ public:
     bool imprimir(const QString& texto) override;
     void processarMensagens() override;
     void ponteiroOcupado(bool o) override { ocupado = o; }
+    bool aguardandoResposta(const QString& oQue, int segundos) override {
+        esperas.push_back({oQue, segundos});
+        return pularAos < 0 || segundos < pularAos;
+    }
 
     std::vector<Mensagem> mensagens;
     QString areaTransferencia;
@@ -42,6 +46,14 @@ public:
     bool temImpressora = false;
     long processamentos = 0;
     bool ocupado = false;  ///< the busy pointer is on
+    struct Espera {
+        QString oQue;
+        int segundos;
+    };
+    /// Every notice of a wait for an answer, in order.
+    std::vector<Espera> esperas;
+    /// The operator gives up a wait once it has lasted this many seconds; -1: never.
+    int pularAos = -1;
     /// Stands for what the operator does while a long wait lets the window handle its messages
     /// (a click in the middle of a fill or a run). It never runs inside itself, as one click
     /// does not happen in the middle of another.

@@ -110,16 +110,22 @@ TEST_F(FichaDeLocais, RefusedInputGivesTheMessagesInOrderAndSavesNothing) {
          magnus,
          {QStringLiteral("Informe qual o programa usado!"), kNaoExiste},
          magnus + sep},
+        // One message for a folder not given, and the box as the operator left it.
         {"empty folder",
          0,
          QString(),
-         {QStringLiteral("O campo Local não pode estar vazio!"), kNaoExiste},
-         sep},
+         {QStringLiteral("O campo Local não pode estar vazio!")},
+         QString()},
         {"blank folder",
          0,
          QStringLiteral("  "),
-         {QStringLiteral("O campo Local não pode estar vazio!"), kNaoExiste},
-         QStringLiteral("  ") + sep},
+         {QStringLiteral("O campo Local não pode estar vazio!")},
+         QStringLiteral("  ")},
+        {"no program and no folder",
+         -1,
+         QString(),
+         {QStringLiteral("Informe qual o programa usado!")},
+         QString()},
         {"folder without the executable", 0, vazia, {kNaoExiste}, vazia + sep},
         {"another program's folder", 1, magnus, {kNaoExiste}, magnus + sep},
         {"folder that does not exist",
@@ -133,7 +139,7 @@ TEST_F(FichaDeLocais, RefusedInputGivesTheMessagesInOrderAndSavesNothing) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(gravar(c.programa, c.local), c.mensagens);
         for (const auto& m : interacao.mensagens) EXPECT_EQ(m.icone, Icone::erro);
-        // Everything stays as typed, but for the separator the check appended.
+        // Everything stays as typed, but for the separator the check appended to a folder.
         EXPECT_EQ(ficha.local(), c.localDepois);
         EXPECT_EQ(ficha.programa(), c.programa);
         EXPECT_TRUE(ficha.alterado());

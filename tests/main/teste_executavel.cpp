@@ -687,7 +687,7 @@ TEST(Comandos, LocationCommandsAnswerAsTheFormDoes) {
         {QStringLiteral("BLC"),
          2,
          QString(),
-         {1, {}, QStringLiteral("erro: O campo Local não pode estar vazio!\n") + naoExiste}},
+         {1, {}, QStringLiteral("erro: O campo Local não pode estar vazio!\n")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.programa.toStdString() + " " + c.pasta.toStdString());

@@ -1064,6 +1064,36 @@ TEST_F(Download, WidgetShowsTheRunningDownload) {
               QStringLiteral("Magnus, 100% de 292k"));
 }
 
+TEST_F(Download, TheTextSaysItConnectsTillTheFirstByteAndNotAfterAFailure) {
+    // A site that takes the connection and sends nothing: the bar cannot move.
+    abrir({QStringLiteral("--mudo")});
+    ControleDownloadsWEB widget(interacao);
+    DownloadsWEB& c = widget.controle();
+    c.setEnderecoSite(site->endereco());
+    c.setArquivoRemoto(site->endereco() + QStringLiteral("/Download/Talvo11/") + kPacote);
+    c.setArquivoLocal(versoes.path());
+    c.setMostrarTextoProgresso(QStringLiteral("Magnus, "));
+    c.setTempoLimite(1000);
+    auto* rotulo = widget.findChild<QLabel*>(QStringLiteral("lblPercentual"));
+    QString aoConectar;
+    QObject::connect(&c, &DownloadsWEB::WEBConectado, &widget,
+                     [&] { aoConectar = rotulo->text(); });
+    bool aguardar = true;
+    EXPECT_FALSE(c.fIniciarDownload(aguardar));
+    EXPECT_EQ(aoConectar, QStringLiteral("Magnus, Conectando…"));
+    EXPECT_EQ(rotulo->text(), QString());
+    EXPECT_EQ(c.textoProgresso(), QString());
+
+    // Without a fixed text the word stands alone; the first progress replaces it.
+    abrir({QStringLiteral("--lento"), QStringLiteral("200000")});
+    QStringList textos;
+    QObject::connect(controle.get(), &DownloadsWEB::WEBConectado, controle.get(),
+                     [&] { textos << controle->textoProgresso(); });
+    ASSERT_TRUE(baixar());
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Conectando…")});
+    EXPECT_EQ(controle->textoProgresso(), QStringLiteral("100%"));
+}
+
 // --- resuming a cut download --------------------------------------------------------------
 
 namespace {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <optional>
@@ -103,6 +104,37 @@ TEST_F(Cliente, SiteThatCannotBeReached) {
     EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11"), true, false, true));  // silent
     EXPECT_TRUE(interacao.mensagens.empty());
     EXPECT_EQ(asp.Resposta, QStringLiteral("SEMCONEXAO"));
+}
+
+TEST_F(Cliente, TheOperatorIsToldOfTheWaitAndMayGiveItUp) {
+    // A site that takes the connection and never answers, within a limit far away.
+    SiteLocal site({QStringLiteral("--mudo")});
+    usar(site.endereco(), QStringLiteral("TempoLimite=60\n"));
+    interacao.pularAos = 2;
+    QElapsedTimer relogioReal;
+    relogioReal.start();
+    EXPECT_FALSE(pedir(QStringLiteral("VERSAOTALVO11")));
+    EXPECT_LT(relogioReal.elapsed(), 30000);
+    EXPECT_EQ(asp.Resposta, QStringLiteral("PULADO"));
+    // Given up on purpose: no message, and the pointer back.
+    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_FALSE(interacao.ocupado);
+    // Told from the start and as each second passes, with the site's name.
+    ASSERT_FALSE(interacao.esperas.empty());
+    EXPECT_EQ(interacao.esperas.front().segundos, 0);
+    EXPECT_EQ(interacao.esperas.back().segundos, 2);
+    for (std::size_t i = 0; i < interacao.esperas.size(); ++i) {
+        EXPECT_EQ(interacao.esperas[i].oQue, QStringLiteral("127.0.0.1"));
+        if (i > 0) EXPECT_GT(interacao.esperas[i].segundos, interacao.esperas[i - 1].segundos);
+    }
+
+    // A site that answers is waited for to its end, whatever the operator would do later.
+    SiteLocal bom({QStringLiteral("--versao"), QStringLiteral("11.01.0124")});
+    usar(bom.endereco());
+    interacao.esperas.clear();
+    EXPECT_TRUE(pedir(QStringLiteral("VERSAOTALVO11")));
+    ASSERT_FALSE(interacao.esperas.empty());
+    EXPECT_EQ(interacao.esperas.front().segundos, 0);
 }
 
 TEST_F(Cliente, AnswersThatAreErrors) {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <vector>
@@ -86,13 +87,46 @@ Abertura::Abertura(QWidget* parent) : QWidget(parent) {
                             9.75, Qt::AlignRight);
     lblFabricante_->setGeometry(kLargura - 28 - 300, kAltura - 38, 300, 26);
 
+    // The wait for the site, above the step's text: shown only while it lasts.
+    lblEspera_ = rotulo(this, "lblEspera", QString(), 9.75, Qt::AlignLeft);
+    lblEspera_->setGeometry(28, kAltura - 64, 440, 24);
+    lblEspera_->hide();
+    botPular_ = new QPushButton(QStringLiteral("&Pular"), this);
+    botPular_->setObjectName(QStringLiteral("botPular"));
+    botPular_->setToolTip(
+        QStringLiteral("Continua sem as versões do site, como se ele não "
+                       "pudesse ser alcançado"));
+    botPular_->setCursor(Qt::PointingHandCursor);
+    botPular_->adjustSize();
+    botPular_->move(28 + 440 + 8, kAltura - 64 + (24 - botPular_->height()) / 2);
+    botPular_->hide();
+    connect(botPular_, &QPushButton::clicked, this, [this] {
+        pulado_ = true;
+        botPular_->setEnabled(false);
+    });
+
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 }
 
 void Abertura::definirProcesso(const QString& texto) {
     lblProcesso_->setText(texto);
+    lblEspera_->hide();
+    botPular_->hide();
+    botPular_->setEnabled(true);
+    pulado_ = false;
     repaint();
+}
+
+bool Abertura::mostrarEspera(const QString& oQue, int segundos) {
+    if (pulado_) return false;
+    lblEspera_->setText(
+        segundos > 0 ? QStringLiteral("Aguardando a resposta de %1 há %2 s").arg(oQue).arg(segundos)
+                     : QStringLiteral("Aguardando a resposta de %1").arg(oQue));
+    lblEspera_->show();
+    // A site that answers at all does so in a moment: only a silent one is offered to skip.
+    if (segundos >= kSegundosAtePular && !botPular_->isVisible()) botPular_->show();
+    return true;
 }
 
 void Abertura::mousePressEvent(QMouseEvent* evento) {

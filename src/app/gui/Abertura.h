@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace vvz {
 
@@ -21,8 +22,16 @@ class Abertura : public QWidget {
 public:
     explicit Abertura(QWidget* parent = nullptr);
 
-    /// Shows the text of the step under way and repaints at once (the thread stays busy).
+    /// Shows the text of the step under way and repaints at once (the thread stays busy); a
+    /// wait of the step before is over.
     void definirProcesso(const QString& texto);
+
+    /// A wait for an answer from oQue (the site), told when it starts and at each whole second:
+    /// shows what is awaited and for how long, and from kSegundosAtePular on offers "Pular".
+    /// False once the operator chose to skip it.
+    bool mostrarEspera(const QString& oQue, int segundos);
+    /// How long a silent site is waited for before it may be skipped.
+    static constexpr int kSegundosAtePular = 3;
 
 protected:
     void mousePressEvent(QMouseEvent* evento) override;
@@ -35,6 +44,9 @@ private:
     QLabel* Versao_;
     QLabel* lblProcesso_;
     QLabel* lblFabricante_;
+    QLabel* lblEspera_;
+    QPushButton* botPular_;
+    bool pulado_ = false;
     QPoint arrasto_;
     bool arrastando_ = false;
 };

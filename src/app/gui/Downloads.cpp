@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <algorithm>
 
 namespace vvz {
 
@@ -21,6 +22,8 @@ namespace {
 // The window's inner area as designed, in twips.
 constexpr int kLargura = 4110;
 constexpr int kAltura = 2820;
+// What the list keeps clear of the group box's edges when it has to grow, in twips.
+constexpr int kMargemLista = 120;
 
 // Colours as the controls store them: blue in the high byte, red in the low byte.
 constexpr std::uint32_t kBranco = 16777215;
@@ -112,10 +115,35 @@ void Downloads::showEvent(QShowEvent* evento) {
 void Downloads::carregar() {
     padrao_->Inicializar(this);
     execucao_.carregar();
+    // Nothing ticked, nothing to download: the button says so from the start.
+    execucao_.pHabilitarDownload();
+    pAjustarLista();
     // White whatever the theme gave.
     ui::pDefinirCorFundoControle(this, Qt::white);
     ui::pDefinirCorFundoControle(GroupBox1_, Qt::white);
     sincronizar();
+}
+
+void Downloads::pAjustarLista() {
+    // Every program offered shows without scrolling, whatever the font: the list takes the
+    // room its rows need, first from the group box's top margin, then by growing the group box
+    // and the window below it.
+    const int linhas = tvDownloads_->model()->rowCount();
+    int conteudo = 2 * tvDownloads_->frameWidth();
+    for (int i = 0; i < linhas; ++i) conteudo += tvDownloads_->sizeHintForRow(i);
+    const int falta = conteudo - tvDownloads_->height();
+    if (falta <= 0) return;
+    const int margem = tw(kMargemLista);
+    const int subida = std::min(falta, std::max(tvDownloads_->y() - margem, 0));
+    tvDownloads_->setGeometry(tvDownloads_->x(), tvDownloads_->y() - subida, tvDownloads_->width(),
+                              conteudo);
+    const int crescimento =
+        std::max(tvDownloads_->y() + conteudo + margem - GroupBox1_->height(), 0);
+    if (crescimento == 0) return;
+    GroupBox1_->resize(GroupBox1_->width(), GroupBox1_->height() + crescimento);
+    DownloadsWEB1_->move(DownloadsWEB1_->x(), DownloadsWEB1_->y() + crescimento);
+    setFixedSize(width(), height() + crescimento);
+    pLayout();
 }
 
 void Downloads::sincronizar() {

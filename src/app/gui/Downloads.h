@@ -30,6 +30,8 @@ public:
     ExecucaoDownloads& execucao() { return execucao_; }
     /// Re-places the group box, the download control and the button in the inner area.
     void pLayout();
+    /// Gives the list the height of its rows, so that no program hides behind a scroll bar.
+    void pAjustarLista();
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vvz {
 
@@ -40,6 +42,28 @@ constexpr std::array<Botao, 4> kBotoes{{
     {ui::kComandoGravar, "&Gravar", "Grava Edição/Inserção de Registro"},
     {ui::kComandoDeletar, "&Deletar", "Deleta Registro Corrente"},
 }};
+
+/// The record bar's move for a key: back to the left and up a page, on to the right and down,
+/// as the rows read. Qt's own keys turn a horizontal scroll bar's arrows around once its
+/// controls are inverted, as scroll bars' are.
+std::optional<QAbstractSlider::SliderAction> acaoDaTecla(int tecla) {
+    switch (tecla) {
+        case Qt::Key_Left:
+            return QAbstractSlider::SliderSingleStepSub;
+        case Qt::Key_Right:
+            return QAbstractSlider::SliderSingleStepAdd;
+        case Qt::Key_PageUp:
+            return QAbstractSlider::SliderPageStepSub;
+        case Qt::Key_PageDown:
+            return QAbstractSlider::SliderPageStepAdd;
+        case Qt::Key_Home:
+            return QAbstractSlider::SliderToMinimum;
+        case Qt::Key_End:
+            return QAbstractSlider::SliderToMaximum;
+        default:
+            return std::nullopt;
+    }
+}
 
 QRect emTwips(int x, int y, int largura, int altura) {
     return {tw(x), tw(y), tw(largura), tw(altura)};
@@ -199,6 +223,12 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
     PicPasta_->setGeometry(emTwips(6165, 765, 300, 300));
     PicPasta_->setToolTip(QStringLiteral("Local de gravação do arquivo"));
 
+    // The status line: what the last command did, below the fields.
+    lblSituacao_ = new QLabel(pagina);
+    lblSituacao_->setObjectName(QStringLiteral("lblSituacao"));
+    lblSituacao_->setAttribute(Qt::WA_TranslucentBackground);
+    lblSituacao_->setGeometry(emTwips(1020, 1245, 5100, 285));
+
     Mostrador_ = new QLabel(this);
     Mostrador_->setObjectName(QStringLiteral("Mostrador"));
     Mostrador_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -212,6 +242,8 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
     Barra_->setPageStep(kPassoGrande);
     // A drag moves the row once, where it ends, not once per row it passes.
     Barra_->setTracking(false);
+    // Reached with Tab like the fields, so that the rows can be paged from the keyboard.
+    Barra_->setFocusPolicy(Qt::StrongFocus);
 
     Change1_ = new ui::Change(this);
     Change1_->setObjectName(QStringLiteral("Change1"));
@@ -222,10 +254,15 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
                        static_cast<QWidget*>(Barra_), static_cast<QWidget*>(SSTab1_)})
         w->installEventFilter(this);
 
-    connect(cbPrograma_, &QComboBox::activated, this,
-            [this](int indice) { ficha_.definirPrograma(indice); });
-    connect(txtLocal_, &QLineEdit::textEdited, this,
-            [this](const QString& texto) { ficha_.definirLocal(texto); });
+    // The operator's input is not echoed back, but the status line follows it.
+    connect(cbPrograma_, &QComboBox::activated, this, [this](int indice) {
+        ficha_.definirPrograma(indice);
+        lblSituacao_->setText(ficha_.situacao());
+    });
+    connect(txtLocal_, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        ficha_.definirLocal(texto);
+        lblSituacao_->setText(ficha_.situacao());
+    });
     connect(PicPasta_, &PicPasta::acionada, this, [this] { ficha_.pSelecionarPasta(); });
     connect(Barra_, &QScrollBar::valueChanged, this, &Ficha_Locais::barraAlterada);
     connect(&ficha_, &FichaLocais::fichaAtualizada, this, &Ficha_Locais::sincronizar);
@@ -246,6 +283,7 @@ bool Ficha_Locais::carregar() {
     objetos_->Inicializar(this, false, false, false, false, false);
     setWindowTitle(FichaLocais::titulo());
     pMontarBarraFerramentas();
+    pAjustarMostrador();
     move(tw(15), tw(15));
     resize(tw(100), tw(100));
     // Each resize lays the form out again, as the window's own resize events would, until it
@@ -257,7 +295,23 @@ bool Ficha_Locais::carregar() {
     }
     // The window keeps the size it was given: its border is fixed.
     setFixedSize(size());
+    // Over the main window, centred on it, where the operator is looking.
+    if (QWidget* dono = parentWidget())
+        move(dono->frameGeometry().center() - frameGeometry().center() + pos());
     return ficha_.pSetarBanco();
+}
+
+void Ficha_Locais::pAjustarMostrador() {
+    // Wide enough for the longest text it shows, in the font it has now (the theme may have
+    // changed it): five-digit positions, or the insert mode's word.
+    const QFontMetrics medida(Mostrador_->font());
+    int texto = 0;
+    for (const QString& t : {QStringLiteral(" Registro 99999/99999"), QStringLiteral(" Inclusão")})
+        texto = std::max(texto, medida.horizontalAdvance(t));
+    const QMargins margens = Mostrador_->contentsMargins();
+    const int largura = texto + margens.left() + margens.right() + 2 * Mostrador_->margin() +
+                        medida.averageCharWidth();
+    Mostrador_->resize(std::max(largura, tw(1320)), Mostrador_->height());
 }
 
 void Ficha_Locais::pMontarBarraFerramentas() {
@@ -290,6 +344,7 @@ void Ficha_Locais::sincronizar() {
     txCodigo_->setText(ficha_.codigo());
     if (txtLocal_->text() != ficha_.local()) txtLocal_->setText(ficha_.local());
     Mostrador_->setText(ficha_.mostrador());
+    lblSituacao_->setText(ficha_.situacao());
     Barra_->setRange(0, std::max(ficha_.total() - 1, 0));
     if (ficha_.posicao() >= 0) Barra_->setValue(ficha_.posicao());
     Barra_->setEnabled(ficha_.barraHabilitada());
@@ -315,6 +370,12 @@ void Ficha_Locais::resizeEvent(QResizeEvent* evento) {
 bool Ficha_Locais::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (objeto == Barra_ && tecla->modifiers() == Qt::NoModifier) {
+            if (const auto acao = acaoDaTecla(tecla->key())) {
+                Barra_->triggerAction(*acao);
+                return true;
+            }
+        }
         const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
         // Enter moves on to the next field, as Tab does; an open list takes it itself.
         if (enter && tecla->modifiers() == Qt::NoModifier &&

@@ -71,6 +71,8 @@ protected:
 
 private:
     void pMontarBarraFerramentas();
+    /// The record position panel as wide as its widest text.
+    void pAjustarMostrador();
     /// Puts what the record logic holds into the controls, without raising their events.
     void sincronizar();
     void executar(ui::ControleBarra* controle);
@@ -87,6 +89,7 @@ private:
     QLineEdit* txtLocal_;
     PicPasta* PicPasta_;
     QLabel* Mostrador_;
+    QLabel* lblSituacao_;
     QScrollBar* Barra_;
     ui::Change* Change1_;
     /// The window that owned the operator's boxes before this form took them.

@@ -1,5 +1,7 @@
 #include "InteracaoJanela.h"
 
+#include "Abertura.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -98,6 +100,14 @@ bool InteracaoJanela::imprimir(const QString& texto) {
     documento.setPlainText(texto);
     documento.print(&impressora);
     return impressora.printerState() != QPrinter::Error;
+}
+
+bool InteracaoJanela::aguardandoResposta(const QString& oQue, int segundos) {
+    // Only the splash shows such a wait; afterwards the busy pointer says enough.
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        if (auto* abertura = qobject_cast<Abertura*>(janela); abertura && abertura->isVisible())
+            return abertura->mostrarEspera(oQue, segundos);
+    return true;
 }
 
 void InteracaoJanela::processarMensagens() {

@@ -19,6 +19,8 @@ public:
     void copiarTexto(const QString& texto) override;
     bool imprimir(const QString& texto) override;
     void processarMensagens() override;
+    /// Shown on the splash while it is up, which may offer to skip the wait.
+    bool aguardandoResposta(const QString& oQue, int segundos) override;
     void ponteiroOcupado(bool ocupado) override;
 
 private:

@@ -120,6 +120,14 @@ TEST_F(Ficha, EmptyTableOpensInInsertModeAndSavesAValidFolderWithItsSeparator) {
     clicar(ui::kComandoGravar);
     EXPECT_EQ(textos(), QStringList());
 
+    // An empty folder: one message, and the box left as it was.
+    digitar(QStringLiteral("x"));
+    digitar(QString());
+    clicar(ui::kComandoGravar);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("O campo Local não pode estar vazio!")});
+    EXPECT_EQ(local()->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), local());
+
     // A folder without the program's executable is refused.
     digitar(pasta("Vazia"));
     clicar(ui::kComandoGravar);
@@ -135,11 +143,18 @@ TEST_F(Ficha, EmptyTableOpensInInsertModeAndSavesAValidFolderWithItsSeparator) {
     EXPECT_TRUE(amb.estado.LocaisAlterados);
     EXPECT_EQ(mostrador(), QStringLiteral(" Inclusão"));
     EXPECT_EQ(local()->text(), QString());
+    // The cleared fields do not leave the operator guessing: the status line says it was saved,
+    // until the next input.
+    auto* situacao = controle<QLabel>("lblSituacao");
+    EXPECT_EQ(situacao->text(), QStringLiteral("Registro gravado."));
+    EXPECT_TRUE(situacao->isVisible());
+    capturar(*janela, "computadores-gravado");
     ASSERT_TRUE(janela->ficha().ultimoGravado());
     EXPECT_EQ(janela->ficha().ultimoGravado()->local, pasta("Matriz") + separadorCaminho());
 
     // The same folder for the same program again is refused.
     digitar(pasta("Matriz"));
+    EXPECT_EQ(controle<QLabel>("lblSituacao")->text(), QString());
     clicar(ui::kComandoGravar);
     EXPECT_EQ(textos(),
               QStringList{QStringLiteral("Este local já foi informado para este programa!")});
@@ -189,6 +204,49 @@ TEST_F(FichaComLocais, TheScrollBarMovesBetweenRowsAndAsksAboutUnsavedInput) {
     EXPECT_EQ(local()->text(), primeiro);
 }
 
+TEST_F(FichaComLocais, TheScrollBarTakesTheFocusWithTabAndPagesWithTheKeys) {
+    abrir();
+    auto* barra = controle<QScrollBar>("Barra");
+    controle<PicPasta>("PicPasta")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), barra);
+    QTest::keyClick(barra, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Registro 2/2"); }))
+        << mostrador().toStdString();
+    QTest::keyClick(barra, Qt::Key_Left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Registro 1/2"); }))
+        << mostrador().toStdString();
+    QTest::keyClick(barra, Qt::Key_End);
+    EXPECT_EQ(mostrador(), QStringLiteral(" Registro 2/2"));
+    QTest::keyClick(barra, Qt::Key_PageUp);
+    EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1/2"));
+    QTest::keyClick(barra, Qt::Key_PageDown);
+    EXPECT_EQ(mostrador(), QStringLiteral(" Registro 2/2"));
+    QTest::keyClick(barra, Qt::Key_Home);
+    EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1/2"));
+}
+
+TEST_F(Ficha, AThousandRowsFitThePositionPanel) {
+    std::vector<std::pair<int, QString>> locais;
+    for (int i = 0; i < 1000; ++i)
+        locais.emplace_back(0, pasta("Matriz") + QStringLiteral("%1").arg(i) + separadorCaminho());
+    registrarLocais(dir.path(), locais);
+    abrir();
+    auto* barra = controle<QScrollBar>("Barra");
+    barra->setValue(999);
+    EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1000/1000"));
+    auto* painel = controle<QLabel>("Mostrador");
+    // Every text the panel may show, up to the bar's five-digit limit, is shown whole.
+    for (const QString& texto :
+         {mostrador(), QStringLiteral(" Registro 99999/99999"), QStringLiteral(" Inclusão")})
+        EXPECT_LE(painel->fontMetrics().horizontalAdvance(texto), painel->contentsRect().width())
+            << texto.toStdString();
+    // The bar keeps the rest of the row.
+    EXPECT_EQ(barra->x(), painel->x() + painel->width() + tw(15));
+    EXPECT_GT(barra->width(), painel->width());
+    capturar(*janela, "computadores-1000");
+}
+
 TEST_F(FichaComLocais, DeleteAsksFirstAndTheLastRowLeavesInsertMode) {
     abrir();
     interacao.responder(Resposta::nao);
@@ -200,6 +258,7 @@ TEST_F(FichaComLocais, DeleteAsksFirstAndTheLastRowLeavesInsertMode) {
     interacao.responder(Resposta::sim);
     clicar(ui::kComandoDeletar);
     EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1/1"));
+    EXPECT_EQ(controle<QLabel>("lblSituacao")->text(), QStringLiteral("Registro deletado."));
     EXPECT_EQ(controle<QScrollBar>("Barra")->maximum(), 0);
     EXPECT_TRUE(amb.estado.LocaisAlterados);
     interacao.responder(Resposta::sim);
@@ -352,6 +411,10 @@ TEST_F(FichaComLocais, TheMainWindowShowsTheFormsChangesInItsLocationsPane) {
         auto* ficha = qobject_cast<Ficha_Locais*>(QApplication::activeModalWidget());
         if (!ficha) return;
         viu = ficha->windowTitle() == QStringLiteral("Computadores") && ficha->isModal();
+        // Centred on the main window.
+        const QPoint desvio =
+            ficha->frameGeometry().center() - janelaPrincipal.frameGeometry().center();
+        EXPECT_LE(desvio.manhattanLength(), 4) << desvio.x() << "," << desvio.y();
         interacao.responder(Resposta::sim);
         QTest::mouseClick(ficha->findChild<QToolButton*>(QStringLiteral("botBarra_4")),
                           Qt::LeftButton);
