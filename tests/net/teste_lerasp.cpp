@@ -125,7 +125,9 @@ TEST_F(Cliente, TheOperatorIsToldOfTheWaitAndMayGiveItUp) {
     EXPECT_EQ(interacao.esperas.back().segundos, 2);
     for (std::size_t i = 0; i < interacao.esperas.size(); ++i) {
         EXPECT_EQ(interacao.esperas[i].oQue, QStringLiteral("127.0.0.1"));
-        if (i > 0) EXPECT_GT(interacao.esperas[i].segundos, interacao.esperas[i - 1].segundos);
+        if (i > 0) {
+            EXPECT_GT(interacao.esperas[i].segundos, interacao.esperas[i - 1].segundos);
+        }
     }
 
     // A site that answers is waited for to its end, whatever the operator would do later.
