@@ -73,7 +73,10 @@ public:
         // What of the item the pane lets through: its column, less what lies scrolled away.
         const int visivel = opcao.rect.intersected(vista->viewport()->rect()).width();
         if (sizeHint(opcao, indice).width() > visivel) {
-            QToolTip::showText(evento->globalPos(), indice.data(Qt::DisplayRole).toString(),
+            // In lines, as every tooltip of the program: a tooltip keeps a plain text on one
+            // line, which its width would cut again.
+            QToolTip::showText(evento->globalPos(),
+                               ui::fTextoDaDica(vista, indice.data(Qt::DisplayRole).toString()),
                                vista->viewport(), opcao.rect);
         } else {
             QToolTip::hideText();

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -72,6 +73,23 @@ protected:
     std::unique_ptr<Principal> principal;
 };
 
+/// A tooltip's text as read: in lines of the tooltips' width, so without the line breaks and
+/// blanks the breaking may have taken or added.
+QString lido(QString texto) {
+    return texto.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+/// The tooltip showing, when one shows, has room for every line of its text.
+void dicaSemCorte() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dica = qobject_cast<QLabel*>(w);
+        if (!dica || !w->inherits("QTipLabel") || !w->isVisible()) continue;
+        for (const QString& linha : dica->text().split(QLatin1Char('\n')))
+            EXPECT_LE(dica->fontMetrics().horizontalAdvance(linha), dica->contentsRect().width())
+                << linha.toStdString();
+    }
+}
+
 /// The tooltip the pane shows over that item, as the pointer resting there asks for it; "" when
 /// it shows none.
 QString dicaDoItem(QTreeView* arvore, const QModelIndex& indice) {
@@ -82,6 +100,7 @@ QString dicaDoItem(QTreeView* arvore, const QModelIndex& indice) {
     const QPoint ponto = item.center();
     QHelpEvent pedido(QEvent::ToolTip, ponto, arvore->viewport()->mapToGlobal(ponto));
     QApplication::sendEvent(arvore->viewport(), &pedido);
+    dicaSemCorte();
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
@@ -100,6 +119,39 @@ void semTextoCortado(QTreeView* arvore) {
         }
     };
     olhar({}, arvore->rootIsDecorated() ? 1 : 0);
+}
+
+/// The tooltip a widget shows when the pointer rests on it, as Qt asks for it; "" when none.
+QString dicaDoControle(QWidget* w) {
+    QToolTip::hideText();
+    for (int i = 0; i < 40 && QToolTip::isVisible(); ++i) QTest::qWait(25);
+    const QPoint ponto(w->width() / 2, w->height() / 2);
+    QHelpEvent pedido(QEvent::ToolTip, ponto, w->mapToGlobal(ponto));
+    QApplication::sendEvent(w, &pedido);
+    dicaSemCorte();
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+/// The window with the tooltip that shows over it, as the screen shows both, for a person to
+/// look at (only when VVZ_CAPTURAS names a folder).
+void capturarComDica(QWidget& janela, const char* nome) {
+    const QString pasta = qEnvironmentVariable("VVZ_CAPTURAS");
+    if (pasta.isEmpty()) return;
+    QWidget* dica = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) dica = w;
+    // The tooltip may reach past the window, as on a screen.
+    QRect area = janela.rect();
+    const QPoint lugarDica = dica ? janela.mapFromGlobal(dica->pos()) : QPoint();
+    if (dica) area |= QRect(lugarDica, dica->size());
+    QImage imagem(area.size(), QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    pintor.translate(-area.topLeft());
+    pintor.drawPixmap(0, 0, janela.grab());
+    if (dica) pintor.drawPixmap(lugarDica, dica->grab());
+    pintor.end();
+    imagem.save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral(".png")));
 }
 
 /// The pointer comes over a widget and leaves it.
@@ -155,7 +207,8 @@ TEST_F(TextosLongos, ACutTextShowsWholeInItsTooltip) {
     const QString texto = QStringLiteral("11.01.123 - ") + dir.filePath(longa);
     ASSERT_EQ(funda.data().toString(), texto);
     EXPECT_EQ(locais->textElideMode(), Qt::ElideMiddle);
-    EXPECT_EQ(dicaDoItem(locais, funda), texto);
+    EXPECT_EQ(lido(dicaDoItem(locais, funda)), lido(texto));
+    capturarComDica(*principal, "principal-dica-pasta");
     // What shows whole has no tooltip.
     EXPECT_EQ(dicaDoItem(locais, magnus), QString());
     EXPECT_EQ(dicaDoItem(locais, m->index(1, 0, magnus)), QString());
@@ -185,7 +238,7 @@ TEST_F(TextosLongos, ACutTextShowsWholeInItsTooltip) {
         ASSERT_EQ(i.data().toString(), esperado);
         semTextoCortado(arvore);
         EXPECT_GT(arvore->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(dicaDoItem(arvore, i), esperado);
+        EXPECT_EQ(lido(dicaDoItem(arvore, i)), lido(esperado));
     }
     capturar(*principal, "principal-textos-longos");
 }
@@ -223,6 +276,9 @@ TEST_F(ComandosDesligados, ADisabledButtonSaysWhichRuleHoldsIt) {
     EXPECT_FALSE(download->isEnabled());
     EXPECT_EQ(download->toolTip(), QStringLiteral("O download não pode ser feito: não foi possível "
                                                   "buscar as versões atuais no site."));
+    // Qt shows a disabled button's tooltip all the same.
+    EXPECT_EQ(lido(dicaDoControle(atualizar)), lido(atualizar->toolTip()));
+    capturarComDica(*principal, "principal-motivo-dica");
     // The versions pane as start-up filled it, under the theme it then took.
     semTextoCortado(controle<QTreeView>("tvVersoes"));
 
