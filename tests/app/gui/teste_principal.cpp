@@ -38,13 +38,19 @@ using namespace vvz::teste;
 
 namespace {
 
-class Principal_ : public ::testing::Test, protected AplicacaoDeTeste {
+/// With the parameter true, the start folder holds the white theme's resource; the window's
+/// pictures come in both looks.
+class Principal_ : public ::testing::TestWithParam<bool>, protected AplicacaoDeTeste {
 protected:
     void SetUp() override {
         ui::globaisTema() = {};
         // Nothing answers there unless a fixture starts the stand-in site.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         criarBase(dir.path());
+        if (GetParam()) {
+            QDir(dir.path()).mkpath(QStringLiteral("Dlls"));
+            escrever(dir.filePath(QStringLiteral("Dlls/office2013.dll")), "recurso");
+        }
         preparar();
         principal.reset(new Principal(app));
         ASSERT_TRUE(principal->carregar());
@@ -67,6 +73,11 @@ protected:
         QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
                     pasta + QStringLiteral("/TALVO.EXE"));
         return pasta;
+    }
+
+    /// A picture's name with the theme the window took.
+    QByteArray foto(const char* nome) const {
+        return QByteArray(nome) + '-' + QByteArray::number(ui::globaisTema().TemaAtual);
     }
 
     PastaAtual atual{dir.path()};
@@ -197,7 +208,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TextosLongos, ACutTextShowsWholeInItsTooltip) {
+TEST_P(TextosLongos, ACutTextShowsWholeInItsTooltip) {
     auto* locais = controle<QTreeView>("tvLocais");
     QAbstractItemModel* m = locais->model();
     const QModelIndex magnus = m->index(0, 0);
@@ -208,7 +219,7 @@ TEST_F(TextosLongos, ACutTextShowsWholeInItsTooltip) {
     ASSERT_EQ(funda.data().toString(), texto);
     EXPECT_EQ(locais->textElideMode(), Qt::ElideMiddle);
     EXPECT_EQ(lido(dicaDoItem(locais, funda)), lido(texto));
-    capturarComDica(*principal, "principal-dica-pasta");
+    capturarComDica(*principal, foto("principal-dica-pasta").constData());
     // What shows whole has no tooltip.
     EXPECT_EQ(dicaDoItem(locais, magnus), QString());
     EXPECT_EQ(dicaDoItem(locais, m->index(1, 0, magnus)), QString());
@@ -240,7 +251,7 @@ TEST_F(TextosLongos, ACutTextShowsWholeInItsTooltip) {
         EXPECT_GT(arvore->horizontalScrollBar()->maximum(), 0);
         EXPECT_EQ(lido(dicaDoItem(arvore, i)), lido(esperado));
     }
-    capturar(*principal, "principal-textos-longos");
+    capturar(*principal, foto("principal-textos-longos").constData());
 }
 
 namespace {
@@ -258,7 +269,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ComandosDesligados, ADisabledButtonSaysWhichRuleHoldsIt) {
+TEST_P(ComandosDesligados, ADisabledButtonSaysWhichRuleHoldsIt) {
     auto* atualizar = controle<QPushButton>("botAtualizar");
     auto* restaurar = controle<QPushButton>("botRestaurar");
     auto* download = controle<QPushButton>("botDownload");
@@ -278,7 +289,7 @@ TEST_F(ComandosDesligados, ADisabledButtonSaysWhichRuleHoldsIt) {
                                                   "buscar as versões atuais no site."));
     // Qt shows a disabled button's tooltip all the same.
     EXPECT_EQ(lido(dicaDoControle(atualizar)), lido(atualizar->toolTip()));
-    capturarComDica(*principal, "principal-motivo-dica");
+    capturarComDica(*principal, foto("principal-motivo-dica").constData());
     // The versions pane as start-up filled it, under the theme it then took.
     semTextoCortado(controle<QTreeView>("tvVersoes"));
 
@@ -295,7 +306,7 @@ TEST_F(ComandosDesligados, ADisabledButtonSaysWhichRuleHoldsIt) {
     EXPECT_EQ(status->geometry().topLeft(), legenda->geometry().topLeft());
     EXPECT_LE(status->geometry().right(), controle<QPushButton>("botHistorico_0")->x());
     EXPECT_EQ(principal->size(), tamanho);
-    capturar(*principal, "principal-motivo-status");
+    capturar(*principal, foto("principal-motivo-status").constData());
 
     // Unchecking the Talvo OF location lets the update go: the reason goes with it, at once.
     app.tvLocais().setData(app.tvLocais().indice(app.tvLocais().no(chavePrograma(3))),
@@ -333,7 +344,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PacoteLento, TheUnpackingShowsInTheHistoryOnOneLineThatCounts) {
+TEST_P(PacoteLento, TheUnpackingShowsInTheHistoryOnOneLineThatCounts) {
     const QRegularExpression linha(
         QStringLiteral("^\\tDescompactando MAG110124\\.EXE \\.\\.\\. (\\d+) s"),
         QRegularExpression::MultilineOption);
@@ -348,7 +359,7 @@ TEST_F(PacoteLento, TheUnpackingShowsInTheHistoryOnOneLineThatCounts) {
         if (vezes > 1) ++maisDeUma;
         if (vezes == 1 && segundos > 0 && !capturado) {
             capturado = true;
-            capturar(*principal, "principal-descompactando");
+            capturar(*principal, foto("principal-descompactando").constData());
         }
     };
     ASSERT_TRUE(controle<QPushButton>("botAtualizar")->isEnabled());
@@ -366,7 +377,7 @@ TEST_F(PacoteLento, TheUnpackingShowsInTheHistoryOnOneLineThatCounts) {
     EXPECT_TRUE(historico.contains(QStringLiteral("FIM DAS ATUALIZAÇÕES")));
 }
 
-TEST_F(PacoteLento, AFileInUseIsWaitedForOnALineThatGoesWhenTheWaitEnds) {
+TEST_P(PacoteLento, AFileInUseIsWaitedForOnALineThatGoesWhenTheWaitEnds) {
     // Another program holds the location's executable open for the whole run.
     QProcess dono;
     dono.start(QStringLiteral("sh"),
@@ -414,7 +425,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HistoricoLongo, TheHistoryBoxPagesFromTheKeyboard) {
+TEST_P(HistoricoLongo, TheHistoryBoxPagesFromTheKeyboard) {
     QTest::mouseClick(controle<QPushButton>("botAtualizar"), Qt::LeftButton);
     ASSERT_TRUE(app.historico().texto().contains(QStringLiteral("FIM DAS ATUALIZAÇÕES")));
     auto* historico = controle<QPlainTextEdit>("txtHistorico");
@@ -424,7 +435,7 @@ TEST_F(HistoricoLongo, TheHistoryBoxPagesFromTheKeyboard) {
     QScrollBar* barra = historico->verticalScrollBar();
     ASSERT_GT(barra->maximum(), 0);
     EXPECT_EQ(barra->value(), barra->maximum());  // a run leaves its end in view
-    capturar(*principal, "principal-historico-run");
+    capturar(*principal, foto("principal-historico-run").constData());
 
     // Reached with the Tab key, as every other control.
     EXPECT_TRUE(historico->focusPolicy() & Qt::TabFocus);
@@ -439,6 +450,12 @@ TEST_F(HistoricoLongo, TheHistoryBoxPagesFromTheKeyboard) {
     QTest::keyClick(historico, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(barra->value(), barra->maximum());
 }
+
+INSTANTIATE_TEST_SUITE_P(Temas, TextosLongos, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Temas, ComandosDesligados, ::testing::Bool());
+// The slow package once, in the program's usual look.
+INSTANTIATE_TEST_SUITE_P(Tema, PacoteLento, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Temas, HistoricoLongo, ::testing::Bool());
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
