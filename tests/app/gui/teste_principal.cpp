@@ -449,6 +449,20 @@ TEST_P(HistoricoLongo, TheHistoryBoxPagesFromTheKeyboard) {
     EXPECT_LT(barra->value(), umaPagina);
     QTest::keyClick(historico, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(barra->value(), barra->maximum());
+
+    // A wait's line counting at the end leaves the box where the operator paged to.
+    Historico& h = app.historico();
+    h.pHistoricoEmCurso(1, 1, QStringLiteral("Aguardando ... 1 s"));
+    EXPECT_EQ(barra->value(), barra->maximum());
+    QTest::keyClick(historico, Qt::Key_Home, Qt::ControlModifier);
+    h.pHistoricoEmCurso(1, 1, QStringLiteral("Aguardando ... 2 s"));
+    EXPECT_EQ(barra->value(), 0);
+    EXPECT_TRUE(historico->toPlainText().endsWith(QStringLiteral("Aguardando ... 2 s")));
+    // Following the end, it goes on following it.
+    QTest::keyClick(historico, Qt::Key_End, Qt::ControlModifier);
+    h.pDescartarEmCurso();
+    EXPECT_EQ(barra->value(), barra->maximum());
+    EXPECT_TRUE(historico->toPlainText().endsWith(QStringLiteral("FIM DAS ATUALIZAÇÕES")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TextosLongos, ::testing::Bool());
