@@ -219,7 +219,6 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus_->setAutoFillBackground(true);
     lblStatus_->setContentsMargins(6, 0, 6, 0);
     lblStatus_->hide();
 
@@ -440,7 +439,9 @@ void Principal::mostrarStatus(const QString& texto) {
 }
 
 bool Principal::eventFilter(QObject* objeto, QEvent* evento) {
-    auto* w = qobject_cast<QWidget*>(objeto);
+    QWidget* w = nullptr;
+    for (QPushButton* b : {botAtualizar_, botRestaurar_, botDownload_})
+        if (objeto == b) w = b;
     if ((objeto == tvVersoes_ || objeto == tvBackups_) &&
         (evento->type() == QEvent::Show || evento->type() == QEvent::Resize ||
          evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange))
