@@ -54,8 +54,8 @@ public:
         return fim ? 0 : 1;
     }
 
-    int recusar(const QString& inicio, const QString& motivo) {
-        amb_.interacao.mensagem(inicio + motivo, Icone::erro, Botoes::ok);
+    int recusar(const QString& texto) {
+        amb_.interacao.mensagem(texto, Icone::erro, Botoes::ok);
         return 1;
     }
 
@@ -155,8 +155,7 @@ int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida)
     Sessao s(interacao, relogio);
     if (!s.iniciar()) return 1;
     QString motivo;
-    if (!fPodeAtualizar(s.app_, &motivo))
-        return s.recusar(QStringLiteral("A atualização não pode ser feita: "), motivo);
+    if (!fPodeAtualizar(s.app_, &motivo)) return s.recusar(fTextoRecusaAtualizar(motivo));
     return s.executar(saida, &Aplicacao::atualizar);
 }
 
@@ -223,8 +222,7 @@ int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& vers
     }
     backups.setData(backups.indice(pasta), Qt::Checked, Qt::CheckStateRole);
     QString motivo;
-    if (!fPodeRestaurar(s.app_, &motivo))
-        return s.recusar(QStringLiteral("A restauração não pode ser feita: "), motivo);
+    if (!fPodeRestaurar(s.app_, &motivo)) return s.recusar(fTextoRecusaRestaurar(motivo));
     return s.executar(saida, &Aplicacao::restaurar);
 }
 
@@ -289,8 +287,9 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
         for (const Programa& p : programas())
             if ((*nomeados)[static_cast<std::size_t>(p.numero)] &&
                 !e.ProgramaComLocal[static_cast<std::size_t>(p.numero)])
-                return s.recusar(QStringLiteral("O download não pode ser feito: "),
-                                 QStringLiteral("%1 não tem local registrado.").arg(p.codigo));
+                return s.recusar(QStringLiteral("O download não pode ser feito: %1 não tem local "
+                                                "registrado.")
+                                     .arg(p.codigo));
 
     // Said once, so that nobody takes an unchecked download for a checked one.
     if (s.amb_.config.chavePublicaSite().isEmpty())

@@ -98,6 +98,21 @@ public:
         h_.pHistorico(1, 0, 1, false, QStringLiteral("Local: ") + arquivo);
     }
     void anotarPasso(const QString& passo) { h_.pHistorico(1, 0, 2, false, passo); }
+    /// While a file that another program holds is waited for, a line below the step says which
+    /// and for how long, rewritten in place; it goes when the wait ends, so that " Ok" or
+    /// " Falhou" still closes the step's own line.
+    void anotarEsperaEmUso(const QString& arquivo, int segundos, int tabulacoes = 3) {
+        h_.pHistoricoEmCurso(
+            1, tabulacoes,
+            QStringLiteral(
+                "Aguardando a liberação do arquivo %1, em uso por outro programa... %2 s")
+                .arg(arquivo)
+                .arg(segundos));
+    }
+    AvisoDeEspera avisoDeEspera() {
+        return
+            [this](const QString& arquivo, int segundos) { anotarEsperaEmUso(arquivo, segundos); };
+    }
     void anotarOk() { h_.pHistorico(0, 0, 0, false, QStringLiteral(" Ok")); }
     /// " Falhou", and on a line of its own what refused the file, when something said so.
     void anotarFalha() {
@@ -131,7 +146,10 @@ public:
     /// that became a link after it was looked at: the history says so as for any other link.
     bool copiarArquivo(const QString& origem, const QString& destino) {
         limparPastaDe(destino);
-        if (fSubstituirArquivo(amb_, origem, destino, false, causa_)) return true;
+        const bool copiado =
+            fSubstituirArquivo(amb_, origem, destino, false, causa_, avisoDeEspera());
+        h_.pDescartarEmCurso();
+        if (copiado) return true;
         if (causa_ == std::errc::too_many_symbolic_link_levels && eLink(origem)) {
             causa_.clear();
             recusarLink(origem);
@@ -141,7 +159,9 @@ public:
     /// The same from a file held since it was checked.
     bool copiarRetido(const plat::ArquivoRetido& origem, const QString& destino) {
         limparPastaDe(destino);
-        return fSubstituirArquivo(amb_, origem, destino, causa_);
+        const bool copiado = fSubstituirArquivo(amb_, origem, destino, causa_, avisoDeEspera());
+        h_.pDescartarEmCurso();
+        return copiado;
     }
     /// Before the run first writes into a folder, the temporary files that copies of earlier
     /// runs left there when they were cut off go; those another live process is writing stay.
@@ -161,6 +181,8 @@ public:
         h_.pHistorico(2, 1, 0, false, titulo);
     }
     void fechar(int falha) {
+        // A wait cut short by a stop stays as it was last written.
+        h_.pConcluirEmCurso();
         pHabilitarControles(app_, true);
         amb_.interacao.ponteiroOcupado(false);
         pMostrarMensagem(amb_.interacao, falha);
@@ -283,15 +305,23 @@ private:
     bool removerSobra(const QString& arquivo) {
         if (fExistePasta(arquivo)) return true;
         const double inicio = amb_.relogio.segundos();
+        bool excluido = true;
         while (!plat::excluir(arquivo.toStdString())) {
-            if (amb_.relogio.segundos() - inicio >= kTempoSobra) return false;
+            const double esperado = amb_.relogio.segundos() - inicio;
+            if (esperado >= kTempoSobra) {
+                excluido = false;
+                break;
+            }
+            anotarEsperaEmUso(arquivo, static_cast<int>(esperado), 1);
             pEsperar(amb_, 0.1);
         }
-        return true;
+        h_.pDescartarEmCurso();
+        return excluido;
     }
 
     Desfecho desempacotar() {
         bool limpo = false;
+        bool descompactou = false;
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
             const QString pacote = e_.PastaVersoes + nomePacote(p, versaoDaLinha(p));
@@ -342,8 +372,14 @@ private:
                         .arg(nomePacote(p, versaoDaLinha(p)), motivoDoInicio(c, e_.PastaVersoes)));
                 return Desfecho::parar;
             }
-            if (esperarPacote(p, pid) != Desfecho::ok) return Desfecho::parar;
+            const Desfecho d = esperarPacote(p, pid);
+            h_.pHistorico(0, 0, 0, false,
+                          d == Desfecho::ok ? QStringLiteral(" Ok") : QStringLiteral(" Falhou"));
+            if (d != Desfecho::ok) return Desfecho::parar;
+            descompactou = true;
         }
+        // The unpacking lines end with a blank line, as the title before them does.
+        if (descompactou) h_.pHistorico(0, 1, 0, false, QString());
         pEsperar(amb_, 1.0);
         return Desfecho::ok;
     }
@@ -358,8 +394,9 @@ private:
         QString motivo;
         const std::optional<ChavePublica> chave = fLerChavePublica(textoChave.toLatin1(), &motivo);
         if (!chave) {
-            motivo = QStringLiteral("a chave pública da configuração ([Site] ChavePublica) não "
-                                    "pôde ser lida: %1")
+            motivo = QStringLiteral(
+                         "a chave pública da configuração ([Site] ChavePublica) não "
+                         "pôde ser lida: %1")
                          .arg(motivo);
         } else {
             QFile arquivo(QString::fromStdString(
@@ -398,8 +435,21 @@ private:
     /// must then be there, free, and whole; a child of the package still writing it is given a
     /// bounded tolerance, not waited for forever.
     Desfecho esperarPacote(const Programa& p, int pid) {
+        // The history says which package unpacks and for how long, one line rewritten in place.
+        const double inicio = amb_.relogio.segundos();
+        const int linhasAntes = h_.texto().endsWith(QStringLiteral("\r\n")) ? 0 : 1;
+        auto anotarDescompactando = [&] {
+            h_.pHistoricoEmCurso(linhasAntes, 1,
+                                 QStringLiteral("Descompactando %1 ... %2 s")
+                                     .arg(nomePacote(p, versaoDaLinha(p)))
+                                     .arg(static_cast<int>(amb_.relogio.segundos() - inicio)));
+        };
+        anotarDescompactando();
         int codigo = plat::kSaidaDesconhecida;
-        while (!plat::processoTerminou(pid, &codigo)) pEsperar(amb_, kIntervaloPacote);
+        while (!plat::processoTerminou(pid, &codigo)) {
+            pEsperar(amb_, kIntervaloPacote);
+            anotarDescompactando();
+        }
         pVoltarPastaInicial(amb_);
         if (plat::elevacaoRecusada(codigo)) {
             aviso(textoAdministrador());
@@ -430,6 +480,7 @@ private:
                                              .arg(p.executavelCopia));
             }
             pEsperar(amb_, kIntervaloPacote);
+            anotarDescompactando();
         }
         return conferirExecutavel(p, executavel);
     }

@@ -123,15 +123,49 @@ bool fPodeRestaurar(Aplicacao& app, QString* motivo) {
     return resultado;
 }
 
-// While a pane fills or a run goes on nothing is enabled; the end of that recomputes all.
+QString fTextoRecusaAtualizar(const QString& motivo) {
+    return QStringLiteral("A atualização não pode ser feita: ") + motivo;
+}
+
+QString fTextoRecusaRestaurar(const QString& motivo) {
+    return QStringLiteral("A restauração não pode ser feita: ") + motivo;
+}
+
+QString fTextoSemSite() {
+    return QStringLiteral(
+        "O download não pode ser feito: não foi possível buscar as versões atuais no site.");
+}
+
+namespace {
+
+QString textoOcupado() {
+    return QStringLiteral(
+        "Aguarde: um painel está sendo carregado ou uma execução está em "
+        "andamento.");
+}
+
+}  // namespace
+
+// While a pane fills or a run goes on nothing is enabled; the end of that recomputes all. Each
+// button keeps the reason it is off, so that the window can say it.
 
 void pHabilitarAtualizar(Aplicacao& app) {
-    app.estado().botAtualizar = !app.ocupado() && fPodeAtualizar(app);
+    Estado& e = app.estado();
+    QString motivo;
+    e.botAtualizar = !app.ocupado() && fPodeAtualizar(app, &motivo);
+    e.motivoAtualizar = e.botAtualizar  ? QString()
+                        : app.ocupado() ? textoOcupado()
+                                        : fTextoRecusaAtualizar(motivo);
     app.avisarComandos();
 }
 
 void pHabilitarRestaurar(Aplicacao& app) {
-    app.estado().botRestaurar = !app.ocupado() && fPodeRestaurar(app);
+    Estado& e = app.estado();
+    QString motivo;
+    e.botRestaurar = !app.ocupado() && fPodeRestaurar(app, &motivo);
+    e.motivoRestaurar = e.botRestaurar  ? QString()
+                        : app.ocupado() ? textoOcupado()
+                                        : fTextoRecusaRestaurar(motivo);
     app.avisarComandos();
 }
 
@@ -142,6 +176,11 @@ void pHabilitarControles(Aplicacao& app, bool habilitar) {
     e.botAtualizar = habilitar;
     e.botRestaurar = habilitar;
     e.botDownload = habilitar && !e.SiteInacessivel;
+    const QString ocupado = habilitar ? QString() : textoOcupado();
+    e.motivoAtualizar = ocupado;
+    e.motivoRestaurar = ocupado;
+    // An unreachable site is the lasting reason: it holds even while nothing else is busy.
+    e.motivoDownload = e.SiteInacessivel ? fTextoSemSite() : ocupado;
     app.avisarComandos();
 }
 

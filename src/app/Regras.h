@@ -23,6 +23,11 @@ void pHabilitarRestaurar(Aplicacao& app);
 bool fPodeAtualizar(Aplicacao& app, QString* motivo = nullptr);
 /// The restore rule, likewise.
 bool fPodeRestaurar(Aplicacao& app, QString* motivo = nullptr);
+/// What the operator reads when a run is refused: the run named, then the rule's motivo.
+QString fTextoRecusaAtualizar(const QString& motivo);
+QString fTextoRecusaRestaurar(const QString& motivo);
+/// What the operator reads while the site's versions are missing and no download can be made.
+QString fTextoSemSite();
 /// The tree holds a leaf with exactly that text (in tvBackups, a checked one).
 bool fTemPrograma(const QString& nome, const ModeloArvore& arvore);
 /// Enables or disables the commands around a run (botDownload only while the site answered);

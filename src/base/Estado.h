@@ -29,6 +29,8 @@ struct Estado {
     bool botAtualizar = false;
     bool botRestaurar = false;
     bool botDownload = false;
+    /// Why each of these buttons is off, as the headless commands word it; "" while it is on.
+    QString motivoAtualizar, motivoRestaurar, motivoDownload;
 };
 
 }  // namespace vvz

@@ -23,10 +23,8 @@ void Historico::pCortarSeLongo() {
              texto_.right(kCaracteresMantidos);
 }
 
-void Historico::pHistorico(int linhasAntes, int linhasDepois, int tabulacoes, bool comHora,
-                           const QString& texto) {
-    pCortarSeLongo();
-
+QString Historico::montarEntrada(int linhasAntes, int linhasDepois, int tabulacoes, bool comHora,
+                                 const QString& texto) const {
     QString entrada = kFimDeLinha.repeated(std::max(linhasAntes, 0));
     // Fixed digits, whatever the operator's locale: the history is read and printed as it is.
     if (comHora)
@@ -35,14 +33,51 @@ void Historico::pHistorico(int linhasAntes, int linhasDepois, int tabulacoes, bo
     entrada += QString(std::max(tabulacoes, 0), QLatin1Char('\t'));
     entrada += texto;
     entrada += kFimDeLinha.repeated(std::max(linhasDepois, 0));
+    return entrada;
+}
 
+void Historico::pHistorico(int linhasAntes, int linhasDepois, int tabulacoes, bool comHora,
+                           const QString& texto) {
+    pConcluirEmCurso();
+    pCortarSeLongo();
+    const QString entrada = montarEntrada(linhasAntes, linhasDepois, tabulacoes, comHora, texto);
     texto_ += entrada;
     Q_EMIT acrescentado(entrada);
     Q_EMIT alterado(texto_);
 }
 
+void Historico::pHistoricoEmCurso(int linhasAntes, int tabulacoes, const QString& texto) {
+    const QString entrada = montarEntrada(linhasAntes, 0, tabulacoes, false, texto);
+    if (emCurso()) {
+        if (texto_.mid(inicioEmCurso_) == entrada) return;
+        texto_.truncate(inicioEmCurso_);
+        texto_ += entrada;
+        Q_EMIT reescrito(texto_);
+        return;
+    }
+    pCortarSeLongo();
+    inicioEmCurso_ = texto_.size();
+    texto_ += entrada;
+    Q_EMIT alterado(texto_);
+}
+
+void Historico::pConcluirEmCurso() {
+    if (!emCurso()) return;
+    const QString entrada = texto_.mid(inicioEmCurso_);
+    inicioEmCurso_ = -1;
+    Q_EMIT acrescentado(entrada);
+}
+
+void Historico::pDescartarEmCurso() {
+    if (!emCurso()) return;
+    texto_.truncate(inicioEmCurso_);
+    inicioEmCurso_ = -1;
+    Q_EMIT reescrito(texto_);
+}
+
 void Historico::limpar() {
     texto_.clear();
+    inicioEmCurso_ = -1;
     Q_EMIT alterado(texto_);
 }
 

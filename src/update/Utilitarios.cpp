@@ -34,17 +34,26 @@ bool destinoLivre(const QString& destino) {
     return !plat::emUso(nativo(destino), plat::SomenteLeitura::ignorar);
 }
 
+/// Tells how long the destination has been waited for, when anyone asks.
+void avisarEspera(Ambiente& amb, const AvisoDeEspera& aoEsperar, const QString& destino,
+                  double inicio) {
+    if (aoEsperar) aoEsperar(destino, static_cast<int>(amb.relogio.segundos() - inicio));
+}
+
 /// One attempt at freeing the destination: retry for 15 seconds as the deletion did, then wait
-/// a second at a time, at most 60 times.
-bool esperarDestinoLivre(Ambiente& amb, const QString& destino) {
+/// a second at a time, at most 60 times. `inicio` is when the whole wait began.
+bool esperarDestinoLivre(Ambiente& amb, const QString& destino, double inicio,
+                         const AvisoDeEspera& aoEsperar) {
     // Each look at a busy system costs a scan of its open files: look once per wait.
     if (destinoLivre(destino)) return true;
-    const double inicio = amb.relogio.segundos();
-    while (amb.relogio.segundos() - inicio < kTempoExclusao) {
+    const double comeco = amb.relogio.segundos();
+    while (amb.relogio.segundos() - comeco < kTempoExclusao) {
+        avisarEspera(amb, aoEsperar, destino, inicio);
         pEsperar(amb, kIntervaloExclusao);
         if (destinoLivre(destino)) return true;
     }
     for (int i = 0; i < kEsperasPorTentativa; ++i) {
+        avisarEspera(amb, aoEsperar, destino, inicio);
         pEsperar(amb, 1.0);
         if (destinoLivre(destino)) return true;
     }
@@ -108,10 +117,12 @@ namespace {
 /// The destination is never deleted first: the copy replaces it in one step, so a copy that
 /// fails leaves the old file whole where it was. `copiar` makes one attempt.
 bool substituirPor(Ambiente& amb, const QString& destino,
-                   const std::function<std::error_code()>& copiar, std::error_code& erro) {
+                   const std::function<std::error_code()>& copiar, std::error_code& erro,
+                   const AvisoDeEspera& aoEsperar) {
+    const double inicio = amb.relogio.segundos();
     bool livre = false;
     for (int tentativa = 0; tentativa < kTentativas && !livre; ++tentativa)
-        livre = esperarDestinoLivre(amb, destino);
+        livre = esperarDestinoLivre(amb, destino, inicio, aoEsperar);
     const std::error_code ocupado = std::make_error_code(std::errc::device_or_resource_busy);
     if (!livre) {
         erro = ocupado;
@@ -120,6 +131,7 @@ bool substituirPor(Ambiente& amb, const QString& destino,
 
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         if (tentativa > 0) {
+            avisarEspera(amb, aoEsperar, destino, inicio);
             pEsperar(amb, 1.0);
             if (!destinoLivre(destino)) {
                 erro = ocupado;
@@ -135,21 +147,22 @@ bool substituirPor(Ambiente& amb, const QString& destino,
 }  // namespace
 
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
-                        std::error_code& erro) {
+                        std::error_code& erro, const AvisoDeEspera& aoEsperar) {
     erro.clear();
     if (!fExisteArquivo(amb, origem)) return true;
     if (!substituirPor(
-            amb, destino, [&] { return plat::copiar(nativo(origem), nativo(destino)); }, erro))
+            amb, destino, [&] { return plat::copiar(nativo(origem), nativo(destino)); }, erro,
+            aoEsperar))
         return false;
     if (mover) pExcluirArquivo(amb, origem);
     return true;
 }
 
 bool fSubstituirArquivo(Ambiente& amb, const plat::ArquivoRetido& origem, const QString& destino,
-                        std::error_code& erro) {
+                        std::error_code& erro, const AvisoDeEspera& aoEsperar) {
     erro.clear();
     return substituirPor(
-        amb, destino, [&] { return origem.copiarPara(nativo(destino)); }, erro);
+        amb, destino, [&] { return origem.copiarPara(nativo(destino)); }, erro, aoEsperar);
 }
 
 bool fArquivosIguais(const QString& a, const QString& b) {

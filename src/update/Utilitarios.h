@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace vvz {
@@ -34,13 +35,17 @@ ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
                                 const plataforma::ArquivosAbertos& abertos);
 void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
+/// Told after every pause while a destination that another program holds is waited for: the
+/// destination and the whole seconds waited so far.
+using AvisoDeEspera = std::function<void(const QString& destino, int segundos)>;
 /// The same, giving the reason of a failure: the system's error of the last copy attempt, or
 /// "device or resource busy" when the destination never came free.
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover,
-                        std::error_code& erro);
+                        std::error_code& erro, const AvisoDeEspera& aoEsperar = {});
 /// The same from a file held open since it was checked: the bytes copied are those checked.
 bool fSubstituirArquivo(Ambiente& amb, const plataforma::ArquivoRetido& origem,
-                        const QString& destino, std::error_code& erro);
+                        const QString& destino, std::error_code& erro,
+                        const AvisoDeEspera& aoEsperar = {});
 /// Both files exist (names found whatever their case) and hold the same bytes. Any error of
 /// reading gives false.
 bool fArquivosIguais(const QString& a, const QString& b);

@@ -14,6 +14,11 @@ QStringList linhasDoHistorico(QString saida) {
         QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d(?=   )"),
         QRegularExpression::MultilineOption);
     saida.replace(hora, QStringLiteral("<hora>"));
+    // How long a package took to unpack differs from run to run.
+    static const QRegularExpression segundos(
+        QStringLiteral("^(\\tDescompactando \\S+ \\.\\.\\. )\\d+ s"),
+        QRegularExpression::MultilineOption);
+    saida.replace(segundos, QStringLiteral("\\1<n> s"));
     if (saida.endsWith(QLatin1Char('\n'))) saida.chop(1);
     return saida.split(QLatin1Char('\n'));
 }

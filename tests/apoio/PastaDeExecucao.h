@@ -15,8 +15,9 @@
 
 namespace vvz::teste {
 
-/// A run's output lines with the time stamp that opens a line replaced by "<hora>", so that a
-/// history can be compared line for line; the final line break dropped.
+/// A run's output lines with the time stamp that opens a line replaced by "<hora>" and the
+/// seconds a package took to unpack by "<n>", so that a history can be compared line for line;
+/// the final line break dropped.
 QStringList linhasDoHistorico(QString saida);
 
 class PastaDeExecucao {

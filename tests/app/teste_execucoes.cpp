@@ -103,9 +103,17 @@ QStringList maiusculas(QStringList linhas) {
     return linhas;
 }
 
+// The run's first lines; the packages' lines follow (descompactados).
 const QStringList kInicio{QStringLiteral("<hora>   INICIANDO AS ATUALIZAÇÕES"), QString(),
-                          QStringLiteral(">>> ATUALIZANDO OS PROGRAMAS <<<"), QString()};
+                          QStringLiteral(">>> ATUALIZANDO OS PROGRAMAS <<<")};
 const QStringList kFim{QString(), QStringLiteral("<hora>   FIM DAS ATUALIZAÇÕES")};
+
+/// The lines of the packages unpacked, each with the seconds it took, then a blank line.
+QStringList descompactados(const QStringList& pacotes = {QStringLiteral("MAG110124.EXE")}) {
+    QStringList r;
+    for (const QString& p : pacotes) r << QStringLiteral("\tDescompactando %1 ... <n> s Ok").arg(p);
+    return r << QString();
+}
 
 /// The line of that pane's node with that key, split at its tabs.
 QStringList no(const QString& listagem, const QString& painel, const QString& chave) {
@@ -185,16 +193,17 @@ TEST(Atualizacao, TwoMagnusAndOneTalvoOFLocations) {
     EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     EXPECT_FALSE(s.out.contains(QLatin1Char('\r')));
     // PREPARO.EXE goes only to the first location of the run, even though both packages bring it.
-    const QStringList esperado = kInicio + QStringList{QStringLiteral(">Magnus<")} +
-                                 arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
-                                 arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
-                                 arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
-                                 arquivo(loja2 + QStringLiteral("/Talvo.exe"), true) +
-                                 arquivo(loja2 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
-                                 QStringList{QStringLiteral(">Talvo OF<")} +
-                                 arquivo(oficina + QStringLiteral("/TalvoOF.exe"), true) +
-                                 arquivo(oficina + QStringLiteral("/Dlls/PermOF.dll"), false) +
-                                 kFim;
+    const QStringList esperado =
+        kInicio + descompactados({kPacoteMagnus, QStringLiteral("OF1101124.EXE")}) +
+        QStringList{QStringLiteral(">Magnus<")} +
+        arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
+        arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
+        arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+        arquivo(loja2 + QStringLiteral("/Talvo.exe"), true) +
+        arquivo(loja2 + QStringLiteral("/Dlls/TalvoRel.dll"), false) +
+        QStringList{QStringLiteral(">Talvo OF<")} +
+        arquivo(oficina + QStringLiteral("/TalvoOF.exe"), true) +
+        arquivo(oficina + QStringLiteral("/Dlls/PermOF.dll"), false) + kFim;
     EXPECT_EQ(linhasDoHistorico(s.out), esperado) << s.out.toStdString();
 
     // Replaced under the names the shop gave them, never beside them in another case.
@@ -312,7 +321,7 @@ TEST(Atualizacao, AnExistingBackupCountsOnlyWhenItIsTheSameFile) {
 
         const Execucao s = c.rodar({QStringLiteral("--atualizar")});
         EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-        EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size() + 1, 6),
+        EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size() + descompactados().size() + 1, 6),
                   arquivo(loja + QStringLiteral("/Talvo.exe"), true) +
                       arquivo(loja + QStringLiteral("/Preparo.exe"), true))
             << s.out.toStdString();
@@ -355,7 +364,7 @@ TEST(Atualizacao, AFailingFileStopsTheRun) {
     EXPECT_NE(s.codigo, 0);
     EXPECT_EQ(s.err, kMensagem7);
     EXPECT_EQ(linhasDoHistorico(s.out),
-              kInicio + QStringList{QStringLiteral(">Magnus<")} +
+              kInicio + descompactados() + QStringList{QStringLiteral(">Magnus<")} +
                   arquivo(loja1 + QStringLiteral("/Talvo.exe"), true) +
                   arquivo(loja1 + QStringLiteral("/Preparo.exe"), true) +
                   arquivo(loja1 + QStringLiteral("/Dlls/TalvoRel.dll"), false,
@@ -410,7 +419,7 @@ TEST(Atualizacao, ABackupFolderThatCannotBeMadeStopsTheRun) {
                 s.err.count(QLatin1Char('\n')) == 1)
         << s.err.toStdString();
     EXPECT_FALSE(s.out.contains(QStringLiteral("FIM DAS ATUALIZAÇÕES"))) << s.out.toStdString();
-    EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size()),
+    EXPECT_EQ(linhasDoHistorico(s.out).mid(kInicio.size() + descompactados().size()),
               (QStringList{QStringLiteral(">Magnus<"),
                            QStringLiteral("\tLocal: ") + loja + QStringLiteral("/Talvo.exe"),
                            QStringLiteral("\t\tFazendo o backup do arquivo...")}))

@@ -155,3 +155,37 @@ TEST(Regras, ControlsAroundARunKeepDownloadOffWithoutSite) {
     EXPECT_TRUE(s.app.estado().botAtualizar);
     EXPECT_FALSE(s.app.estado().botDownload);
 }
+
+// Each button that is off keeps why, in the words the headless commands print; one that is on
+// keeps nothing; while a pane fills, the reason is the wait itself.
+TEST(Regras, ABlockedButtonKeepsItsReason) {
+    PaineisMontados s({{0, 1, "11.01.100", 8, true}, {0, 2, "11.01.100", 9, true}}, {0}, "110123",
+                      "");
+    s.app.estado().SiteInacessivel = true;
+    pHabilitarControles(s.app, true);
+    pHabilitarAtualizar(s.app);
+    pHabilitarRestaurar(s.app);
+    const Estado& e = s.app.estado();
+    QString motivo;
+    ASSERT_FALSE(fPodeAtualizar(s.app, &motivo));
+    EXPECT_EQ(e.motivoAtualizar,
+              QStringLiteral("A atualização não pode ser feita: 11.01.100 - /srv/loja (Magnus): o "
+                             "programa está em uso"));
+    EXPECT_EQ(e.motivoAtualizar, fTextoRecusaAtualizar(motivo));
+    EXPECT_EQ(e.motivoRestaurar,
+              QStringLiteral("A restauração não pode ser feita: 11.01.100 - /srv/loja (Magnus): "
+                             "nenhum backup deste programa marcado"));
+    EXPECT_EQ(e.motivoDownload, fTextoSemSite());
+
+    {
+        const Aplicacao::Ocupacao ocupacao(s.app);
+        EXPECT_TRUE(e.motivoAtualizar.startsWith(QStringLiteral("Aguarde")));
+        EXPECT_TRUE(e.motivoRestaurar.startsWith(QStringLiteral("Aguarde")));
+        EXPECT_EQ(e.motivoDownload, fTextoSemSite());
+    }
+    // The location in use unchecked: the update may go and says nothing.
+    ModeloArvore& l = s.app.tvLocais();
+    l.setData(l.indice(l.no(QStringLiteral("F00002"))), Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(e.botAtualizar);
+    EXPECT_EQ(e.motivoAtualizar, QString());
+}

@@ -120,3 +120,54 @@ TEST(Historico, SignalsCarryTheWholeTextAndTheEntry) {
     EXPECT_EQ(alteracoes,
               (QStringList{QStringLiteral("um"), QStringLiteral("um\r\n\tdois"), QString()}));
 }
+
+// A wait's line is rewritten in place: the window sees one line change, the console gets only
+// its last form, and a line taken out leaves the history as it was, the cut included.
+TEST(Historico, AnEntryInProgressIsRewrittenInPlace) {
+    RelogioTeste relogio;
+    Historico h(relogio);
+    QStringList alteracoes, reescritas, entradas;
+    QObject::connect(&h, &Historico::alterado, [&](const QString& t) { alteracoes << t; });
+    QObject::connect(&h, &Historico::reescrito, [&](const QString& t) { reescritas << t; });
+    QObject::connect(&h, &Historico::acrescentado, [&](const QString& e) { entradas << e; });
+
+    h.pHistorico(0, 1, 0, false, QStringLiteral("titulo"));
+    for (int s : {0, 1, 1, 2})
+        h.pHistoricoEmCurso(0, 1, QStringLiteral("Descompactando P.EXE ... %1 s").arg(s));
+    EXPECT_TRUE(h.emCurso());
+    EXPECT_EQ(h.texto(), QStringLiteral("titulo\r\n\tDescompactando P.EXE ... 2 s"));
+    h.pHistorico(0, 0, 0, false, QStringLiteral(" Ok"));
+    EXPECT_FALSE(h.emCurso());
+    // The same second twice is no change.
+    EXPECT_EQ(reescritas.size(), 2);
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("titulo\r\n"),
+                                     QStringLiteral("\tDescompactando P.EXE ... 2 s"),
+                                     QStringLiteral(" Ok")}));
+    EXPECT_EQ(entradas.join(QString()), h.texto());
+
+    // A wait for a file in use shows under its step and goes when it ends.
+    const QString antes = h.texto();
+    h.pHistoricoEmCurso(1, 3, QStringLiteral("Aguardando ... 1 s"));
+    h.pHistoricoEmCurso(1, 3, QStringLiteral("Aguardando ... 2 s"));
+    EXPECT_EQ(h.texto(), antes + QStringLiteral("\r\n\t\t\tAguardando ... 2 s"));
+    h.pDescartarEmCurso();
+    EXPECT_EQ(h.texto(), antes);
+    EXPECT_EQ(reescritas.last(), antes);
+    h.pHistorico(0, 0, 0, false, QStringLiteral("!"));
+    EXPECT_EQ(entradas.join(QString()), h.texto());
+    EXPECT_EQ(alteracoes.last(), h.texto());
+
+    // The cut comes before the entry in progress is first written, never under it.
+    QString longo;
+    while (longo.size() < 20000) longo += QStringLiteral("linha\r\n");
+    h.limpar();
+    h.pHistorico(0, 0, 0, false, longo);
+    h.pHistoricoEmCurso(1, 0, QStringLiteral("espera 1"));
+    ASSERT_TRUE(h.texto().startsWith(QStringLiteral("CONTINUAÇÃO ...")));
+    h.pHistoricoEmCurso(1, 0, QStringLiteral("espera 22"));
+    EXPECT_TRUE(h.texto().endsWith(QStringLiteral("linha\r\n\r\nespera 22")));
+    h.limpar();
+    EXPECT_FALSE(h.emCurso());
+    h.pHistoricoEmCurso(0, 0, QStringLiteral("x"));
+    EXPECT_EQ(h.texto(), QStringLiteral("x"));
+}

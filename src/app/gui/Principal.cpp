@@ -19,11 +19,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QTreeView>
 #include <algorithm>
 
@@ -54,6 +59,32 @@ QLabel* criarRotulo(QWidget* pai, const char* nome, const QString& texto, bool n
     l->adjustSize();
     return l;
 }
+
+/// The panes' items: a text that the pane cuts shows whole in a tooltip; one that shows whole
+/// has none, so that the tooltip always means there is more to read.
+class DelegadoDeArvore : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcao,
+                   const QModelIndex& indice) override {
+        if (evento->type() != QEvent::ToolTip || !indice.isValid())
+            return QStyledItemDelegate::helpEvent(evento, vista, opcao, indice);
+        // What of the item the pane lets through: its column, less what lies scrolled away.
+        const int visivel = opcao.rect.intersected(vista->viewport()->rect()).width();
+        if (sizeHint(opcao, indice).width() > visivel) {
+            // In lines, as every tooltip of the program: a tooltip keeps a plain text on one
+            // line, which its width would cut again.
+            QToolTip::showText(evento->globalPos(),
+                               ui::fTextoDaDica(vista, indice.data(Qt::DisplayRole).toString()),
+                               vista->viewport(), opcao.rect);
+        } else {
+            QToolTip::hideText();
+            evento->ignore();
+        }
+        return true;
+    }
+};
 
 QLabel* criarFundo(QWidget* pai, const char* nome, const QString& recurso) {
     auto* l = new QLabel(pai);
@@ -98,12 +129,33 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     tvLocais_ = criarArvore("tvLocais", app_.tvLocais());
     tvVersoes_ = criarArvore("tvVersoes", app_.tvVersoes());
     tvBackups_ = criarArvore("tvBackups", app_.tvBackups());
+    // Locations of one shop differ in their last folders: a long folder loses its middle.
+    tvLocais_->setTextElideMode(Qt::ElideMiddle);
+    // A version number cut short is no version at all: these two narrow panes take the width
+    // of their widest text and scroll sideways.
+    for (QTreeView* arvore : {tvVersoes_, tvBackups_}) {
+        arvore->header()->setStretchLastSection(false);
+        arvore->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        arvore->setTextElideMode(Qt::ElideNone);
+        // A hidden pane measures nothing: the width follows what the pane shows, when it shows.
+        QAbstractItemModel* m = arvore->model();
+        auto ajustar = [this, arvore] { ajustarColuna(arvore); };
+        connect(m, &QAbstractItemModel::rowsInserted, arvore, ajustar);
+        connect(m, &QAbstractItemModel::rowsRemoved, arvore, ajustar);
+        connect(m, &QAbstractItemModel::modelReset, arvore, ajustar);
+        connect(m, &QAbstractItemModel::dataChanged, arvore, ajustar);
+        connect(arvore, &QTreeView::expanded, arvore, ajustar);
+        connect(arvore, &QTreeView::collapsed, arvore, ajustar);
+        arvore->installEventFilter(this);
+    }
 
     botAtualizar_ = criarBotao("botAtualizar", QStringLiteral("&Atualizar Programas"));
     botRefresh_ = criarBotao("botRefresh", QStringLiteral("&Refresh"));
     botLocais_ = criarBotao("botLocais", QStringLiteral("&Computadores"));
     botDownload_ = criarBotao("botDownload", QStringLiteral("&Download"));
     botRestaurar_ = criarBotao("botRestaurar", QStringLiteral("Restaurar &Backups"));
+    // Their reasons, when they are off, go to the status line as the pointer passes.
+    for (QPushButton* b : {botAtualizar_, botRestaurar_, botDownload_}) b->installEventFilter(this);
     // The fill itself disables every command, this one included, until it ends.
     connect(botRefresh_, &QPushButton::clicked, this, [this] { pCarregarLocais(app_); });
     connect(&app_, &Aplicacao::comandosAlterados, this, &Principal::sincronizarBotoes);
@@ -116,6 +168,10 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     txtHistorico_ = new QPlainTextEdit(this);
     txtHistorico_->setObjectName(QStringLiteral("txtHistorico"));
     txtHistorico_->setReadOnly(true);
+    // Read-only, yet the operator pages through it from the keyboard.
+    txtHistorico_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    txtHistorico_->setFocusPolicy(Qt::StrongFocus);
     txtHistorico_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtHistorico_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; }"));
     // Tab stops of a text box: eight average characters apart.
@@ -127,11 +183,10 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     connect(botHistorico_[0], &QPushButton::clicked, this, [this] { pMostrarHistorico(true); });
     connect(botCopiar_, &QPushButton::clicked, this, [this] { app_.copiarHistorico(); });
     connect(botImprimir_, &QPushButton::clicked, this, [this] { app_.imprimirHistorico(); });
-    connect(&app_.historico(), &Historico::alterado, txtHistorico_, [this](const QString& texto) {
-        txtHistorico_->setPlainText(texto);
-        txtHistorico_->moveCursor(QTextCursor::End);
-        txtHistorico_->ensureCursorVisible();
-    });
+    connect(&app_.historico(), &Historico::alterado, txtHistorico_,
+            [this](const QString& texto) { mostrarHistorico(texto, true); });
+    connect(&app_.historico(), &Historico::reescrito, txtHistorico_,
+            [this](const QString& texto) { mostrarHistorico(texto, false); });
     connect(botHistorico_[1], &QPushButton::clicked, this, [this] { pMostrarHistorico(false); });
 
     // The legend strip: the location states and their images.
@@ -162,6 +217,11 @@ Principal::Principal(Aplicacao& app, QWidget* parent) : QWidget(parent), app_(ap
     }
     legenda->addStretch();
 
+    lblStatus_ = new QLabel(this);
+    lblStatus_->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus_->setContentsMargins(6, 0, 6, 0);
+    lblStatus_->hide();
+
     setFixedSize(kLarguraCliente, kAlturaCliente);
 }
 
@@ -174,6 +234,7 @@ QTreeView* Principal::criarArvore(const char* nome, ModeloArvore& modelo) {
     auto* proxy = new ModeloComImagens(arvore);
     proxy->setSourceModel(&modelo);
     arvore->setModel(proxy);
+    arvore->setItemDelegate(new DelegadoDeArvore(arvore));
     connect(&modelo, &ModeloArvore::visibilidadePedida, arvore, &QWidget::setVisible);
     connect(&modelo, &ModeloArvore::expansaoAlterada, arvore,
             [arvore, proxy](const QModelIndex& i, bool expandido) {
@@ -254,9 +315,21 @@ void Principal::abrirComputadores() {
 
 void Principal::sincronizarBotoes() {
     const Estado& e = app_.estado();
-    botAtualizar_->setEnabled(e.botAtualizar);
-    botRestaurar_->setEnabled(e.botRestaurar);
-    botDownload_->setEnabled(e.botDownload);
+    // A button that is off says why, in its tooltip and on the status line; one that is on
+    // says nothing.
+    const std::pair<QPushButton*, std::pair<bool, QString>> botoes[] = {
+        {botAtualizar_, {e.botAtualizar, e.motivoAtualizar}},
+        {botRestaurar_, {e.botRestaurar, e.motivoRestaurar}},
+        {botDownload_, {e.botDownload, e.motivoDownload}},
+    };
+    for (const auto& [botao, estado] : botoes) {
+        const auto& [habilitado, motivo] = estado;
+        botao->setEnabled(habilitado);
+        botao->setToolTip(habilitado ? QString() : motivo);
+        botao->setStatusTip(habilitado ? QString() : motivo);
+    }
+    // The pointer still over a button: its status line follows the rules as they change.
+    if (dicaDe_) mostrarStatus(dicaDe_->statusTip());
     for (QWidget* w :
          {static_cast<QWidget*>(tvLocais_), static_cast<QWidget*>(tvBackups_),
           static_cast<QWidget*>(botCopiar_), static_cast<QWidget*>(botImprimir_),
@@ -309,8 +382,91 @@ void Principal::pMostrarHistorico(bool mostrar) {
     botHistorico_[1]->setVisible(mostrar);
     ImgMain_->setVisible(!mostrar);
     imgFundo_->setVisible(mostrar);
+    // The status line reaches as far as the buttons of its row let it, which differ here.
+    if (lblStatus_->isVisible()) mostrarStatus(lblStatus_->toolTip());
     // The new layout paints at once, even in the middle of a run.
     app_.ambiente().interacao.processarMensagens();
+}
+
+void Principal::mostrarHistorico(const QString& texto, bool noFim) {
+    // A new entry brings the last line into view; a wait's line rewritten in place leaves the
+    // box where the operator scrolled it, unless it was following the end.
+    QScrollBar* barra = txtHistorico_->verticalScrollBar();
+    const bool seguindo = noFim || barra->value() >= barra->maximum();
+    const int posicao = barra->value();
+    txtHistorico_->setPlainText(texto);
+    if (seguindo) {
+        txtHistorico_->moveCursor(QTextCursor::End);
+        txtHistorico_->ensureCursorVisible();
+    } else {
+        barra->setValue(posicao);
+    }
+}
+
+void Principal::ajustarColuna(QTreeView* arvore) {
+    if (!arvore->isVisible()) return;
+    arvore->resizeColumnToContents(0);
+}
+
+void Principal::mostrarStatus(const QString& texto) {
+    if (texto.isEmpty()) {
+        lblStatus_->hide();
+        lblStatus_->clear();
+        fundoStatus_->show();
+        return;
+    }
+    // White whatever the theme did to the labels, as the legend it stands for.
+    lblStatus_->setAutoFillBackground(true);
+    QPalette branco = lblStatus_->palette();
+    branco.setColor(QPalette::Window, Qt::white);
+    lblStatus_->setPalette(branco);
+    fundoStatus_->hide();
+    // Over the legend strip and on to the first button of its row that shows, so the window
+    // keeps its size; what still does not fit loses its middle (the tooltip has it whole).
+    int direita = width();
+    for (QWidget* w :
+         {static_cast<QWidget*>(botCopiar_), static_cast<QWidget*>(botImprimir_),
+          static_cast<QWidget*>(botHistorico_[0]), static_cast<QWidget*>(botHistorico_[1])})
+        if (w->isVisibleTo(this)) direita = std::min(direita, w->x());
+    const QRect faixa = fundoStatus_->geometry();
+    lblStatus_->setGeometry(faixa.x(), faixa.y(), std::max(faixa.width(), direita - 6 - faixa.x()),
+                            faixa.height());
+    const int largura = lblStatus_->contentsRect().width();
+    lblStatus_->setText(lblStatus_->fontMetrics().elidedText(texto, Qt::ElideMiddle, largura));
+    lblStatus_->setToolTip(texto);
+    lblStatus_->show();
+    lblStatus_->raise();
+}
+
+bool Principal::eventFilter(QObject* objeto, QEvent* evento) {
+    QWidget* w = nullptr;
+    for (QPushButton* b : {botAtualizar_, botRestaurar_, botDownload_})
+        if (objeto == b) w = b;
+    if ((objeto == tvVersoes_ || objeto == tvBackups_) &&
+        (evento->type() == QEvent::Show || evento->type() == QEvent::Resize ||
+         evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange))
+        ajustarColuna(static_cast<QTreeView*>(objeto));
+    if (w && evento->type() == QEvent::StatusTip) {
+        const QString texto = static_cast<QStatusTipEvent*>(evento)->tip();
+        dicaDe_ = texto.isEmpty() ? nullptr : w;
+        mostrarStatus(texto);
+        return true;
+    }
+    // A button that came on under the pointer sends no empty tip as the pointer leaves.
+    if (w && evento->type() == QEvent::Leave && w == dicaDe_) {
+        dicaDe_ = nullptr;
+        mostrarStatus({});
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+bool Principal::event(QEvent* evento) {
+    // Any other control's status tip shows on the same line.
+    if (evento->type() == QEvent::StatusTip) {
+        mostrarStatus(static_cast<QStatusTipEvent*>(evento)->tip());
+        return true;
+    }
+    return QWidget::event(evento);
 }
 
 void Principal::closeEvent(QCloseEvent* evento) {

@@ -31,11 +31,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
+    bool event(QEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     QTreeView* criarArvore(const char* nome, ModeloArvore& modelo);
     QPushButton* criarBotao(const char* nome, const QString& texto);
     void sincronizarBotoes();
+    /// The status line: the text in place of the legend strip, without changing the window's
+    /// size; the legend comes back when the text is empty.
+    void mostrarStatus(const QString& texto);
+    void mostrarHistorico(const QString& texto, bool noFim);
+    /// The column of a version pane takes its widest text, so that no version is ever cut.
+    void ajustarColuna(QTreeView* arvore);
     /// The downloads window, modal; then the versions pane again.
     void abrirDownloads();
     /// "&Computadores": the location form, then the panes refilled when it changed anything.
@@ -61,6 +69,9 @@ private:
     QPushButton* botImprimir_;
     std::array<QPushButton*, 2> botHistorico_{};
     QFrame* fundoStatus_;
+    QLabel* lblStatus_;
+    /// The button whose reason the status line shows while the pointer is over it.
+    QWidget* dicaDe_ = nullptr;
 };
 
 /// Twips to pixels at 96 dots per inch.

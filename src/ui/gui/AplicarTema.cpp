@@ -132,8 +132,7 @@ protected:
         const QString dica = w->toolTip();
         if (dica.isEmpty() || Qt::mightBeRichText(dica)) return false;
         const auto* ajuda = static_cast<QHelpEvent*>(evento);
-        const int largura = larguraDaDica(w) - 2 * (kMargemDica + kBordaDica) - kFolgaTextoDica;
-        QString texto = quebrarLinhas(dica, QToolTip::font(), largura);
+        QString texto = fTextoDaDica(w, dica);
         const QString titulo = w->property(kPropriedadeTituloDica).toString();
         if (!titulo.isEmpty() && propriedadeHerdada(w, kPropriedadeTituloEDescricao).toBool()) {
             texto =
@@ -155,6 +154,11 @@ void configurarDicas() {
 }
 
 }  // namespace
+
+QString fTextoDaDica(const QWidget* w, const QString& dica) {
+    const int largura = larguraDaDica(w) - 2 * (kMargemDica + kBordaDica) - kFolgaTextoDica;
+    return quebrarLinhas(dica, QToolTip::font(), largura);
+}
 
 QColor fCorQt(Cor cor) {
     if (!fEhCorDoSistema(cor)) return QColor(fVermelho(cor), fVerde(cor), fAzul(cor));

@@ -26,6 +26,10 @@ QString fFolhaEstiloQt(const QString& folhaEstilo);
 /// carries the command bars, the main window: the themed frames of other windows belong to it.
 void pAplicarTema(Ambiente& amb, std::int32_t& vTema, QWidget* vBarras);
 
+/// A plain tooltip's text as it shows over that widget: broken into lines within the width its
+/// tooltips may take, so that nothing of it is cut.
+QString fTextoDaDica(const QWidget* w, const QString& dica);
+
 /// The window given to the last pAplicarTema; nullptr before it.
 QWidget* fJanelaDasBarras();
 
