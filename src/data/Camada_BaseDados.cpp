@@ -3,10 +3,11 @@
 #include "Conexao.h"
 #include "TratamentoErro.h"
 #include "base/Caminhos.h"
+#include "base/Disco.h"
 #include "base/ErrosBanco.h"
+#include "base/Espera.h"
 #include "engine/Odbc.h"
 #include "platform/Plataforma.h"
-#include "update/Utilitarios.h"
 
 #include <QCoreApplication>
 #include <QDir>

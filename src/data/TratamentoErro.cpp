@@ -3,8 +3,8 @@
 #include "Camada_BaseDados.h"
 #include "Conexao.h"
 #include "base/Caminhos.h"
+#include "base/Disco.h"
 #include "platform/Plataforma.h"
-#include "update/Utilitarios.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "Camada_BaseDados.h"
 
 #include "TratamentoErro.h"
+#include "base/Espera.h"
 #include "engine/LexicoSql.h"
-#include "update/Utilitarios.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

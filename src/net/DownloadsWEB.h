@@ -1,7 +1,8 @@
 #pragma once
 // The download control without its widget: fetches one file from a web address into a local
-// folder, reports every stage through signals, and can be waited for. The widget in net/gui
-// paints it; the downloads run and the headless --baixar drive it directly.
+// folder, reports every stage through signals, and can be waited for. The widget in app/gui
+// (ControleDownloadsWEB) paints it and keeps its colours; the downloads run and the headless
+// --baixar drive it directly.
 //
 // The data goes to a temporary file beside the target and is renamed over the package's name
 // only when complete, so memory stays flat and a failed, cancelled or abandoned download never
@@ -53,8 +54,8 @@ public:
     /// A running download is cancelled without any signal.
     ~DownloadsWEB() override;
 
-    // The stored settings, under the names and with the defaults of the control. Colours are
-    // long integers with blue in the high byte and red in the low byte.
+    // The stored settings, under the names and with the defaults of the control; the colours
+    // are the widget's.
     void setEnderecoSite(const QString& v);
     QString ArquivoRemoto() const;
     void setArquivoRemoto(const QString& v);

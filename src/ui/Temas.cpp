@@ -1,7 +1,7 @@
 #include "Temas.h"
 
+#include "base/Disco.h"
 #include "platform/Plataforma.h"
-#include "update/Utilitarios.h"
 
 #include <array>
 

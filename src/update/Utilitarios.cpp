@@ -21,9 +21,6 @@ std::string nativo(const QString& caminho) {
     return caminho.toStdString();
 }
 
-// How long pExcluirArquivo keeps trying, and how often.
-constexpr double kTempoExclusao = 15.0;
-constexpr double kIntervaloExclusao = 0.1;
 // Each attempt at freeing the destination waits at most this many one-second pauses.
 constexpr int kEsperasPorTentativa = 60;
 constexpr int kTentativas = 2;
@@ -62,15 +59,6 @@ bool esperarDestinoLivre(Ambiente& amb, const QString& destino, double inicio,
 
 }  // namespace
 
-bool fExistePasta(const QString& caminho) {
-    return plat::existePasta(nativo(caminho));
-}
-
-bool fExisteArquivo(Ambiente& amb, const QString& caminho) {
-    amb.interacao.processarMensagens();
-    return plat::abreParaLeitura(nativo(caminho));
-}
-
 // A file that does not exist and open for reading is never in use: the platform's test says
 // so itself, so the file is not tested twice.
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho) {
@@ -94,17 +82,6 @@ ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
     r.emUso = exame.emUso;
     if (exame.abre) r.ProductVersion = QString::fromStdString(versao.productVersion);
     return r;
-}
-
-void pExcluirArquivo(Ambiente& amb, const QString& caminho) {
-    const double inicio = amb.relogio.segundos();
-    while (fExisteArquivo(amb, caminho) && amb.relogio.segundos() - inicio < kTempoExclusao) {
-        plat::tornarNormal(nativo(caminho));
-        amb.interacao.processarMensagens();
-        if (plat::excluir(nativo(caminho))) break;
-        // A short pause between tries instead of spinning the processor for 15 seconds.
-        pEsperar(amb, kIntervaloExclusao);
-    }
 }
 
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover) {
@@ -178,13 +155,6 @@ bool fArquivosIguais(const QString& a, const QString& b) {
     return x.error() == QFileDevice::NoError && y.error() == QFileDevice::NoError;
 }
 
-Erro pCriarPasta(const QString& caminho) {
-    if (fExistePasta(caminho)) return {};
-    const std::error_code codigo = plat::criarPasta(nativo(caminho));
-    if (!codigo) return {};
-    return erroDeArquivo(codigo, caminho);
-}
-
 QString fListarDlls(const QString& pasta) {
     QStringList mantidos;
     for (const std::string& nome : plat::listar(nativo(pasta), "*.dll")) {
@@ -242,16 +212,6 @@ Erro pGravarArquivo(const QString& caminho, const QByteArray& texto) {
         plat::gravar(nativo(caminho), std::string(conteudo.constData(), conteudo.size()));
     if (!codigo) return {};
     return erroDeArquivo(codigo, caminho);
-}
-
-void pEsperar(Ambiente& amb, double segundos) {
-    const double inicio = amb.relogio.segundos();
-    do {
-        amb.interacao.processarMensagens();
-        const double falta = segundos - (amb.relogio.segundos() - inicio);
-        if (falta <= 0) break;
-        amb.relogio.pausar(std::min(falta, 0.02));
-    } while (amb.relogio.segundos() - inicio < segundos);
 }
 
 QString textoMensagem(int numero, const QStringList& argumentos) {

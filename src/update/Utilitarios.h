@@ -1,10 +1,13 @@
 #pragma once
-// The small routines that the panes and the runs share: file and folder tests, deletion and
-// replacement of files that other programs may hold open, the suite's DLL list, a wait that
-// keeps the window alive, and the numbered messages of the runs.
+// The small routines that the panes and the runs share: tests of files in use, replacement of
+// files that other programs may hold open, listings, the suite's DLL list, and the numbered
+// messages of the runs. The plain file tests and the wait they build on are shared with the
+// other layers, so they live in base/ and come along with this header.
 
 #include "base/Ambiente.h"
+#include "base/Disco.h"
 #include "base/Erro.h"
+#include "base/Espera.h"
 #include "platform/Plataforma.h"
 
 #include <QByteArray>
@@ -15,9 +18,6 @@
 
 namespace vvz {
 
-bool fExistePasta(const QString& caminho);
-/// Lets the window process pending messages first.
-bool fExisteArquivo(Ambiente& amb, const QString& caminho);
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho);
 /// The same test against one look at the files other processes hold, for many files in a row.
 bool fArquivoEmUso(Ambiente& amb, const QString& caminho,
@@ -33,7 +33,6 @@ struct ExameDeArquivo {
 /// Lets the window process pending messages first, once.
 ExameDeArquivo fExaminarArquivo(Ambiente& amb, const QString& caminho,
                                 const plataforma::ArquivosAbertos& abertos);
-void pExcluirArquivo(Ambiente& amb, const QString& caminho);
 bool fSubstituirArquivo(Ambiente& amb, const QString& origem, const QString& destino, bool mover);
 /// Told after every pause while a destination that another program holds is waited for: the
 /// destination and the whole seconds waited so far.
@@ -49,8 +48,6 @@ bool fSubstituirArquivo(Ambiente& amb, const plataforma::ArquivoRetido& origem,
 /// Both files exist (names found whatever their case) and hold the same bytes. Any error of
 /// reading gives false.
 bool fArquivosIguais(const QString& a, const QString& b);
-/// Creates the folder when it does not exist; the error when that fails.
-Erro pCriarPasta(const QString& caminho);
 QString fListarDlls(const QString& pasta);
 /// The files (not folders) of a folder that match the pattern, sorted by name ignoring case:
 /// the hidden file list the panes use.
@@ -69,7 +66,6 @@ bool fVetorIniciado(const std::optional<T>& lista) {
 /// Writes the text followed by CR LF as the file's whole content, replacing the old content in
 /// one step so that the file is never found half written.
 Erro pGravarArquivo(const QString& caminho, const QByteArray& texto);
-void pEsperar(Ambiente& amb, double segundos);
 /// The catalogue's text of that number, its %1, %2... filled with the arguments (the message
 /// of a package that could not be unpacked names it and why); "" for any other number.
 void pMostrarMensagem(Interacao& interacao, int numero, const QStringList& argumentos = {});

@@ -6,11 +6,11 @@
 #include "ProxyLocal.h"
 #include "ServidoresReais.h"
 #include "SiteLocal.h"
+#include "app/gui/ControleDownloadsWEB.h"
 #include "net/DownloadsWEB.h"
 #include "net/Resumos.h"
 #include "net/Retomada.h"
 #include "net/TransferenciaCurl.h"
-#include "net/gui/ControleDownloadsWEB.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

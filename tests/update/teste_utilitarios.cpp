@@ -23,16 +23,6 @@ void somenteLeitura(const QString& arquivo) {
 
 }  // namespace
 
-TEST_F(Utilitarios, FolderAndFileTests) {
-    escrever(em(QStringLiteral("a.txt")), "x");
-    EXPECT_TRUE(fExistePasta(dir.path()));
-    EXPECT_FALSE(fExistePasta(em(QStringLiteral("a.txt"))));
-    EXPECT_FALSE(fExistePasta(QString()));
-    EXPECT_TRUE(fExisteArquivo(amb, em(QStringLiteral("A.TXT"))));
-    EXPECT_FALSE(fExisteArquivo(amb, dir.path()));
-    EXPECT_GT(interacao.processamentos, 0);  // pending window messages are processed first
-}
-
 TEST_F(Utilitarios, InUse) {
     const QString livre = em(QStringLiteral("livre.exe"));
     const QString ro = em(QStringLiteral("ro.exe"));
@@ -47,23 +37,6 @@ TEST_F(Utilitarios, InUse) {
     EXPECT_TRUE(fArquivoEmUso(amb, ro));
     EXPECT_TRUE(fArquivoEmUso(amb, travado));
     EXPECT_TRUE(fArquivoEmUso(amb, em(QStringLiteral("Talvo.exe"))));
-}
-
-TEST_F(Utilitarios, DeletionGivesUpAfterFifteenSeconds) {
-    const QString ro = em(QStringLiteral("ro.txt"));
-    escrever(ro, "x");
-    somenteLeitura(ro);
-    pExcluirArquivo(amb, ro);
-    EXPECT_FALSE(QFile::exists(ro));
-    EXPECT_LT(relogio.decorrido(), 1.0);
-
-    const QString exe = em(QStringLiteral("TRM.EXE"));
-    Processo rodando = Processo::executarComo(exe);
-    const double antes = relogio.decorrido();
-    pExcluirArquivo(amb, exe);
-    EXPECT_TRUE(QFile::exists(exe));
-    EXPECT_GE(relogio.decorrido() - antes, 15.0);
-    EXPECT_LT(relogio.decorrido() - antes, 17.0);
 }
 
 TEST_F(Utilitarios, ReplaceWithMissingSourceIsNothingToDo) {
@@ -155,16 +128,6 @@ TEST_F(Utilitarios, WriteFileEndsWithCrLf) {
     EXPECT_EQ(ler(arquivo), "VERSAOTALVOMAG\n110123\n\r\n");
     const Erro erro = pGravarArquivo(em(QStringLiteral("falta/cookie.txt")), "x");
     EXPECT_TRUE(erro.ocorreu());
-}
-
-TEST_F(Utilitarios, WaitLetsTheWindowWorkUntilTheTimeHasPassed) {
-    pEsperar(amb, 1.5);
-    EXPECT_GE(relogio.decorrido(), 1.5);
-    EXPECT_LT(relogio.decorrido(), 1.6);
-    EXPECT_GT(interacao.processamentos, 10);
-    const double antes = relogio.decorrido();
-    pEsperar(amb, 0);
-    EXPECT_LT(relogio.decorrido() - antes, 0.1);
 }
 
 TEST_F(Utilitarios, CreateFolderAndReturnToStart) {

@@ -1,9 +1,9 @@
 #include "Downloads.h"
 
+#include "ControleDownloadsWEB.h"
 #include "Imagens.h"
 #include "InteracaoJanela.h"
 #include "Principal.h"
-#include "net/gui/ControleDownloadsWEB.h"
 #include "ui/gui/Padronizar.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #include "Mostruario.h"
 
-#include "ui/TemaUsuario.h"
+#include "MenuTemas.h"
+#include "app/TemaUsuario.h"
 #include "ui/gui/AplicarTema.h"
 #include "ui/gui/Avisos.h"
 #include "ui/gui/BarraFormatacao.h"
-#include "ui/gui/MenuTemas.h"
 #include "ui/gui/Padronizar.h"
 
 #include <QLabel>

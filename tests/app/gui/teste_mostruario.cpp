@@ -4,10 +4,10 @@
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
+#include "app/TemaUsuario.h"
 #include "app/gui/Mostruario.h"
 #include "data/Camada_BaseDados.h"
 #include "engine/Banco.h"
-#include "ui/TemaUsuario.h"
 #include "ui/gui/Avisos.h"
 #include "ui/gui/BarraCadastro.h"
 

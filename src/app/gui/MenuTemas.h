@@ -1,8 +1,9 @@
 #pragma once
-// The theme menu and the stored user theme applied to the windows.
+// The theme menu and the stored user theme applied to the windows (with app/TemaUsuario.h,
+// above the theme's own windows code).
 
+#include "app/TemaUsuario.h"
 #include "base/Ambiente.h"
-#include "ui/TemaUsuario.h"
 #include "ui/gui/BarraCadastro.h"
 
 class QWidget;

@@ -1,7 +1,8 @@
 #pragma once
 // The theme each suite user keeps (Tabela_Fun.TemaTalvo), read and written through the shared
 // data-access layer, and the themes the theme menu offers by the resource files present. The
-// user code reaches the SQL only as a whole number.
+// user code reaches the SQL only as a whole number. It joins the data layer and the theme table,
+// two layers of one floor, so it lives above both; the names keep the theme's namespace.
 
 #include "base/Ambiente.h"
 #include "base/Erro.h"

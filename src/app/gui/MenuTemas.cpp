@@ -1,6 +1,6 @@
 #include "MenuTemas.h"
 
-#include "AplicarTema.h"
+#include "ui/gui/AplicarTema.h"
 
 namespace vvz::ui {
 

@@ -1,7 +1,7 @@
 #include "TemaUsuario.h"
 
+#include "base/Disco.h"
 #include "data/Camada_BaseDados.h"
-#include "update/Utilitarios.h"
 
 #include <QRegularExpression>
 

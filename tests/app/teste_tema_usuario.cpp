@@ -4,9 +4,9 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "app/BaseSuite.h"
+#include "app/TemaUsuario.h"
 #include "data/Camada_BaseDados.h"
 #include "engine/Banco.h"
-#include "ui/TemaUsuario.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
