@@ -9,6 +9,7 @@
 #include "base/Ambiente.h"
 #include "base/Caminhos.h"
 #include "base/Nos.h"
+#include "base/Versoes.h"
 #include "net/DownloadsWEB.h"
 #include "platform/Plataforma.h"
 #include "registry/BancoUpdater.h"
@@ -25,43 +26,6 @@ namespace {
 QString pastaAtual() {
     return QString::fromStdString(plataforma::pastaAtual());
 }
-
-/// The start-up shared by the commands that look at the panes: folders, settings, site,
-/// panes and rules, as the window runs it, without a splash.
-class Sessao {
-public:
-    Sessao(Interacao& interacao, Relogio& relogio) : amb_(interacao, relogio), app_(amb_) {}
-
-    /// False, after telling the operator, when a working folder cannot be created.
-    bool iniciar() {
-        if (Erro erro = app_.fixarPastas(pastaAtual())) {
-            amb_.interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
-            return false;
-        }
-        app_.carregar([](const QString&) {});
-        return true;
-    }
-
-    /// A run with its history written to the output as it grows, in plain line feeds.
-    int executar(const Saida& saida, bool (Aplicacao::*run)()) {
-        QObject::connect(&app_.historico(), &Historico::acrescentado, [&saida](const QString& e) {
-            QString texto = e;
-            texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            saida(texto);
-        });
-        const bool fim = (app_.*run)();
-        saida(QStringLiteral("\n"));
-        return fim ? 0 : 1;
-    }
-
-    int recusar(const QString& texto) {
-        amb_.interacao.mensagem(texto, Icone::erro, Botoes::ok);
-        return 1;
-    }
-
-    Ambiente amb_;
-    Aplicacao app_;
-};
 
 /// The line of one location, as --locais prints it.
 QString linhaDoLocal(qint64 codigo, int programa, const QString& local) {
@@ -80,22 +44,49 @@ int posicaoDoPrograma(const QString& programa) {
     return -1;
 }
 
-/// The environment of the location commands: the operator, the clock and the settings of the
-/// start directory.
-struct AmbienteDeLocais {
-    AmbienteDeLocais(Interacao& interacao, Relogio& relogio) : amb(interacao, relogio) {
-        definirPastas(amb.estado, pastaAtual());
-        amb.config = Configuracao::carregar(pastaAtual());
-    }
-    Ambiente amb;
-};
-
 }  // namespace
 
-int comandoLocais(Interacao& interacao, Relogio& relogio, const Saida& saida) {
-    AmbienteDeLocais a(interacao, relogio);
+Sessao::Sessao(Interacao& interacao, Relogio& relogio, Saida saida_, bool terminal_,
+               Janelas* janelas_)
+    : amb(interacao, relogio), saida(std::move(saida_)), terminal(terminal_), janelas(janelas_) {
+    definirPastas(amb.estado, pastaAtual());
+    amb.config = Configuracao::carregar(amb.estado.PastaInicial);
+}
+
+Aplicacao& Sessao::aplicacao() {
+    if (!app_) app_.emplace(amb);
+    return *app_;
+}
+
+bool Sessao::iniciar() {
+    if (Erro erro = aplicacao().fixarPastas(pastaAtual())) {
+        amb.interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
+        return false;
+    }
+    aplicacao().carregar([](const QString&) {});
+    return true;
+}
+
+int Sessao::executar(bool (Aplicacao::*run)()) {
+    QObject::connect(&aplicacao().historico(), &Historico::acrescentado, [this](const QString& e) {
+        QString texto = e;
+        texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        saida(texto);
+    });
+    const bool fim = (aplicacao().*run)();
+    saida(QStringLiteral("\n"));
+    return fim ? 0 : 1;
+}
+
+int Sessao::recusar(const QString& texto) {
+    amb.interacao.mensagem(texto, Icone::erro, Botoes::ok);
+    return 1;
+}
+
+int comandoLocais(Sessao& s) {
+    Interacao& interacao = s.amb.interacao;
     Erro erro;
-    auto banco = abrirBancoUpdater(a.amb.config, erro);
+    auto banco = abrirBancoUpdater(s.amb.config, erro);
     std::unique_ptr<motor::Registros> rs;
     if (banco) rs = banco->abrirConsulta(consultaLocaisOrdenada(), {}, erro);
     if (!rs) {
@@ -103,16 +94,14 @@ int comandoLocais(Interacao& interacao, Relogio& relogio, const Saida& saida) {
         return 1;
     }
     for (; !rs->Eof(); rs->MoveNext())
-        saida(linhaDoLocal(rs->campo(QStringLiteral("LOC_COD")).toLongLong(),
-                           rs->campo(QStringLiteral("LOC_PROGRAMA")).toInt(),
-                           rs->campo(QStringLiteral("LOC_LOCAL")).toString()));
+        s.saida(linhaDoLocal(rs->campo(QStringLiteral("LOC_COD")).toLongLong(),
+                             rs->campo(QStringLiteral("LOC_PROGRAMA")).toInt(),
+                             rs->campo(QStringLiteral("LOC_LOCAL")).toString()));
     return 0;
 }
 
-int comandoRegistrarLocal(Interacao& interacao, Relogio& relogio, const QString& programa,
-                          const QString& pasta, const Saida& saida) {
-    AmbienteDeLocais a(interacao, relogio);
-    FichaLocais ficha(a.amb);
+int comandoRegistrarLocal(Sessao& s, const QString& programa, const QString& pasta) {
+    FichaLocais ficha(s.amb);
     if (!ficha.pSetarBanco()) return 1;
     // As the operator would: New, choose the program, type the folder, Save.
     ficha.executarComando(kComandoNovo);
@@ -124,67 +113,56 @@ int comandoRegistrarLocal(Interacao& interacao, Relogio& relogio, const QString&
                                 : pasta);
     if (!ficha.pGravarRegistro() || !ficha.ultimoGravado()) return 1;
     const RegistroLocal r = *ficha.ultimoGravado();
-    saida(linhaDoLocal(r.codigo, r.programa, r.local));
+    s.saida(linhaDoLocal(r.codigo, r.programa, r.local));
     return 0;
 }
 
-int comandoRemoverLocal(Interacao& interacao, Relogio& relogio, const QString& codigo,
-                        const Saida& saida) {
-    Q_UNUSED(saida);
-    AmbienteDeLocais a(interacao, relogio);
-    FichaLocais ficha(a.amb);
+int comandoRemoverLocal(Sessao& s, const QString& codigo) {
+    FichaLocais ficha(s.amb);
     if (!ficha.pSetarBanco()) return 1;
     bool numero = false;
     const qint64 n = codigo.trimmed().toLongLong(&numero);
     if (!numero || !ficha.fIrParaCodigo(n)) {
-        interacao.mensagem(QStringLiteral("Não há local cadastrado com o código %1.").arg(codigo),
-                           Icone::erro, Botoes::ok);
+        s.amb.interacao.mensagem(
+            QStringLiteral("Não há local cadastrado com o código %1.").arg(codigo), Icone::erro,
+            Botoes::ok);
         return 1;
     }
     return ficha.pDeletarRegistro() ? 0 : 1;
 }
 
-int comandoListar(Interacao& interacao, Relogio& relogio, const Saida& saida) {
-    Sessao s(interacao, relogio);
+int comandoListar(Sessao& s) {
     if (!s.iniciar()) return 1;
-    for (const QString& linha : s.app_.listagem()) saida(linha + QLatin1Char('\n'));
+    for (const QString& linha : s.aplicacao().listagem()) s.saida(linha + QLatin1Char('\n'));
     return 0;
 }
 
-int comandoAtualizar(Interacao& interacao, Relogio& relogio, const Saida& saida) {
-    Sessao s(interacao, relogio);
+int comandoAtualizar(Sessao& s) {
     if (!s.iniciar()) return 1;
     QString motivo;
-    if (!fPodeAtualizar(s.app_, &motivo)) return s.recusar(fTextoRecusaAtualizar(motivo));
-    return s.executar(saida, &Aplicacao::atualizar);
+    if (!fPodeAtualizar(s.aplicacao(), &motivo)) return s.recusar(fTextoRecusaAtualizar(motivo));
+    return s.executar(&Aplicacao::atualizar);
 }
 
-int comandoTema(Interacao& interacao, Relogio& relogio, const Saida& saida) {
+int comandoTema(Sessao& s) {
     // Only the start directory matters to the choice: no folder is created, nothing is read.
-    Ambiente amb(interacao, relogio);
-    definirPastas(amb.estado, pastaAtual());
     std::int32_t& tema = ui::globaisTema().TemaAtual;
-    ui::fEscolherTema(amb, tema);
-    saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+    ui::fEscolherTema(s.amb, tema);
+    s.saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
     return 0;
 }
 
-int comandoTemas(Interacao& interacao, Relogio& relogio, const Saida& saida) {
-    Ambiente amb(interacao, relogio);
-    definirPastas(amb.estado, pastaAtual());
-    for (std::int32_t tema : ui::fTemasDoMenu(amb))
-        saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+int comandoTemas(Sessao& s) {
+    for (std::int32_t tema : ui::fTemasDoMenu(s.amb))
+        s.saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
     return 0;
 }
 
-int comandoTemaUsuario(Interacao& interacao, Relogio& relogio, const QString& arquivo,
-                       const Saida& saida) {
-    Ambiente amb(interacao, relogio);
-    definirPastas(amb.estado, pastaAtual());
-    amb.config = Configuracao::carregar(amb.estado.PastaInicial);
+int comandoTemaUsuario(Sessao& s, const QString& arquivo) {
+    Ambiente& amb = s.amb;
     BaseSuiteDefinida base;
     if (Erro erro = base.definir(amb, arquivo, false)) {
-        interacao.mensagem(
+        amb.interacao.mensagem(
             fTextoErro(erro, std::nullopt,
                        QStringLiteral("Não foi possível abrir a base de dados %1.").arg(arquivo)),
             Icone::erro, Botoes::ok);
@@ -192,7 +170,7 @@ int comandoTemaUsuario(Interacao& interacao, Relogio& relogio, const QString& ar
     }
     ui::pCarregarTemaUsuario(amb, [&amb](std::int32_t& tema) { ui::fEscolherTema(amb, tema); });
     const std::int32_t tema = ui::globaisTema().TemaAtual;
-    saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
+    s.saida(QStringLiteral("tema\t%1\t%2\n").arg(tema).arg(ui::fNomeTema(tema)));
     return 0;
 }
 
@@ -207,23 +185,21 @@ ModeloArvore::No* fPastaDeBackup(const ModeloArvore& backups, const QString& ver
     return pasta;
 }
 
-int comandoRestaurar(Interacao& interacao, Relogio& relogio, const QString& versao,
-                     const Saida& saida) {
-    Sessao s(interacao, relogio);
+int comandoRestaurar(Sessao& s, const QString& versao) {
     if (!s.iniciar()) return 1;
     // The backups of that version folder, checked as the operator would.
-    ModeloArvore& backups = s.app_.tvBackups();
+    ModeloArvore& backups = s.aplicacao().tvBackups();
     ModeloArvore::No* pasta = fPastaDeBackup(backups, versao);
     if (!pasta) {
-        interacao.mensagem(
+        s.amb.interacao.mensagem(
             QStringLiteral("Não há backups da versão %1 de programas em uso.").arg(versao),
             Icone::erro, Botoes::ok);
         return 1;
     }
     backups.setData(backups.indice(pasta), Qt::Checked, Qt::CheckStateRole);
     QString motivo;
-    if (!fPodeRestaurar(s.app_, &motivo)) return s.recusar(fTextoRecusaRestaurar(motivo));
-    return s.executar(saida, &Aplicacao::restaurar);
+    if (!fPodeRestaurar(s.aplicacao(), &motivo)) return s.recusar(fTextoRecusaRestaurar(motivo));
+    return s.executar(&Aplicacao::restaurar);
 }
 
 namespace {
@@ -277,12 +253,10 @@ private:
 
 }  // namespace
 
-int comandoBaixar(Interacao& interacao, Relogio& relogio,
-                  const std::optional<std::array<bool, kNumeroProgramas>>& nomeados, bool terminal,
-                  const Saida& saida) {
-    Sessao s(interacao, relogio);
+int comandoBaixar(Sessao& s, const std::optional<std::array<bool, kNumeroProgramas>>& nomeados) {
+    Interacao& interacao = s.amb.interacao;
     if (!s.iniciar()) return 1;
-    const Estado& e = s.amb_.estado;
+    const Estado& e = s.amb.estado;
     if (nomeados)
         for (const Programa& p : programas())
             if ((*nomeados)[static_cast<std::size_t>(p.numero)] &&
@@ -292,14 +266,14 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
                                      .arg(p.codigo));
 
     // Said once, so that nobody takes an unchecked download for a checked one.
-    if (s.amb_.config.chavePublicaSite().isEmpty())
+    if (s.amb.config.chavePublicaSite().isEmpty())
         interacao.mensagem(QStringLiteral("As assinaturas dos pacotes não são conferidas: nenhuma "
                                           "chave pública foi configurada ([Site] ChavePublica)."),
                            Icone::aviso, Botoes::ok);
     DownloadsWEB controle(interacao);
     // As the window shows it: "Magnus, 46% de 2.9M".
     controle.setMostrarTamanhoProgresso(true);
-    ExecucaoDownloads downloads(s.amb_, controle);
+    ExecucaoDownloads downloads(s.amb, controle);
     // The database could not be read (the operator was told why): nothing can be recorded.
     if (!downloads.carregar()) return 1;
     if (nomeados)
@@ -311,7 +285,7 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
                            Icone::aviso, Botoes::ok);
         return 1;
     }
-    LinhasDownload linhas(controle, terminal, saida);
+    LinhasDownload linhas(controle, s.terminal, s.saida);
     QObject::connect(&downloads, &ExecucaoDownloads::pacoteIniciado,
                      [&linhas](const QString& pacote) { linhas.iniciado(pacote); });
     QObject::connect(&controle, &DownloadsWEB::WEBProgresso, [&linhas] { linhas.progresso(); });
@@ -322,8 +296,9 @@ int comandoBaixar(Interacao& interacao, Relogio& relogio,
     return downloads.baixar() == ExecucaoDownloads::Desfecho::sucesso ? 0 : 1;
 }
 
-int comandoCriarBase(Interacao& interacao, const Saida& saida) {
-    const Configuracao config = Configuracao::carregar(pastaAtual());
+int comandoCriarBase(Sessao& s) {
+    Interacao& interacao = s.amb.interacao;
+    const Configuracao& config = s.amb.config;
     const QString arquivo = nomeArquivoBanco();
     if (QFileInfo::exists(
             QString::fromStdString(plataforma::resolverNome(arquivo.toStdString())))) {
@@ -336,15 +311,15 @@ int comandoCriarBase(Interacao& interacao, const Saida& saida) {
         interacao.mensagem(fTextoErro(erro), Icone::aviso, Botoes::ok);
         return 1;
     }
-    saida(QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e TABELA_DOWNLOADS.\n")
-              .arg(QFileInfo(arquivo).absoluteFilePath()));
+    s.saida(QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e TABELA_DOWNLOADS.\n")
+                .arg(QFileInfo(arquivo).absoluteFilePath()));
     return 0;
 }
 
-int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Saida& saida) {
+int comandoVersaoArquivo(Sessao& s, const QString& arquivo) {
     if (!plataforma::abreParaLeitura(arquivo.toStdString())) {
-        interacao.mensagem(QStringLiteral("Não foi possível ler o arquivo %1.").arg(arquivo),
-                           Icone::erro, Botoes::ok);
+        s.amb.interacao.mensagem(QStringLiteral("Não foi possível ler o arquivo %1.").arg(arquivo),
+                                 Icone::erro, Botoes::ok);
         return 1;
     }
     DadosArquivos dados;
@@ -358,8 +333,82 @@ int comandoVersaoArquivo(Interacao& interacao, const QString& arquivo, const Sai
         {"FileVersion", dados.FileVersion()},
     };
     for (const auto& [nome, valor] : linhas)
-        saida(QString::fromLatin1(nome) + QLatin1Char('\t') + valor + QLatin1Char('\n'));
+        s.saida(QString::fromLatin1(nome) + QLatin1Char('\t') + valor + QLatin1Char('\n'));
     return 0;
+}
+
+namespace {
+
+using L = const LinhaDeComando&;
+
+int ajuda(Sessao& s, L) {
+    s.saida(textoDeUso(comandos()));
+    return 0;
+}
+
+int versao(Sessao& s, L) {
+    s.saida(QStringLiteral("vuveruzarav %1\n").arg(fVersaoPacote()));
+    return 0;
+}
+
+int mostruario(Sessao& s, L linha) {
+    return s.janelas->mostruario(s, linha.opcao.value_or(QString()));
+}
+
+// The order is the usage's.
+const Comando kComandos[] = {
+    {"--listar", Valores::nenhum, "", "executa a inicialização e lista os painéis e o estado",
+     false, nullptr, false, [](Sessao& s, L) { return comandoListar(s); }},
+    {"--atualizar", Valores::nenhum, "",
+     "atualiza todos os locais (se as regras permitirem), mostrando o histórico", false, nullptr,
+     false, [](Sessao& s, L) { return comandoAtualizar(s); }},
+    {"--baixar", Valores::opcional, "[PROGRAMAS]",
+     "baixa do site os pacotes da versão atual dos programas marcados na janela\n"
+     "de downloads, ou dos programas dados (ex.: MAG,OF), que ficam marcados",
+     false, nullptr, true, [](Sessao& s, L l) { return comandoBaixar(s, l.programas); }},
+    {"--restaurar", Valores::um, "PASTA",
+     "restaura em todos os locais os backups dessa pasta de Backups\n"
+     "(ex.: 1101123, 1101123-2, SemVersao)",
+     false, nullptr, false, [](Sessao& s, L l) { return comandoRestaurar(s, l.valor); }},
+    {"--criar-base", Valores::nenhum, "",
+     "cria um Vuveruzarav.mdb vazio na pasta atual (nunca sobre um existente)", false, nullptr,
+     false, [](Sessao& s, L) { return comandoCriarBase(s); }},
+    {"--versao-arquivo", Valores::um, "ARQUIVO", "mostra o recurso de versão de um executável",
+     false, nullptr, false, [](Sessao& s, L l) { return comandoVersaoArquivo(s, l.valor); }},
+    {"--tema", Valores::nenhum, "", "mostra o tema que a janela principal usaria (número e nome)",
+     false, nullptr, false, [](Sessao& s, L) { return comandoTema(s); }},
+    {"--temas", Valores::nenhum, "",
+     "lista os temas do menu de temas (conforme os arquivos da pasta Dlls)", false, nullptr, false,
+     [](Sessao& s, L) { return comandoTemas(s); }},
+    {"--tema-usuario", Valores::um, "BASE",
+     "mostra o tema gravado para o usuário 0 nessa base do Talvo, depois das\n"
+     "regras de carga (sem tema gravado: Branco 2013; sem o arquivo: Azul 2003)",
+     false, nullptr, false, [](Sessao& s, L l) { return comandoTemaUsuario(s, l.valor); }},
+    {"--mostruario", Valores::nenhum, "[--base BASE]",
+     "abre o mostruário da barra de formatação, da legenda, das notificações e\n"
+     "do menu de temas; o tema escolhido é gravado para o usuário 0 na BASE\n"
+     "(criada se não existir)",
+     true, "base", false, mostruario},
+    {"--locais", Valores::nenhum, "",
+     "lista os locais cadastrados (local, código, programa, pasta)", false, nullptr, false,
+     [](Sessao& s, L) { return comandoLocais(s); }},
+    {"--registrar-local", Valores::dois, "PROGRAMA PASTA",
+     "cadastra a pasta de um programa (número 0 a 3 ou nome: Magnus, TRM,\n"
+     "BLC, Oficina), com as mesmas críticas da ficha Computadores",
+     false, nullptr, false,
+     [](Sessao& s, L l) { return comandoRegistrarLocal(s, l.valor, l.segundoValor); }},
+    {"--remover-local", Valores::um, "CODIGO",
+     "remove o local desse código (pergunta antes: confirme com --sim)", false, nullptr, false,
+     [](Sessao& s, L l) { return comandoRemoverLocal(s, l.valor); }},
+    {"--help", Valores::nenhum, "", "mostra esta ajuda", false, nullptr, false, ajuda},
+    {"--version", Valores::nenhum, "", "mostra a versão do programa", false, nullptr, false,
+     versao},
+};
+
+}  // namespace
+
+std::span<const Comando> comandos() {
+    return kComandos;
 }
 
 }  // namespace vvz

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace vvz;
@@ -48,6 +49,8 @@ protected:
         return r;
     }
     /// Forgets what earlier commands printed and showed, before the next one runs.
+    /// A session over the current directory, as the executable builds it for each command.
+    std::unique_ptr<Sessao> sessao() { return std::make_unique<Sessao>(interacao, relogio, saida); }
     void esquecer() {
         pedacos.clear();
         interacao.mensagens.clear();
@@ -74,7 +77,7 @@ TEST_F(ComandosEmProcesso, ListPrintsThePanesAndTheStateEvenWithoutTheSite) {
     escrever(raiz() + QStringLiteral("/Versoes/MAG110124.EXE"), "pacote");
     escrever(raiz() + QStringLiteral("/Backups/1101100/TALVO.EXE"), "copia");
 
-    EXPECT_EQ(comandoListar(interacao, relogio, saida), 0);
+    EXPECT_EQ(comandoListar(*sessao()), 0);
     EXPECT_EQ(mostrado(), QStringList{QStringLiteral("aviso: Não foi possível conectar-se ao "
                                                      "servidor de licenças http://127.0.0.1:9!")});
     // One piece per line, each ending in its line feed.
@@ -109,7 +112,7 @@ TEST_F(ComandosEmProcesso, ListPrintsThePanesAndTheStateEvenWithoutTheSite) {
 }
 
 TEST_F(ComandosEmProcesso, CreateDatabaseMakesBothTablesAndNeverOverwrites) {
-    EXPECT_EQ(comandoCriarBase(interacao, saida), 0);
+    EXPECT_EQ(comandoCriarBase(*sessao()), 0);
     EXPECT_TRUE(interacao.mensagens.empty());
     const QString arquivo = raiz() + QStringLiteral("/Vuveruzarav.mdb");
     EXPECT_EQ(impresso(), QStringLiteral("Criado %1 com as tabelas TABELA_LOCAIS e "
@@ -135,7 +138,7 @@ TEST_F(ComandosEmProcesso, CreateDatabaseMakesBothTablesAndNeverOverwrites) {
         SCOPED_TRACE(nome.toStdString());
         QDir(raiz()).rename(entradas(raiz()).value(0), nome);
         esquecer();
-        EXPECT_EQ(comandoCriarBase(interacao, saida), 1);
+        EXPECT_EQ(comandoCriarBase(*sessao()), 1);
         EXPECT_EQ(mostrado(),
                   QStringList{QStringLiteral("aviso: O arquivo Vuveruzarav.mdb já "
                                              "existe nesta pasta; nada foi alterado.")});
@@ -178,7 +181,7 @@ TEST_F(ComandosEmProcesso, FileVersionPrintsSixLinesOrSaysWhyItCannot) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo.toStdString());
         esquecer();
-        EXPECT_EQ(comandoVersaoArquivo(interacao, c.arquivo, saida), c.codigo);
+        EXPECT_EQ(comandoVersaoArquivo(*sessao(), c.arquivo), c.codigo);
         EXPECT_EQ(impresso(), c.impresso);
         EXPECT_EQ(mostrado(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
     }
@@ -211,7 +214,7 @@ TEST_F(ComandosEmProcesso, UpdateRefusedNamesWhy) {
         const PastaAtual naPasta(pasta.raiz());
         esquecer();
 
-        EXPECT_EQ(comandoAtualizar(interacao, relogio, saida), 1);
+        EXPECT_EQ(comandoAtualizar(*sessao()), 1);
         const QStringList m = mostrado();
         EXPECT_TRUE(m.size() == 1 && m[0].startsWith(inicio) && m[0].endsWith(c.motivo))
             << m.join('\n').toStdString();
@@ -233,7 +236,7 @@ TEST_F(ComandosEmProcesso, UpdateRunsToItsEndWithTheGivenClock) {
         {{QStringLiteral("Talvo.exe"), kTalvoNovo}, {QStringLiteral("PREPARO.EXE"), kPreparoNovo}});
     const PastaAtual naPasta(pasta.raiz());
 
-    EXPECT_EQ(comandoAtualizar(interacao, relogio, saida), 0);
+    EXPECT_EQ(comandoAtualizar(*sessao()), 0);
     EXPECT_TRUE(interacao.mensagens.empty()) << mostrado().join('\n').toStdString();
     const QStringList linhas = impresso().split(QLatin1Char('\n'));
     // The time stamps are the test clock's (2 January 2026), not the wall clock's.
@@ -317,7 +320,7 @@ TEST_F(ComandosEmProcesso, UpdateWarningsShowTheNormalPointer) {
         const PastaAtual naPasta(pasta.raiz());
         esquecer();
 
-        EXPECT_EQ(comandoAtualizar(interacao, relogio, saida), 1);
+        EXPECT_EQ(comandoAtualizar(*sessao()), 1);
         ASSERT_EQ(interacao.mensagens.size(), 1u) << mostrado().join('\n').toStdString();
         EXPECT_TRUE(interacao.mensagens[0].texto.startsWith(c.inicio))
             << interacao.mensagens[0].texto.toStdString();
@@ -352,7 +355,7 @@ TEST_F(ComandosEmProcesso, RestoreRefusedNamesWhy) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.versao);
         esquecer();
-        EXPECT_EQ(comandoRestaurar(interacao, relogio, QString::fromLatin1(c.versao), saida), 1);
+        EXPECT_EQ(comandoRestaurar(*sessao(), QString::fromLatin1(c.versao)), 1);
         const QStringList m = mostrado();
         EXPECT_TRUE(m.size() == 1 &&
                     (c.fim.isEmpty() ? m[0] == c.inicio
@@ -374,7 +377,7 @@ TEST_F(ComandosEmProcesso, RestorePutsTheBackupBack) {
     escrever(backup + QStringLiteral("/PREPARO.EXE"), kPreparoVelho);
     const PastaAtual naPasta(pasta.raiz());
 
-    EXPECT_EQ(comandoRestaurar(interacao, relogio, QStringLiteral("1101123"), saida), 0);
+    EXPECT_EQ(comandoRestaurar(*sessao(), QStringLiteral("1101123")), 0);
     EXPECT_TRUE(interacao.mensagens.empty()) << mostrado().join('\n').toStdString();
     EXPECT_EQ(linhasDoHistorico(impresso()).last(), QStringLiteral("<hora>   FIM DAS RESTAURAÇÕES"))
         << impresso().toStdString();
@@ -399,7 +402,7 @@ TEST_F(ComandosEmProcesso, RestoreOfABackupThatVanishedFails) {
         if (impresso().contains(QStringLiteral("RESTAURANDO"))) QFile::remove(backup);
     };
 
-    EXPECT_EQ(comandoRestaurar(interacao, relogio, QStringLiteral("1101123"), saida), 1);
+    EXPECT_EQ(comandoRestaurar(*sessao(), QStringLiteral("1101123")), 1);
     EXPECT_EQ(mostrado(), QStringList{QStringLiteral(
                               "aviso: Não foi possível restaurar todos os arquivos marcados. Feche "
                               "o programa e tente novamente!")});
