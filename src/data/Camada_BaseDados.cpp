@@ -126,32 +126,40 @@ Desfecho Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                                         bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal,
                                         bool vTrocarSenha, bool vSQLServerNaoExcluirTemporario,
                                         bool vForcarUtilizacaoSQLServerLocal) {
+    return BASE_Definir(vLocal, vSenha,
+                        {.rotinaQueChamaTemTratamentoErro = vRotinaQueChamaTemTratamentoErro,
+                         .copiarSQLParaTemp = vCopiarSQLParaTemp,
+                         .tenhoDadosBancoOriginal = vTenhoDadosBancoOriginal,
+                         .trocarSenha = vTrocarSenha,
+                         .sqlServerNaoExcluirTemporario = vSQLServerNaoExcluirTemporario,
+                         .forcarUtilizacaoSQLServerLocal = vForcarUtilizacaoSQLServerLocal});
+}
+
+Desfecho Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
+                                        const OpcoesDefinicao& vOpcoes) {
     int passo = 10;
     Erro_Limpar();
-    Desfecho d = definir(vLocal, vSenha, vRotinaQueChamaTemTratamentoErro, vCopiarSQLParaTemp,
-                         vTenhoDadosBancoOriginal, vTrocarSenha, vSQLServerNaoExcluirTemporario,
-                         vForcarUtilizacaoSQLServerLocal, passo);
-    if (d.erro && !vRotinaQueChamaTemTratamentoErro) return falhaDefinir(d.erro, passo, vLocal);
+    Desfecho d = definir(vLocal, vSenha, vOpcoes, passo);
+    if (d.erro && !vOpcoes.rotinaQueChamaTemTratamentoErro)
+        return falhaDefinir(d.erro, passo, vLocal);
     return d;
 }
 
-Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool trata,
-                                   bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal,
-                                   bool vTrocarSenha, bool vSQLServerNaoExcluirTemporario,
-                                   bool vForcarUtilizacaoSQLServerLocal, int& passo) {
+Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o,
+                                   int& passo) {
     passo = 60;
     fecharBanco();
 
-    if (vTrocarSenha) {
+    if (o.trocarSenha) {
         passo = 100;
         Desfecho d = pConferirSenhaBase(vLocal, vSenha);
         if (!d.ok()) return d;
     }
 
-    if (vForcarUtilizacaoSQLServerLocal) {
+    if (o.forcarUtilizacaoSQLServerLocal) {
         passo = 130;
-        vCopiarSQLParaTemp = false;
-        vTenhoDadosBancoOriginal = true;
+        o.copiarSQLParaTemp = false;
+        o.tenhoDadosBancoOriginal = true;
         const QString perfil = fPastaPerfil();
         if (perfil.isEmpty()) return {erroSemPerfil()};
         passo = 270;
@@ -174,7 +182,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
         passo = 330;
         conexaoConfig = conexaoDaTabela(*BancoDados, kTabelaConfig).trimmed();
         TipoBancoDados = conexaoConfig.isEmpty() ? kTipoArquivo : kTipoServidor;
-        if (!vTenhoDadosBancoOriginal) {
+        if (!o.tenhoDadosBancoOriginal) {
             passo = 340;
             vBancoOriginal_Local = vLocal;
             vBancoOriginal_Conexao = conexaoConfig;
@@ -197,7 +205,7 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
     }
 
     passo = 470;
-    if (TipoBancoDados == kTipoServidor && vCopiarSQLParaTemp) {
+    if (TipoBancoDados == kTipoServidor && o.copiarSQLParaTemp) {
         passo = 480;
         const QString perfil = fPastaPerfil();
         if (perfil.isEmpty()) return {erroSemPerfil()};
@@ -224,14 +232,18 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
             // A copy that another program of this user holds open is used as it is, stale or
             // not; otherwise it is refreshed unless the caller keeps it.
             const bool renovar =
-                !existe || (!vSQLServerNaoExcluirTemporario && !emUsoPorOutro(vBancoCopia_Local));
+                !existe || (!o.sqlServerNaoExcluirTemporario && !emUsoPorOutro(vBancoCopia_Local));
             if (renovar) {
                 passo = 730;
                 if (Erro e = motor::copiarArquivo(vLocal, vBancoCopia_Local)) return {e};
             }
             passo = 760;
             QString copia = vBancoCopia_Local;
-            return BASE_Definir(copia, vSenha, trata, false, true, false, false, false);
+            return BASE_Definir(
+                copia, vSenha,
+                {.rotinaQueChamaTemTratamentoErro = o.rotinaQueChamaTemTratamentoErro,
+                 .copiarSQLParaTemp = false,
+                 .tenhoDadosBancoOriginal = true});
         }
         passo = 780;
         const QString conexaoAtual = conexaoDaTabela(*BancoDados, kTabelaConfig).trimmed();
@@ -243,7 +255,11 @@ Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, bool 
             if (fConferirArquivoLivre(vLocal)) return {{}, true};
             if (Erro e = motor::copiarArquivo(vBancoOriginal_Local, vLocal)) return {e};
             passo = 820;
-            return BASE_Definir(vLocal, vSenha, trata, false, true, false, false, false);
+            return BASE_Definir(
+                vLocal, vSenha,
+                {.rotinaQueChamaTemTratamentoErro = o.rotinaQueChamaTemTratamentoErro,
+                 .copiarSQLParaTemp = false,
+                 .tenhoDadosBancoOriginal = true});
         }
     }
 
@@ -305,7 +321,7 @@ Desfecho Camada_BaseDados::BASE_Refresh() {
     // The shared file's path and connection stay when they are known, so that the refresh
     // compares the copy with the shared file rather than with itself.
     const bool conhecido = !vBancoOriginal_Local.isEmpty();
-    return BASE_Definir(local, BancoDados_Senha, false, true, conhecido, false, false, false);
+    return BASE_Definir(local, BancoDados_Senha, {.tenhoDadosBancoOriginal = conhecido});
 }
 
 Desfecho Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QString& vSenha) {

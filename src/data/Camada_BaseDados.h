@@ -181,6 +181,22 @@ private:
     std::unique_ptr<motor::Cursor> cursor_;
 };
 
+/// How BASE_Definir opens a database, by the names of its parameters; designated initializers
+/// name what a call changes (`{.copiarSQLParaTemp = false}`), the rest keep these defaults.
+struct OpcoesDefinicao {
+    /// The caller handles the failure: it is handed back, neither reported nor fatal.
+    bool rotinaQueChamaTemTratamentoErro = false;
+    /// On a server front-end, the shared file is copied to the user's Temp folder and used there.
+    bool copiarSQLParaTemp = true;
+    /// The shared file's path and connection are already known (vBancoOriginal_Local).
+    bool tenhoDadosBancoOriginal = false;
+    bool trocarSenha = false;
+    /// The local copy is used as it is, even when nobody holds it.
+    bool sqlServerNaoExcluirTemporario = false;
+    /// vLocal becomes the local copy's path.
+    bool forcarUtilizacaoSQLServerLocal = false;
+};
+
 class Camada_BaseDados {
 public:
     explicit Camada_BaseDados(Ambiente& amb);
@@ -213,6 +229,8 @@ public:
     /// sets the state. With vForcarUtilizacaoSQLServerLocal, vLocal becomes the local copy's
     /// path. When the caller does not handle failures, they are reported and the result asks
     /// for the program's end.
+    Desfecho BASE_Definir(QString& vLocal, const QString& vSenha, const OpcoesDefinicao& vOpcoes);
+    /// The same with the options in the order the suite's callers pass them.
     Desfecho BASE_Definir(QString& vLocal, const QString& vSenha,
                           bool vRotinaQueChamaTemTratamentoErro = false,
                           bool vCopiarSQLParaTemp = true, bool vTenhoDadosBancoOriginal = false,
@@ -460,10 +478,7 @@ public:
     Ambiente& ambiente() { return amb_; }
 
 private:
-    Desfecho definir(QString& vLocal, const QString& vSenha, bool vRotinaQueChamaTemTratamentoErro,
-                     bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal, bool vTrocarSenha,
-                     bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal,
-                     int& passo);
+    Desfecho definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o, int& passo);
     Desfecho falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
     /// Whether a file may be written over whole: nobody else has it open. When somebody has,
     /// the operator is told so and the failure is the file's being in use (3356, the text told).

@@ -361,7 +361,10 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     Erro copia;
     if (temCopia && !emUso) copia = motor::copiarArquivo(aberto, vBancoOriginal_Local);
     QString local = aberto;
-    const Desfecho d = BASE_Definir(local, senha, true, temCopia, true, false, false, false);
+    const Desfecho d = BASE_Definir(local, senha,
+                                    {.rotinaQueChamaTemTratamentoErro = true,
+                                     .copiarSQLParaTemp = temCopia,
+                                     .tenhoDadosBancoOriginal = true});
     if (emUso) {
         Erro_Carregar(emUso, {});
         return false;

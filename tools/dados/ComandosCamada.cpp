@@ -103,7 +103,9 @@ int falha(const Erro& e) {
 /// caller instead of the layer's own report, and no local copy is made.
 Desfecho definirParaUso(Camada_BaseDados& camada, const QString& banco, const QString& senha) {
     QString local = QDir(QDir::currentPath()).absoluteFilePath(banco);
-    return camada.BASE_Definir(local, QStringLiteral(";pwd=") + senha, true, false);
+    return camada.BASE_Definir(
+        local, QStringLiteral(";pwd=") + senha,
+        {.rotinaQueChamaTemTratamentoErro = true, .copiarSQLParaTemp = false});
 }
 
 Erro erroDoDesfecho(const Desfecho& d) {
@@ -128,8 +130,9 @@ int definir(const std::vector<std::string>& argumentos) {
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(sessao.amb));
     Camada_BaseDados& camada = *fCamadaCompartilhada();
     QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais.front());
-    const Desfecho d = camada.BASE_Definir(local, QStringLiteral(";pwd=") + sessao.senha, false,
-                                           o.copiar, false, o.trocarSenha);
+    const Desfecho d =
+        camada.BASE_Definir(local, QStringLiteral(";pwd=") + sessao.senha,
+                            {.copiarSQLParaTemp = o.copiar, .trocarSenha = o.trocarSenha});
     if (!d.ok()) {
         if (d.erro) falha(d.erro);
         pLiberarCamadaCompartilhada();

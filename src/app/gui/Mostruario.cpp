@@ -87,7 +87,7 @@ bool Mostruario::carregar(const QString& base) {
     if (ui::fJanelaDasBarras() != this) ui::pAplicarTema(amb_, ui::globaisTema().TemaAtual, this);
     ui::pMontarMenuTemas(menuTemas_, amb_);
     ui::pCopiarTemaBarra(barras_);
-    ui::pPadronizarFormulario(this, false, false, false, false);
+    ui::pPadronizarFormulario(this);
     mostrarTema();
     return true;
 }
@@ -169,7 +169,7 @@ void Mostruario::escolherTema(std::int32_t tema) {
     atual = tema;
     ui::pAplicarTema(amb_, atual, this);
     ui::pCopiarTemaBarra(barras_);
-    ui::pPadronizarFormulario(this, false, false, false, false);
+    ui::pPadronizarFormulario(this);
     if (!base_.arquivo().isEmpty())
         if (Erro erro = ui::pGravarTemaUsuario(0, atual))
             amb_.interacao.mensagem(erro.descricao, Icone::aviso, Botoes::ok);

@@ -271,7 +271,7 @@ bool Principal::carregar() {
     // The theme is chosen here, by the resources the start directory holds, and every window
     // opened later follows it.
     ui::pAplicarTema(app_.ambiente(), ui::globaisTema().TemaAtual, this);
-    ui::pPadronizarFormulario(this, false, false, false, false);
+    ui::pPadronizarFormulario(this);
 
     // The legend stays white under any theme; the pictures lie behind every other control.
     fundoStatus_->setAutoFillBackground(true);

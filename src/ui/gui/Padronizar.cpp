@@ -281,6 +281,13 @@ void pDefinirCorFundoControle(QWidget* controle, const QColor& cor) {
 
 void pPadronizarFormulario(QWidget* vLista, bool vNaoTrocarFundoForm, bool vNaoAlterarGrids,
                            bool vSemJanela, bool vNaoMudarFontSize) {
+    pPadronizarFormulario(vLista, {.naoTrocarFundoForm = vNaoTrocarFundoForm,
+                                   .naoAlterarGrids = vNaoAlterarGrids,
+                                   .semJanela = vSemJanela,
+                                   .naoMudarFontSize = vNaoMudarFontSize});
+}
+
+void pPadronizarFormulario(QWidget* vLista, const OpcoesPadronizacao& vOpcoes) {
     if (!vLista) return;
     const GlobaisTema& g = globaisTema();
     const LinhaTema linha = fLinhaTema(g.TemaAtual);
@@ -289,11 +296,11 @@ void pPadronizarFormulario(QWidget* vLista, bool vNaoTrocarFundoForm, bool vNaoA
     t.aparencia = linha.aparenciaControle;
     t.aparenciaAba = linha.aparenciaAba;
     t.corAba = linha.corAba;
-    t.naoAlterarGrids = vNaoAlterarGrids;
-    t.naoMudarFontSize = vNaoMudarFontSize;
+    t.naoAlterarGrids = vOpcoes.naoAlterarGrids;
+    t.naoMudarFontSize = vOpcoes.naoMudarFontSize;
 
     QWidget* janela = vLista->isWindow() ? vLista : nullptr;
-    if (janela) tratarJanela(janela, t, vNaoTrocarFundoForm, vSemJanela);
+    if (janela) tratarJanela(janela, t, vOpcoes.naoTrocarFundoForm, vOpcoes.semJanela);
     for (QWidget* c : fControles(vLista)) tratarControle(c, t);
 
     // Windows named so restyle themselves; one without the operation is passed over.

@@ -22,8 +22,19 @@ class QTabWidget;
 
 namespace vvz::ui {
 
+/// What the standard treatment leaves alone, by the names of its parameters; designated
+/// initializers name what a call changes (`{.naoAlterarGrids = true}`).
+struct OpcoesPadronizacao {
+    bool naoTrocarFundoForm = false;
+    bool naoAlterarGrids = false;
+    bool semJanela = false;
+    bool naoMudarFontSize = false;
+};
+
 /// Treats the window (or, without a window, the given widget's children) by the rules of each
 /// kind of control.
+void pPadronizarFormulario(QWidget* vLista, const OpcoesPadronizacao& vOpcoes = {});
+/// The same with the options in the order the suite's callers pass them.
 void pPadronizarFormulario(QWidget* vLista, bool vNaoTrocarFundoForm, bool vNaoAlterarGrids,
                            bool vSemJanela, bool vNaoMudarFontSize);
 
