@@ -311,7 +311,7 @@ Desfecho Camada_BaseDados::falhaDefinir(const Erro& erro, int passo, const QStri
         amb_.interacao.mensagem(texto, Icone::erro);
     } else {
         texto += kCrLf + QStringLiteral("(Base de dados = ") + vLocal + QLatin1Char(')');
-        Erro_Tratar(true, kRotinaDefinir, texto, false, false, false, QString());
+        Erro_Tratar(kRotinaDefinir, {.detalhe = texto, .msgMovimentacao = false});
     }
     return {{}, true};
 }
@@ -482,7 +482,24 @@ Tratamento Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRoti
                                          const QString& vDetalhe, bool vAtualizacao,
                                          bool vLinkDuplicado, bool vMsgMovimentacao,
                                          const QString& sSql, bool vRepetivel) {
-    (void)sSql;  // the failing SQL is never shown
+    return Erro_Tratar(vRotinaErro, {.mostrarErro = vMostrarErro,
+                                     .detalhe = vDetalhe,
+                                     .atualizacao = vAtualizacao,
+                                     .linkDuplicado = vLinkDuplicado,
+                                     .msgMovimentacao = vMsgMovimentacao,
+                                     .sql = sSql,
+                                     .repetivel = vRepetivel});
+}
+
+Tratamento Camada_BaseDados::Erro_Tratar(const QString& vRotinaErro,
+                                         const OpcoesTratamento& vOpcoes) {
+    const bool vMostrarErro = vOpcoes.mostrarErro;
+    const QString& vDetalhe = vOpcoes.detalhe;
+    const bool vAtualizacao = vOpcoes.atualizacao;
+    const bool vLinkDuplicado = vOpcoes.linkDuplicado;
+    const bool vMsgMovimentacao = vOpcoes.msgMovimentacao;
+    const bool vRepetivel = vOpcoes.repetivel;
+    // The failing SQL (vOpcoes.sql) is never shown.
     const bool perdida = erros::fConexaoPerdida(ErroNumero);
     QString m = QStringLiteral("Ocorreu o erro ") + QString::number(ErroNumero) +
                 (vAtualizacao ? QStringLiteral(" na ATUALIZAÇÃO da") : QStringLiteral(" na")) +
@@ -552,8 +569,10 @@ bool Camada_BaseDados::fExecutarRepetindo(const std::function<Erro()>& vOperacao
         const Erro erro = vOperacao();
         if (!erro) return true;
         Erro_Carregar(erro);
-        vTratamento = Erro_Tratar(vMostrarErro, vRotinaErro, vDetalhe, vAtualizacao, false, true,
-                                  {}, repetivel);
+        vTratamento = Erro_Tratar(vRotinaErro, {.mostrarErro = vMostrarErro,
+                                                .detalhe = vDetalhe,
+                                                .atualizacao = vAtualizacao,
+                                                .repetivel = repetivel});
         if (vTratamento.resposta != kRespostaRepetir || vTratamento.encerrarPrograma) return false;
         if (tentativa >= kTentativasRepeticao) {
             // Out of repeats: the failure is reported, never swallowed.

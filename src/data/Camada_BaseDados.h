@@ -197,6 +197,20 @@ struct OpcoesDefinicao {
     bool forcarUtilizacaoSQLServerLocal = false;
 };
 
+/// How Erro_Tratar treats the loaded failure, by the names of its parameters.
+struct OpcoesTratamento {
+    bool mostrarErro = true;
+    /// Text added to the message after the failure's own.
+    QString detalhe{};
+    bool atualizacao = false;
+    bool linkDuplicado = false;
+    bool msgMovimentacao = true;
+    /// The failing statement (never shown).
+    QString sql{};
+    /// A deadlock may be answered "repeat" (see fRepetivelAposImpasse).
+    bool repetivel = true;
+};
+
 class Camada_BaseDados {
 public:
     explicit Camada_BaseDados(Ambiente& amb);
@@ -265,6 +279,8 @@ public:
     /// server is answered "repeat", silently, only with vRepetivel: when the work that failed
     /// would not be undone whole by the server (see fRepetivelAposImpasse), or the caller repeats
     /// nothing, it is reported like any other failure.
+    Tratamento Erro_Tratar(const QString& vRotinaErro, const OpcoesTratamento& vOpcoes);
+    /// The same with the options in the order the suite's callers pass them.
     Tratamento Erro_Tratar(bool vMostrarErro, const QString& vRotinaErro,
                            const QString& vDetalhe = {}, bool vAtualizacao = false,
                            bool vLinkDuplicado = false, bool vMsgMovimentacao = true,

@@ -82,8 +82,9 @@ Erro fRepetirTratando(Camada_BaseDados& camada, const std::function<Erro()>& vOp
         if (!erro) return {};
         if (vAntesDeCarregar) vAntesDeCarregar();
         camada.Erro_Carregar(erro);
-        const Tratamento t = camada.Erro_Tratar(true, vRotina, vDetalhe ? vDetalhe() : QString(),
-                                                false, false, true, vSQL, vRepetivel);
+        const Tratamento t = camada.Erro_Tratar(
+            vRotina,
+            {.detalhe = vDetalhe ? vDetalhe() : QString(), .sql = vSQL, .repetivel = vRepetivel});
         if (t.resposta != kRespostaRepetir || t.encerrarPrograma ||
             tentativa >= kTentativasRepeticao)
             return erro;
@@ -569,7 +570,7 @@ Erro Camada_BaseDados::CONSULTA_CriarConsultaPassagem(bool vExecutar) {
     }
     if (!erro) return {};
     Erro_Carregar(erro);
-    Erro_Tratar(true, kRotinaPassagem, {}, false, false, true, {});
+    Erro_Tratar(kRotinaPassagem, {});
     return erro;
 }
 
@@ -938,7 +939,7 @@ void Camada_BaseDados::trocarCodigo(const FamiliaCodigo& f) {
             Erro_Carregar(Erro{motor::kChaveDuplicada,
                                QStringLiteral("Mais de um registro com o código temporário ") +
                                    temporario + QStringLiteral(" em ") + f.tabela});
-            Erro_Tratar(true, rotina, {}, false, false, true, {});
+            Erro_Tratar(rotina, {});
             return;
         }
         const qint64 id = r && !r->Eof() ? r->campo(0).toLongLong() : 0;
@@ -950,7 +951,7 @@ void Camada_BaseDados::trocarCodigo(const FamiliaCodigo& f) {
                                    QStringLiteral("O código final não cabe em 32 bits: unidade ") +
                                        QString::number(MinhaUN) + QStringLiteral(", registro ") +
                                        QString::number(id)});
-                Erro_Tratar(true, rotina, {}, false, false, true, {});
+                Erro_Tratar(rotina, {});
                 return;
             }
             EDITAR_Limpar();

@@ -569,8 +569,7 @@ Erro fRefazerTabela(motor::Banco& banco, const QString& t, const QString& campo,
     for (const auto& l : r.linhas) {
         if (l.value(0).toString() != QLatin1String("trigger")) continue;
         // The engine's own (the type words' rules) are made again by the engine at the rename.
-        if (l.value(1).toString().startsWith(QLatin1String("_vvz_"), Qt::CaseInsensitive))
-            continue;
+        if (l.value(1).toString().startsWith(QLatin1String("_vvz_"), Qt::CaseInsensitive)) continue;
         const QString dono = l.value(2).toString();
         const bool daTabela = dono.compare(t, Qt::CaseInsensitive) == 0;
         const bool daVisao = visoes.contains(dono.toUpper());
@@ -779,7 +778,10 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                 anotar("erro");
                 Erro_Carregar(erro, errosDoItem_);
                 // Nothing here sends the item again: a deadlock is reported as it is.
-                Erro_Tratar(vMostrarErro, kRotinaEstrutura, detalhe, true, false, true, {}, false);
+                Erro_Tratar(kRotinaEstrutura, {.mostrarErro = vMostrarErro,
+                                               .detalhe = detalhe,
+                                               .atualizacao = true,
+                                               .repetivel = false});
                 return false;
             }
             item.Criado = true;

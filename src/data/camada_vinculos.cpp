@@ -287,7 +287,8 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     QString atual;  // the table definition being processed, named in the report
     const auto falhar = [&](const Erro& vErro, const std::vector<motor::ErroDoMotor>& vLista) {
         Erro_Carregar(vErro, vLista);
-        Erro_Tratar(true, kRotinaVinculos, atual, false, false, false, {}, false);
+        Erro_Tratar(kRotinaVinculos,
+                    {.detalhe = atual, .msgMovimentacao = false, .repetivel = false});
         return false;
     };
 
