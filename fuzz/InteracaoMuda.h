@@ -8,7 +8,7 @@ namespace vvz::fuzz {
 
 class InteracaoMuda : public Interacao {
 public:
-    Resposta mensagem(const QString&, Icone, Botoes) override { return Resposta::cancelar; }
+    Escolha mensagem(const QString&, Icone, Botoes) override { return Escolha::cancelar; }
     QString escolherPasta(const QString&, const QString&) override { return {}; }
     void copiarTexto(const QString&) override {}
     bool imprimir(const QString&) override { return false; }

@@ -45,7 +45,7 @@ Erro BaseSuiteDefinida::definir(Ambiente& amb, const QString& vArquivo, bool vCr
     if (vCriar && !QFileInfo::exists(local))
         if (Erro erro = fCriarBaseSuite(local, senha)) return erro;
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
-    const Desfecho d = fCamadaCompartilhada()->BASE_Definir(
+    const Conclusao d = fCamadaCompartilhada()->BASE_Definir(
         local, QStringLiteral(";pwd=") + senha,
         {.rotinaQueChamaTemTratamentoErro = true, .copiarSQLParaTemp = false});
     if (!d.ok()) {

@@ -3,7 +3,7 @@
 #include "Aplicacao.h"
 #include "BaseSuite.h"
 #include "ExecucaoDownloads.h"
-#include "FichaLocais.h"
+#include "RegistroLocais.h"
 #include "Regras.h"
 #include "TemaUsuario.h"
 #include "base/Ambiente.h"
@@ -37,7 +37,7 @@ QString linhaDoLocal(qint64 codigo, int programa, const QString& local) {
 int posicaoDoPrograma(const QString& programa) {
     bool numero = false;
     const int n = programa.trimmed().toInt(&numero);
-    const QStringList itens = FichaLocais::itensPrograma();
+    const QStringList itens = RegistroLocais::itensPrograma();
     if (numero) return n >= 0 && n < itens.size() ? n : -1;
     for (int i = 0; i < itens.size(); ++i)
         if (itens[i].compare(programa.trimmed(), Qt::CaseInsensitive) == 0) return i;
@@ -101,7 +101,7 @@ int comandoLocais(Sessao& s) {
 }
 
 int comandoRegistrarLocal(Sessao& s, const QString& programa, const QString& pasta) {
-    FichaLocais ficha(s.amb);
+    RegistroLocais ficha(s.amb);
     if (!ficha.pSetarBanco()) return 1;
     // As the operator would: New, choose the program, type the folder, Save.
     ficha.executarComando(kComandoNovo);
@@ -118,7 +118,7 @@ int comandoRegistrarLocal(Sessao& s, const QString& programa, const QString& pas
 }
 
 int comandoRemoverLocal(Sessao& s, const QString& codigo) {
-    FichaLocais ficha(s.amb);
+    RegistroLocais ficha(s.amb);
     if (!ficha.pSetarBanco()) return 1;
     bool numero = false;
     const qint64 n = codigo.trimmed().toLongLong(&numero);
@@ -293,7 +293,7 @@ int comandoBaixar(Sessao& s, const std::optional<std::array<bool, kNumeroProgram
                      [&linhas](const QString& pacote, bool ok, const QString& motivo) {
                          linhas.terminado(pacote, ok, motivo);
                      });
-    return downloads.baixar() == ExecucaoDownloads::Desfecho::sucesso ? 0 : 1;
+    return downloads.baixar() == ExecucaoDownloads::FimDosDownloads::sucesso ? 0 : 1;
 }
 
 int comandoCriarBase(Sessao& s) {

@@ -222,17 +222,17 @@ void ExecucaoDownloads::fechar() {
     habilitar(true);
 }
 
-ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
-    if (executando_) return Desfecho::interrompido;
+ExecucaoDownloads::FimDosDownloads ExecucaoDownloads::baixar() {
+    if (executando_) return FimDosDownloads::interrompido;
     // Versoes is the update's too: no download while another process updates or downloads.
     const ExecucaoUnica unica(amb_, Tarefa::download);
-    if (!unica.obtida()) return Desfecho::interrompido;
+    if (!unica.obtida()) return FimDosDownloads::interrompido;
     executando_ = true;
     falhas_.clear();
     habilitar(false);
     bool algum = false;
     // Whichever way the run ends, the window is usable again.
-    auto terminar = [&](Desfecho d) {
+    auto terminar = [&](FimDosDownloads d) {
         QDir().rmdir(pastaChegada());
         executando_ = false;
         habilitar(true);
@@ -243,13 +243,13 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
     TabelaDownloads escolhas = abrirTabelaDownloads(amb_, erro);
     if (erro) {
         mostrarErroBanco(erro);
-        return terminar(Desfecho::interrompido);
+        return terminar(FimDosDownloads::interrompido);
     }
 
     for (const Programa& p : programas()) {
         if (!amb_.estado.ProgramaComLocal[static_cast<std::size_t>(p.numero)]) continue;
         // Closed while the database was awaited: nothing more is written.
-        if (fechando_) return terminar(Desfecho::interrompido);
+        if (fechando_) return terminar(FimDosDownloads::interrompido);
         const ModeloArvore::No* no = tvDownloads_.no(chavePrograma(p.numero));
         const bool marcado = no && no->marcado;
         if (marcado) {
@@ -259,30 +259,30 @@ ExecucaoDownloads::Desfecho ExecucaoDownloads::baixar() {
                     {p.nome, QStringLiteral("a versão atual no site não é conhecida")});
                 Q_EMIT pacoteTerminado(p.nome, false, falhas_.back().motivo);
             } else {
-                if (fechando_) return terminar(Desfecho::interrompido);
+                if (fechando_) return terminar(FimDosDownloads::interrompido);
                 amb_.interacao.processarMensagens();
                 if (baixarPrograma(p, pacote) == Resultado::parar || fechando_)
-                    return terminar(Desfecho::interrompido);
+                    return terminar(FimDosDownloads::interrompido);
             }
             algum = true;
         }
         if ((erro = pGravarEscolhaDownload(*escolhas.tabela, p.numero, marcado))) {
             mostrarErroBanco(erro);
-            return terminar(Desfecho::interrompido);
+            return terminar(FimDosDownloads::interrompido);
         }
     }
     escolhas = {};
-    terminar(Desfecho::nada);
-    if (!algum) return Desfecho::nada;
+    terminar(FimDosDownloads::nada);
+    if (!algum) return FimDosDownloads::nada;
     if (falhas_.empty()) {
         amb_.interacao.mensagem(QStringLiteral("Arquivos baixados com sucesso."), Icone::informacao,
                                 Botoes::ok);
-        return Desfecho::sucesso;
+        return FimDosDownloads::sucesso;
     }
     QString texto = QStringLiteral("Nem todos os arquivos foram baixados:");
     for (const Falha& f : falhas_) texto += QStringLiteral("\r\n%1: %2").arg(f.pacote, f.motivo);
     amb_.interacao.mensagem(texto, Icone::aviso, Botoes::ok);
-    return Desfecho::comFalhas;
+    return FimDosDownloads::comFalhas;
 }
 
 ExecucaoDownloads::Resultado ExecucaoDownloads::baixarPrograma(const Programa& p,

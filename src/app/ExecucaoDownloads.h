@@ -44,7 +44,7 @@ public:
         QString pacote;  ///< its file name, or the program's name when none could be made
         QString motivo;
     };
-    enum class Desfecho {
+    enum class FimDosDownloads {
         nada,          ///< nothing ticked: no package requested, no message
         sucesso,       ///< every ticked package arrived (the success message was shown)
         comFalhas,     ///< some did not (the warning naming them was shown)
@@ -71,7 +71,7 @@ public:
 
     /// Downloads every ticked program's package, one after the other, and records the choice of
     /// every offered program.
-    Desfecho baixar();
+    FimDosDownloads baixar();
     /// The window is closing: the running download is cancelled and the run stops at its next
     /// check; the controls come back.
     void fechar();

@@ -237,7 +237,7 @@ bool resumoConfere(const QString& pacote, QString& motivo) {
     return false;
 }
 
-enum class Desfecho { ok, falhou, parar };
+enum class FimDoPasso { ok, falhou, parar };
 
 class Atualizacao : public Execucao {
 public:
@@ -249,8 +249,9 @@ public:
         comecar(QStringLiteral("INICIANDO AS ATUALIZAÇÕES"),
                 QStringLiteral(">>> ATUALIZANDO OS PROGRAMAS <<<"));
         int falha = 0;
-        const Desfecho d = desempacotar() == Desfecho::ok ? substituir(falha) : Desfecho::parar;
-        const bool fim = d == Desfecho::ok;
+        const FimDoPasso d =
+            desempacotar() == FimDoPasso::ok ? substituir(falha) : FimDoPasso::parar;
+        const bool fim = d == FimDoPasso::ok;
         if (fim) anotarFim(QStringLiteral("FIM DAS ATUALIZAÇÕES"));
         fechar(falha);
         return fim;
@@ -263,10 +264,10 @@ private:
 
     /// Any failure that is not a file's own: the message, and the start folder again. The run's
     /// steps carry no statement numbers, so its messages name line 0.
-    Desfecho erro(const Erro& e) {
+    FimDoPasso erro(const Erro& e) {
         aviso(fTextoErro(e, 0));
         pVoltarPastaInicial(amb_);
-        return Desfecho::parar;
+        return FimDoPasso::parar;
     }
 
     /// The files of Versoes that the run copies into the locations: every program's executable
@@ -283,7 +284,7 @@ private:
     /// Removes from Versoes, in any letter case, what earlier packages unpacked there: they are
     /// only copies, and a file left there must never pass for one this run's package wrote. (A
     /// package gives its files the archive's old times, so their times cannot tell them apart.)
-    Desfecho limparSobras() {
+    FimDoPasso limparSobras() {
         for (const QString& nome : arquivosCopiados()) {
             for (const std::string& achado :
                  plat::listar(e_.PastaVersoes.toStdString(), nome.toStdString())) {
@@ -294,10 +295,10 @@ private:
                           "não pôde ser removido. Nada foi atualizado: feche o programa que o "
                           "está usando e tente novamente.")
                           .arg(sobra));
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
         }
-        return Desfecho::ok;
+        return FimDoPasso::ok;
     }
 
     /// Deletes one leftover (a link as well, never what it points to), retrying while another
@@ -319,7 +320,7 @@ private:
         return excluido;
     }
 
-    Desfecho desempacotar() {
+    FimDoPasso desempacotar() {
         bool limpo = false;
         bool descompactou = false;
         for (const Programa& p : programas()) {
@@ -329,7 +330,7 @@ private:
                 aviso(QStringLiteral(
                     "Não foram encontrados os arquivos de atualização baixados do site!\r\n"
                     "Efetue os downloads novamente."));
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
             // Only the package file itself, in the versions folder, is ever started.
             const QFileInfo info(QString::fromStdString(plat::resolverNome(pacote.toStdString())));
@@ -337,15 +338,15 @@ private:
                 aviso(QStringLiteral(
                           "O pacote %1 não é um arquivo comum da pasta Versoes; nada foi iniciado.")
                           .arg(info.fileName()));
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
             QString motivo;
             if (!resumoConfere(pacote, motivo)) {
                 aviso(motivo);
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
             if (!limpo) {
-                if (limparSobras() != Desfecho::ok) return Desfecho::parar;
+                if (limparSobras() != FimDoPasso::ok) return FimDoPasso::parar;
                 limpo = true;
             }
             if (std::error_code c = plat::mudarPastaAtual(e_.PastaVersoes.toStdString()))
@@ -354,7 +355,7 @@ private:
             // Right before it runs: the bytes that will run carry the maker's signature.
             if (!assinaturaConfere(p, pacote)) {
                 pVoltarPastaInicial(amb_);
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
             std::vector<std::string> argumentos;
             for (const QString& a : kArgumentosPacote) argumentos.push_back(a.toStdString());
@@ -365,23 +366,23 @@ private:
                 pVoltarPastaInicial(amb_);
                 if (c == plat::Impedimento::elevacaoRecusada) {
                     aviso(textoAdministrador());
-                    return Desfecho::parar;
+                    return FimDoPasso::parar;
                 }
                 aviso(
                     QStringLiteral("Não foi possível iniciar o pacote %1: %2.")
                         .arg(nomePacote(p, versaoDaLinha(p)), motivoDoInicio(c, e_.PastaVersoes)));
-                return Desfecho::parar;
+                return FimDoPasso::parar;
             }
-            const Desfecho d = esperarPacote(p, pid);
+            const FimDoPasso d = esperarPacote(p, pid);
             h_.pHistorico(0, 0, 0, false,
-                          d == Desfecho::ok ? QStringLiteral(" Ok") : QStringLiteral(" Falhou"));
-            if (d != Desfecho::ok) return Desfecho::parar;
+                          d == FimDoPasso::ok ? QStringLiteral(" Ok") : QStringLiteral(" Falhou"));
+            if (d != FimDoPasso::ok) return FimDoPasso::parar;
             descompactou = true;
         }
         // The unpacking lines end with a blank line, as the title before them does.
         if (descompactou) h_.pHistorico(0, 1, 0, false, QString());
         pEsperar(amb_, 1.0);
-        return Desfecho::ok;
+        return FimDoPasso::ok;
     }
 
     /// With the maker's key set, the package must carry its signature (`<package>.minisig`
@@ -422,11 +423,11 @@ private:
 
     /// A package that could not be unpacked whole: nothing of any program has been replaced yet,
     /// and the operator is told which package and why.
-    Desfecho pacoteComFalha(const Programa& p, const QString& motivo) {
+    FimDoPasso pacoteComFalha(const Programa& p, const QString& motivo) {
         amb_.interacao.ponteiroOcupado(false);
         pMostrarMensagem(amb_.interacao, kMensagemPacoteComFalha,
                          {nomePacote(p, versaoDaLinha(p)), motivo});
-        return Desfecho::parar;
+        return FimDoPasso::parar;
     }
 
     /// A package has unpacked only when its process has ended: its executable may come first
@@ -434,7 +435,7 @@ private:
     /// full disk or a damaged archive leaves a broken executable behind), and its executable
     /// must then be there, free, and whole; a child of the package still writing it is given a
     /// bounded tolerance, not waited for forever.
-    Desfecho esperarPacote(const Programa& p, int pid) {
+    FimDoPasso esperarPacote(const Programa& p, int pid) {
         // The history says which package unpacks and for how long, one line rewritten in place.
         const double inicio = amb_.relogio.segundos();
         const int linhasAntes = h_.texto().endsWith(QStringLiteral("\r\n")) ? 0 : 1;
@@ -453,7 +454,7 @@ private:
         pVoltarPastaInicial(amb_);
         if (plat::elevacaoRecusada(codigo)) {
             aviso(textoAdministrador());
-            return Desfecho::parar;
+            return FimDoPasso::parar;
         }
         if (codigo == plat::kSaidaDesconhecida)
             return pacoteComFalha(p, QStringLiteral("o pacote foi interrompido antes de terminar"));
@@ -474,7 +475,7 @@ private:
                 // Without the rights a package may quit without a word; with them, it failed.
                 if (!plat::temDireitosDeAdministrador()) {
                     aviso(textoAdministrador());
-                    return Desfecho::parar;
+                    return FimDoPasso::parar;
                 }
                 return pacoteComFalha(p, QStringLiteral("o pacote terminou sem deixar o arquivo %1")
                                              .arg(p.executavelCopia));
@@ -487,7 +488,7 @@ private:
 
     /// The unpacked executable is held open from here on, and the bytes checked are the bytes
     /// copied: a whole image of the version the package's name stands for.
-    Desfecho conferirExecutavel(const Programa& p, const QString& executavel) {
+    FimDoPasso conferirExecutavel(const Programa& p, const QString& executavel) {
         plat::ArquivoRetido retido;
         if (const std::error_code c = retido.abrir(executavel.toStdString()))
             return pacoteComFalha(
@@ -510,10 +511,10 @@ private:
                             versao.isEmpty() ? QStringLiteral("(sem versão)") : versao,
                             fFormatarVersao(esperada)));
         retidos_[static_cast<std::size_t>(p.numero)] = std::move(retido);
-        return Desfecho::ok;
+        return FimDoPasso::ok;
     }
 
-    Desfecho substituir(int& falha) {
+    FimDoPasso substituir(int& falha) {
         bool preparoFeito = false;
         for (const Programa& p : programas()) {
             if (!participa(p.numero)) continue;
@@ -546,12 +547,12 @@ private:
                     const plat::ArquivoRetido* retido =
                         nome == p.executavelCopia ? &retidos_[static_cast<std::size_t>(p.numero)]
                                                   : nullptr;
-                    const Desfecho d = fAtualizarArquivo(arquivo, nome, retido);
-                    if (d == Desfecho::parar) return d;
-                    if (d == Desfecho::falhou) {
+                    const FimDoPasso d = fAtualizarArquivo(arquivo, nome, retido);
+                    if (d == FimDoPasso::parar) return d;
+                    if (d == FimDoPasso::falhou) {
                         anotarFalha();
                         falha = 7;
-                        return Desfecho::falhou;
+                        return FimDoPasso::falhou;
                     }
                     anotarOk();
                     app_.tvLocais().definirMarcado(local, false);
@@ -560,7 +561,7 @@ private:
                 pAtualizarCookie(amb_, p.executavel, fFormaDoSite(versaoDaLinha(p)).toLongLong());
             }
         }
-        return Desfecho::ok;
+        return FimDoPasso::ok;
     }
 
     /// The version code a backup is filed under: "" for a file whose product version makes no
@@ -573,7 +574,7 @@ private:
     /// Sees that Backups holds the file's very bytes under its version before it is replaced: a
     /// folder of that version already holding them is kept as it is; otherwise the first folder
     /// of the version without a file of that name gets the copy, which must then match.
-    Desfecho fazerBackup(const QString& destino, const QString& nome, const QString& codigo) {
+    FimDoPasso fazerBackup(const QString& destino, const QString& nome, const QString& codigo) {
         int ultimaCopia = 0;
         for (const QString& caminho : fListarPastas(e_.PastaBackups)) {
             const std::optional<PastaBackup> pasta =
@@ -585,7 +586,7 @@ private:
             limparPastaDe(backup);
             // A link is no copy: it may lead to the very file about to be replaced.
             const QFileInfo info(QString::fromStdString(plat::resolverNome(backup.toStdString())));
-            if (!info.isSymLink() && fArquivosIguais(destino, backup)) return Desfecho::ok;
+            if (!info.isSymLink() && fArquivosIguais(destino, backup)) return FimDoPasso::ok;
         }
         for (int copia = 1;; ++copia) {
             const QString pasta =
@@ -595,15 +596,15 @@ private:
             if (Erro e = pCriarPasta(pasta)) return erro(e);
             const bool copiado =
                 copiarArquivo(destino, pasta + nome) && fArquivosIguais(destino, pasta + nome);
-            return copiado ? Desfecho::ok : Desfecho::falhou;
+            return copiado ? FimDoPasso::ok : FimDoPasso::falhou;
         }
     }
 
     /// Backs up and replaces one file of a location, writing its history lines. The program's
     /// executable comes from the file held since it was checked (`retido`); a companion file
     /// that the package did not bring counts as nothing to replace.
-    Desfecho fAtualizarArquivo(const QString& destino, const QString& nome,
-                               const plat::ArquivoRetido* retido) {
+    FimDoPasso fAtualizarArquivo(const QString& destino, const QString& nome,
+                                 const plat::ArquivoRetido* retido) {
         anotarLocal(destino);
         const QString maiusculo = nome.toUpper();
         const bool semBackup = maiusculo.endsWith(QStringLiteral(".DLL")) ||
@@ -612,22 +613,22 @@ private:
             anotarPasso(QStringLiteral("Fazendo o backup do arquivo..."));
             DadosArquivos dados;
             dados.setFullPathName(destino);
-            const Desfecho d = fazerBackup(destino, nome, codigoDoBackup(dados.ProductVersion()));
-            if (d != Desfecho::ok) return d;
+            const FimDoPasso d = fazerBackup(destino, nome, codigoDoBackup(dados.ProductVersion()));
+            if (d != FimDoPasso::ok) return d;
             anotarOk();
         }
         anotarPasso(QStringLiteral("Atualizando o arquivo..."));
         if (retido) {
-            if (retido->aberto() && copiarRetido(*retido, destino)) return Desfecho::ok;
+            if (retido->aberto() && copiarRetido(*retido, destino)) return FimDoPasso::ok;
             if (!retido->aberto())
                 motivo_ = QStringLiteral(
                               "O arquivo %1 não foi conferido na pasta Versoes: não "
                               "foi copiado.")
                               .arg(nome);
-            return Desfecho::falhou;
+            return FimDoPasso::falhou;
         }
-        if (!origemComum(e_.PastaVersoes + nome)) return Desfecho::falhou;
-        return copiarArquivo(e_.PastaVersoes + nome, destino) ? Desfecho::ok : Desfecho::falhou;
+        if (!origemComum(e_.PastaVersoes + nome)) return FimDoPasso::falhou;
+        return copiarArquivo(e_.PastaVersoes + nome, destino) ? FimDoPasso::ok : FimDoPasso::falhou;
     }
 
     /// Each program's unpacked executable, held from its check to the end of the run.

@@ -12,11 +12,11 @@ namespace {
 struct Opcao {
     const char* nome;
     const char* uso;
-    Resposta resposta;
+    Escolha resposta;
 };
 const Opcao kOpcoes[] = {
-    {"--sim", "responde Sim às perguntas (comandos sem janela)", Resposta::sim},
-    {"--nao", "responde Não às perguntas (o padrão)", Resposta::nao},
+    {"--sim", "responde Sim às perguntas (comandos sem janela)", Escolha::sim},
+    {"--nao", "responde Não às perguntas (o padrão)", Escolha::nao},
 };
 
 // The usage's columns: a name that fits shares its line with the description.

@@ -46,7 +46,7 @@ struct LinhaDeComando {
     QString valor;
     QString segundoValor;
     std::optional<QString> opcao;  ///< the command's own option, when given
-    Resposta resposta = Resposta::nao;
+    Escolha resposta = Escolha::nao;
     /// The programs named to a command that takes program codes (--baixar MAG,OF); none when it
     /// was given no codes.
     std::optional<std::array<bool, kNumeroProgramas>> programas;

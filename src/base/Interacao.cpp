@@ -21,25 +21,25 @@ QString nomeDoIcone(Icone icone) {
     return QStringLiteral("mensagem");
 }
 
-Resposta InteracaoConsole::mensagem(const QString& texto, Icone icone, Botoes botoes) {
-    Resposta resposta = Resposta::ok;
+Escolha InteracaoConsole::mensagem(const QString& texto, Icone icone, Botoes botoes) {
+    Escolha resposta = Escolha::ok;
     QString linha = nomeDoIcone(icone) + QStringLiteral(": ") + texto;
     // Any other box between two askings makes the next one a new question.
     if (botoes != Botoes::repetirCancelar) ultimaPergunta_.clear();
     if (botoes == Botoes::simNao) {
-        resposta = respostaPerguntas_ == Resposta::sim ? Resposta::sim : Resposta::nao;
-        linha += resposta == Resposta::sim ? QStringLiteral(" [Sim]") : QStringLiteral(" [Não]");
+        resposta = respostaPerguntas_ == Escolha::sim ? Escolha::sim : Escolha::nao;
+        linha += resposta == Escolha::sim ? QStringLiteral(" [Sim]") : QStringLiteral(" [Não]");
     } else if (botoes == Botoes::okCancelar) {
-        resposta = respostaPerguntas_ == Resposta::sim ? Resposta::ok : Resposta::cancelar;
-        linha += resposta == Resposta::ok ? QStringLiteral(" [OK]") : QStringLiteral(" [Cancelar]");
+        resposta = respostaPerguntas_ == Escolha::sim ? Escolha::ok : Escolha::cancelar;
+        linha += resposta == Escolha::ok ? QStringLiteral(" [OK]") : QStringLiteral(" [Cancelar]");
     } else if (botoes == Botoes::repetirCancelar) {
         repeticoes_ = texto == ultimaPergunta_ ? repeticoes_ + 1 : 0;
         ultimaPergunta_ = texto;
-        resposta = respostaPerguntas_ == Resposta::sim && repeticoes_ < kRepeticoesMaximas
-                       ? Resposta::repetir
-                       : Resposta::cancelar;
-        linha += resposta == Resposta::repetir ? QStringLiteral(" [Repetir]")
-                                               : QStringLiteral(" [Cancelar]");
+        resposta = respostaPerguntas_ == Escolha::sim && repeticoes_ < kRepeticoesMaximas
+                       ? Escolha::repetir
+                       : Escolha::cancelar;
+        linha += resposta == Escolha::repetir ? QStringLiteral(" [Repetir]")
+                                              : QStringLiteral(" [Cancelar]");
     }
     // Texts carry CR LF between their lines; the console wants plain line feeds.
     linha.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -9,14 +9,15 @@ namespace vvz {
 
 enum class Icone { nenhum, aviso, erro, informacao, pergunta };
 enum class Botoes { ok, simNao, okCancelar, repetirCancelar };
-enum class Resposta { ok, cancelar, sim, nao, repetir };
+/// The button of a message box the operator chose (the site's answers are Resposta, in LerASP).
+enum class Escolha { ok, cancelar, sim, nao, repetir };
 
 class Interacao {
 public:
     virtual ~Interacao() = default;
 
     /// Shows a message box and returns the operator's answer.
-    virtual Resposta mensagem(const QString& texto, Icone icone, Botoes botoes = Botoes::ok) = 0;
+    virtual Escolha mensagem(const QString& texto, Icone icone, Botoes botoes = Botoes::ok) = 0;
     /// A box with OK under its own title; without a title bar the title is dropped.
     virtual void mensagemTitulada(const QString& /*titulo*/, const QString& texto, Icone icone) {
         mensagem(texto, icone, Botoes::ok);
@@ -44,10 +45,10 @@ QString nomeDoIcone(Icone icone);
 /// given on the command line; there is no clipboard, printer or folder picker.
 class InteracaoConsole : public Interacao {
 public:
-    explicit InteracaoConsole(Resposta respostaPerguntas = Resposta::nao)
+    explicit InteracaoConsole(Escolha respostaPerguntas = Escolha::nao)
         : respostaPerguntas_(respostaPerguntas) {}
 
-    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    Escolha mensagem(const QString& texto, Icone icone, Botoes botoes) override;
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override;
     bool imprimir(const QString& texto) override;
@@ -58,7 +59,7 @@ public:
     static constexpr int kRepeticoesMaximas = 2;
 
 private:
-    Resposta respostaPerguntas_;
+    Escolha respostaPerguntas_;
     QString ultimaPergunta_;
     int repeticoes_ = 0;
 };

@@ -121,11 +121,11 @@ void Camada_BaseDados::fecharBanco() {
     BancoDados.reset();
 }
 
-Desfecho Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
-                                        bool vRotinaQueChamaTemTratamentoErro,
-                                        bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal,
-                                        bool vTrocarSenha, bool vSQLServerNaoExcluirTemporario,
-                                        bool vForcarUtilizacaoSQLServerLocal) {
+Conclusao Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
+                                         bool vRotinaQueChamaTemTratamentoErro,
+                                         bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal,
+                                         bool vTrocarSenha, bool vSQLServerNaoExcluirTemporario,
+                                         bool vForcarUtilizacaoSQLServerLocal) {
     return BASE_Definir(vLocal, vSenha,
                         {.rotinaQueChamaTemTratamentoErro = vRotinaQueChamaTemTratamentoErro,
                          .copiarSQLParaTemp = vCopiarSQLParaTemp,
@@ -135,24 +135,24 @@ Desfecho Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                          .forcarUtilizacaoSQLServerLocal = vForcarUtilizacaoSQLServerLocal});
 }
 
-Desfecho Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
-                                        const OpcoesDefinicao& vOpcoes) {
+Conclusao Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
+                                         const OpcoesDefinicao& vOpcoes) {
     int passo = 10;
     Erro_Limpar();
-    Desfecho d = definir(vLocal, vSenha, vOpcoes, passo);
+    Conclusao d = definir(vLocal, vSenha, vOpcoes, passo);
     if (d.erro && !vOpcoes.rotinaQueChamaTemTratamentoErro)
         return falhaDefinir(d.erro, passo, vLocal);
     return d;
 }
 
-Desfecho Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o,
-                                   int& passo) {
+Conclusao Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o,
+                                    int& passo) {
     passo = 60;
     fecharBanco();
 
     if (o.trocarSenha) {
         passo = 100;
-        Desfecho d = pConferirSenhaBase(vLocal, vSenha);
+        Conclusao d = pConferirSenhaBase(vLocal, vSenha);
         if (!d.ok()) return d;
     }
 
@@ -278,7 +278,7 @@ Erro Camada_BaseDados::fConferirArquivoLivre(const QString& vArquivo) {
     return Erro{erros::kBancoAbertoExclusivo, texto};
 }
 
-Desfecho Camada_BaseDados::falhaDefinir(const Erro& erro, int passo, const QString& vLocal) {
+Conclusao Camada_BaseDados::falhaDefinir(const Erro& erro, int passo, const QString& vLocal) {
     const QString linha = QStringLiteral(" Erro na linha: ") + QString::number(passo);
     Erro_Carregar(erro);
     QString mensagem;
@@ -316,7 +316,7 @@ Desfecho Camada_BaseDados::falhaDefinir(const Erro& erro, int passo, const QStri
     return {{}, true};
 }
 
-Desfecho Camada_BaseDados::BASE_Refresh() {
+Conclusao Camada_BaseDados::BASE_Refresh() {
     QString local = BancoDados_Local;
     // The shared file's path and connection stay when they are known, so that the refresh
     // compares the copy with the shared file rather than with itself.
@@ -324,10 +324,10 @@ Desfecho Camada_BaseDados::BASE_Refresh() {
     return BASE_Definir(local, BancoDados_Senha, {.tenhoDadosBancoOriginal = conhecido});
 }
 
-Desfecho Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QString& vSenha) {
+Conclusao Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QString& vSenha) {
     Erro erro;
     if (motor::abrirArquivo(vLocal, senhaDoFragmento(vSenha), erro)) return {};
-    const auto falha = [&](const Erro& e) -> Desfecho {
+    const auto falha = [&](const Erro& e) -> Conclusao {
         if (e.numero == erros::kBancoAbertoExclusivo) {
             amb_.interacao.mensagem(fTextoArquivoEmUso(vLocal), Icone::erro);
             return {{}, true};
@@ -369,7 +369,7 @@ Desfecho Camada_BaseDados::pConferirSenhaBase(const QString& vLocal, const QStri
     return {};
 }
 
-Desfecho Camada_BaseDados::Atualizar_6x7(const QString& vBase) {
+Conclusao Camada_BaseDados::Atualizar_6x7(const QString& vBase) {
     QString base = vBase.trimmed().isEmpty() ? kBasePadrao : vBase;
     if (!base.contains(separadorCaminho())) base = juntarCaminho(fPastaSistema(), base);
     // The converter rewrites the file: the shared instance lets go of it first.
@@ -522,12 +522,12 @@ Tratamento Camada_BaseDados::Erro_Tratar(const QString& vRotinaErro,
     ErroDescricao = m;
 
     const auto perguntar = [&]() -> Tratamento {
-        const Resposta r = amb_.interacao.mensagem(
+        const Escolha r = amb_.interacao.mensagem(
             m + kCrLf + kCrLf +
                 QStringLiteral("A movimentação não pode ser efetuada pois a base de dados está "
                                "ocupada!"),
             Icone::aviso, Botoes::repetirCancelar);
-        return {r == Resposta::repetir ? kRespostaRepetir : kRespostaCancelar, false};
+        return {r == Escolha::repetir ? kRespostaRepetir : kRespostaCancelar, false};
     };
     const auto reportar = [&]() -> Tratamento {
         if (vMostrarErro) amb_.interacao.mensagem(m, Icone::erro);

@@ -106,7 +106,7 @@ bool fErroToleradoServidor(FilaEstrutura vFila, qint32 vOperacao, long vNumero,
                            EstadoEstrutura vEstado);
 
 /// What a routine that may end the program came to.
-struct Desfecho {
+struct Conclusao {
     /// The failure, handed back unchanged when the caller handles its own failures.
     Erro erro;
     /// The operator has been told; the program must end now (the caller exits non-zero).
@@ -243,16 +243,16 @@ public:
     /// sets the state. With vForcarUtilizacaoSQLServerLocal, vLocal becomes the local copy's
     /// path. When the caller does not handle failures, they are reported and the result asks
     /// for the program's end.
-    Desfecho BASE_Definir(QString& vLocal, const QString& vSenha, const OpcoesDefinicao& vOpcoes);
+    Conclusao BASE_Definir(QString& vLocal, const QString& vSenha, const OpcoesDefinicao& vOpcoes);
     /// The same with the options in the order the suite's callers pass them.
-    Desfecho BASE_Definir(QString& vLocal, const QString& vSenha,
-                          bool vRotinaQueChamaTemTratamentoErro = false,
-                          bool vCopiarSQLParaTemp = true, bool vTenhoDadosBancoOriginal = false,
-                          bool vTrocarSenha = false, bool vSQLServerNaoExcluirTemporario = false,
-                          bool vForcarUtilizacaoSQLServerLocal = false);
+    Conclusao BASE_Definir(QString& vLocal, const QString& vSenha,
+                           bool vRotinaQueChamaTemTratamentoErro = false,
+                           bool vCopiarSQLParaTemp = true, bool vTenhoDadosBancoOriginal = false,
+                           bool vTrocarSenha = false, bool vSQLServerNaoExcluirTemporario = false,
+                           bool vForcarUtilizacaoSQLServerLocal = false);
     /// Defines the database again (after its links changed), keeping the shared file's path
     /// and connection when they are known.
-    Desfecho BASE_Refresh();
+    Conclusao BASE_Refresh();
     /// Closes the database and empties the schema queues.
     void BASE_Liberar();
 
@@ -266,7 +266,7 @@ public:
     void pExcluirArquivoLocal(const QString& vArquivo);
     /// Hands the database over to the external 6-to-7 converter; the program must then end
     /// (a failure to start it is shown and returns without that).
-    Desfecho Atualizar_6x7(const QString& vBase);
+    Conclusao Atualizar_6x7(const QString& vBase);
 
     void Erro_Limpar();
     /// Loads the failure into ErroNumero and ErroDescricao (the server's own number and text
@@ -341,7 +341,7 @@ public:
     const QString& BancoCopiaConexao() const { return vBancoCopia_Conexao; }
     const QString& BancoCopiaLocal() const { return vBancoCopia_Local; }
 
-    // Queries, commands and record editing (camada_consultas.cpp). Failures: with
+    // Queries, commands and record editing (Camada_Consultas.cpp). Failures: with
     // vRotinaQueChamaTemTratamentoErro the routine hands its failure back unchanged; otherwise
     // the layer loads and treats it, repeating while the treatment answers "repeat".
 
@@ -408,7 +408,7 @@ public:
     void Editar_Trocar_CodigoCheque();
     void Editar_Trocar_CodigoCredito();
 
-    // Schema changes and schema queries (camada_estrutura.cpp).
+    // Schema changes and schema queries (Camada_Estrutura.cpp).
 
     void Est_Tabela_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
                           bool vIgnorarErro = false);
@@ -437,10 +437,10 @@ public:
     /// whose change is already in place is passed over; a busy database asks Retry/Cancel and a
     /// Retry resumes at the item that failed; items already done are never run again. A stop
     /// leaves the unfinished queues with Criado telling which items were done. False on a stop.
-    /// With vDesfechos, one line per item reached: "feito", "tolerado" (already in place),
+    /// With vSituacoes, one line per item reached: "feito", "tolerado" (already in place),
     /// "ignorado" (failed with IgnorarErro) or "erro", a TAB and the item's detail title and
     /// table; on the server a last line for the link refresh.
-    bool ESTRUTURA_Executar(bool vMostrarErro = true, QStringList* vDesfechos = nullptr);
+    bool ESTRUTURA_Executar(bool vMostrarErro = true, QStringList* vSituacoes = nullptr);
     /// Queues one line of a queue file: an Est_ routine's name, then its arguments in order,
     /// tab-separated, booleans as 0/1, the last (IgnorarErro) optional. Queues nothing on error.
     Erro fEnfileirarLinha(const QString& vLinha);
@@ -460,7 +460,7 @@ public:
     bool Existe_Indice(const QString& vTabela, const QString& vIndice);
     bool Existe_Indice_PrimarioExclusivo(const QString& vTabela, const QString& vIndice);
 
-    // The index conformity check (camada_indices.cpp).
+    // The index conformity check (Camada_Indices.cpp).
 
     /// True when the table has no index of that name (or no index at all, or is not there), or
     /// when that index's primary, unique and ignore-nulls flags are the wanted ones. Otherwise
@@ -477,7 +477,7 @@ public:
     qint32 Tipo_Campo_Tabela(const QString& vTabela, const QString& vCampo);
     qint32 Tamanho_Campo(const QString& vTabela, const QString& vCampo);
 
-    // The front-end's links to the server's tables (camada_vinculos.cpp); nothing on a file.
+    // The front-end's links to the server's tables (Camada_Vinculos.cpp); nothing on a file.
 
     /// Links the server's table into the front-end under its own name, with the connect string
     /// of TABELA_CONFIG, the link keeping its password. Failures go to the caller.
@@ -494,12 +494,12 @@ public:
     Ambiente& ambiente() { return amb_; }
 
 private:
-    Desfecho definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o, int& passo);
-    Desfecho falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
+    Conclusao definir(QString& vLocal, const QString& vSenha, OpcoesDefinicao o, int& passo);
+    Conclusao falhaDefinir(const Erro& erro, int passo, const QString& vLocal);
     /// Whether a file may be written over whole: nobody else has it open. When somebody has,
     /// the operator is told so and the failure is the file's being in use (3356, the text told).
     Erro fConferirArquivoLivre(const QString& vArquivo);
-    Desfecho pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
+    Conclusao pConferirSenhaBase(const QString& vLocal, const QString& vSenha);
     Erro copiarParaLocal(const QString& origem, const QString& destino, int& passo);
     void fecharBanco();
 
@@ -522,15 +522,15 @@ private:
     Erro fExisteCampoNoArquivo(const QString& vTabela, const QString& vCampo, bool& vExiste);
     Erro fExecutarItemArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem);
     // One item of the schema queues: passed over when the record or the catalogue has it done,
-    // else run on this database's kind; vDesfecho says how it went when it did not fail
+    // else run on this database's kind; vSituacao says how it went when it did not fail
     // ("feito", "tolerado", "ignorado"). vOrdem is its place among equal items of its queue.
     Erro fAplicarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
-                      const char*& vDesfecho);
+                      const char*& vSituacao);
     Erro fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
-                       const char*& vDesfecho);
+                       const char*& vSituacao);
     Erro fExecutarItemServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
-                               int vOrdem, const char*& vDesfecho);
-    // The record of applied schema items (camada_diario.cpp).
+                               int vOrdem, const char*& vSituacao);
+    // The record of applied schema items (Camada_Diario.cpp).
     Erro fDiarioTem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem, int vOrdem,
                     bool& vTem);
     Erro fDiarioAnotarArquivo(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
@@ -544,9 +544,9 @@ private:
     EstadoEstrutura fEstadoNoServidor(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
                                       int vComando);
     Erro fLerServidor(const QString& vSQL, motor::Resultado& vResultado);
-    bool fAtualizarVinculosDaEstrutura(QStringList* vDesfechos);
+    bool fAtualizarVinculosDaEstrutura(QStringList* vSituacoes);
     std::vector<motor::ErroDoMotor> errosDoItem_;  // the engine's error list when an item failed
-    // The index queue on a database file (camada_indices.cpp).
+    // The index queue on a database file (Camada_Indices.cpp).
     Erro fExecutarIndiceArquivo(const Camada_BaseDados_Estrutura& vItem);
     Erro fCriarChavePrimaria(const QString& vTabela, const QString& vIndice,
                              const QStringList& vCampos);

@@ -2,7 +2,7 @@
 // A database on an ODBC server, behind the same Banco interface as the files. Every failure of
 // the server is runtime error 3146 ("ODBC--falha na chamada."); the engine error list holds the
 // driver's whole list of diagnostics, each entry numbered in the server classes of
-// vvz::motor::servidor (the table of states is in odbc.cpp and the README), so the first entry
+// vvz::motor::servidor (the table of states is in Odbc.cpp and the README), so the first entry
 // carries the class the layer acts on.
 
 #include "Banco.h"

@@ -2,24 +2,24 @@
 
 namespace vvz {
 
-Resposta InteracaoTeste::mensagem(const QString& texto, Icone icone, Botoes botoes) {
+Escolha InteracaoTeste::mensagem(const QString& texto, Icone icone, Botoes botoes) {
     mensagens.push_back({texto, icone, botoes, ocupado, {}});
     if (aoMostrar) aoMostrar(mensagens.back());
     if (!respostas_.empty()) {
-        const Resposta r = respostas_.front();
+        const Escolha r = respostas_.front();
         respostas_.pop_front();
         return r;
     }
     switch (botoes) {
         case Botoes::simNao:
-            return Resposta::nao;
+            return Escolha::nao;
         case Botoes::okCancelar:
         case Botoes::repetirCancelar:
-            return Resposta::cancelar;
+            return Escolha::cancelar;
         case Botoes::ok:
             break;
     }
-    return Resposta::ok;
+    return Escolha::ok;
 }
 
 QString InteracaoTeste::escolherPasta(const QString&, const QString&) {

@@ -22,10 +22,10 @@ public:
     };
 
     /// The answer to the next message box; without one, a box is answered OK, No or Cancel.
-    void responder(Resposta r) { respostas_.push_back(r); }
+    void responder(Escolha r) { respostas_.push_back(r); }
     void responderPasta(const QString& pasta) { pastas_.push_back(pasta); }
 
-    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    Escolha mensagem(const QString& texto, Icone icone, Botoes botoes) override;
     void mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) override {
         mensagem(texto, icone, Botoes::ok);
         mensagens.back().titulo = titulo;
@@ -63,7 +63,7 @@ public:
     std::function<void(const Mensagem&)> aoMostrar;
 
 private:
-    std::deque<Resposta> respostas_;
+    std::deque<Escolha> respostas_;
     std::deque<QString> pastas_;
     bool processando_ = false;
 };

@@ -115,7 +115,7 @@ TEST_F(Downloads, BringsEveryTickedPackageWithItsDigestAndRecordsTheChoices) {
     execucao.marcar(kProgramaOF, true);
     QSignalSpy terminados(&execucao, &ExecucaoDownloads::pacoteTerminado);
 
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::sucesso);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::sucesso);
 
     // The old name is replaced, not doubled; the stale digest is gone.
     EXPECT_EQ(entradas(versoes()),
@@ -187,15 +187,15 @@ TEST_F(Downloads, WithAKeyOnlyASignedPackageTakesItsPlace) {
         execucao.marcar(kProgramaMagnus, true);
         execucao.marcar(kProgramaOF, false);
 
-        const ExecucaoDownloads::Desfecho d = execucao.baixar();
+        const ExecucaoDownloads::FimDosDownloads d = execucao.baixar();
         if (caso.motivo.isEmpty()) {
-            EXPECT_EQ(d, ExecucaoDownloads::Desfecho::sucesso);
+            EXPECT_EQ(d, ExecucaoDownloads::FimDosDownloads::sucesso);
             EXPECT_EQ(ler(versoes(kMagnus)), magnus);
             EXPECT_EQ(ler(versoes(kMagnus + QStringLiteral(".minisig"))),
                       ler(noSite + QStringLiteral(".minisig")));
             continue;
         }
-        EXPECT_EQ(d, ExecucaoDownloads::Desfecho::comFalhas);
+        EXPECT_EQ(d, ExecucaoDownloads::FimDosDownloads::comFalhas);
         EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
         EXPECT_EQ(entradas(versoes()), QStringList{kMagnus});
         ASSERT_EQ(execucao.falhas().size(), 1u);
@@ -209,7 +209,7 @@ TEST_F(Downloads, NothingTickedRecordsEveryOfferedProgramUntickedAndSaysNothing)
     registrarEscolhas(dir.path(), {{kProgramaMagnus, true}});
     ASSERT_TRUE(execucao.carregar());
     execucao.marcar(kProgramaMagnus, false);
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::nada);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::nada);
     EXPECT_TRUE(interacao.mensagens.empty());
     EXPECT_TRUE(pedidosDePacotes().isEmpty());
     EXPECT_EQ(escolhasDownload(dir.path()),
@@ -246,7 +246,7 @@ TEST_P(FalhasDeDownload, KeepTheOldPackageNameItAndRecordTheChoices) {
     execucao.marcar(kProgramaMagnus, true);
     execucao.marcar(kProgramaOF, true);
 
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::comFalhas);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::comFalhas);
 
     EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
     EXPECT_FALSE(QFile::exists(versoes(kMagnus + QStringLiteral(".sha256"))));
@@ -301,7 +301,7 @@ TEST_F(Downloads, ACutPackageIsResumedByTheNextRunAndCheckedWhole) {
     escrever(versoes(kMagnus), kVelho);
     ASSERT_TRUE(execucao.carregar());
     execucao.marcar(kProgramaMagnus, true);
-    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::comFalhas);
+    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::comFalhas);
     ASSERT_EQ(ler(versoes(kMagnus)), kVelho);
     // What a cut download of an older package kept can serve no more.
     const QString velhoGuardado = versoes(QStringLiteral(".baixando/.MAG110123.EXE.interrompido"));
@@ -314,7 +314,7 @@ TEST_F(Downloads, ACutPackageIsResumedByTheNextRunAndCheckedWhole) {
                                                    QStringLiteral("11.01.0124")} +
                                        naPorta);
     interacao.mensagens.clear();
-    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::sucesso)
+    ASSERT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::sucesso)
         << textosMostrados().join('|').toStdString();
 
     EXPECT_EQ(ler(versoes(kMagnus)), magnus);
@@ -336,7 +336,7 @@ TEST_F(Downloads, AnUnknownSiteVersionFailsThatProgramWithoutARequest) {
     ASSERT_TRUE(execucao.carregar());
     execucao.marcar(kProgramaMagnus, true);
     execucao.marcar(kProgramaOF, true);
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::comFalhas);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::comFalhas);
     EXPECT_EQ(pedidosDePacotes().filter(QStringLiteral("/OF")), QStringList());
     EXPECT_EQ(ler(versoes(kMagnus)), magnus);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
@@ -356,7 +356,7 @@ TEST_F(Downloads, AnUnreachableSiteStopsTheRunWithTheControlsWarning) {
     QSignalSpy fechamento(&execucao, &ExecucaoDownloads::fechamentoPedido);
     site->parar();
 
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::interrompido);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::interrompido);
 
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens[0].texto,
@@ -381,7 +381,7 @@ TEST_F(Downloads, ClosingDuringADownloadCancelsItAndStopsTheRun) {
         [this] { QTimer::singleShot(0, &execucao, [this] { execucao.fechar(); }); },
         Qt::SingleShotConnection);
 
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::interrompido);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::interrompido);
 
     EXPECT_TRUE(interacao.mensagens.empty());
     EXPECT_EQ(ler(versoes(kMagnus)), kVelho);
@@ -399,7 +399,7 @@ TEST_F(Downloads, ADatabaseErrorIsShownAndLeavesTheWindowUsable) {
     EXPECT_EQ(execucao.tvDownloads().nos().size(), 2u);
     // On the run: nothing is requested.
     execucao.marcar(kProgramaMagnus, true);
-    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::Desfecho::interrompido);
+    EXPECT_EQ(execucao.baixar(), ExecucaoDownloads::FimDosDownloads::interrompido);
     ASSERT_EQ(interacao.mensagens.size(), 2u);
     for (const auto& m : interacao.mensagens) {
         EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Ocorreu o erro 3024 - ")))

@@ -25,7 +25,7 @@ QString lido(const QStringList& argumentos) {
     if (l.opcao) t += QStringLiteral(" opcao=") + *l.opcao;
     if (l.programas)
         for (bool p : *l.programas) t += p ? QLatin1Char('1') : QLatin1Char('0');
-    if (l.resposta == Resposta::sim) t += QStringLiteral(" sim");
+    if (l.resposta == Escolha::sim) t += QStringLiteral(" sim");
     return t;
 }
 

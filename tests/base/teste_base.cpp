@@ -88,14 +88,14 @@ TEST(Configuracoes, ValuesAreReadAsTheSuiteReadsItsIniFiles) {
 
 TEST(Console, MessagesGoToStderrWithTheirIcon) {
     InteracaoConsole nao;
-    InteracaoConsole sim(Resposta::sim);
+    InteracaoConsole sim(Escolha::sim);
     testing::internal::CaptureStderr();
     EXPECT_EQ(nao.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
-              Resposta::nao);
+              Escolha::nao);
     EXPECT_EQ(sim.mensagem(QStringLiteral("Continuar?"), Icone::pergunta, Botoes::simNao),
-              Resposta::sim);
+              Escolha::sim);
     EXPECT_EQ(nao.mensagem(QStringLiteral("Linha 1\r\nLinha 2"), Icone::aviso, Botoes::ok),
-              Resposta::ok);
+              Escolha::ok);
     const std::string saida = testing::internal::GetCapturedStderr();
     EXPECT_EQ(saida,
               "pergunta: Continuar? [Não]\npergunta: Continuar? [Sim]\naviso: Linha 1\nLinha 2\n");

@@ -100,7 +100,7 @@ TEST_F(Camada, DefinesAFileDatabaseWithItsConfiguration) {
                                           amb.config.senhaSuite(), c.un, c.versao);
         Camada_BaseDados camada(amb);
         QString local = arquivo;
-        const Desfecho d = camada.BASE_Definir(local, fragmento());
+        const Conclusao d = camada.BASE_Definir(local, fragmento());
         ASSERT_TRUE(d.ok()) << d.erro.descricao.toStdString();
         EXPECT_TRUE(camada.BancoDados);
         EXPECT_EQ(camada.TipoBancoDados, kTipoArquivo);
@@ -132,7 +132,7 @@ TEST_F(Camada, AMissingFileIsReportedWithItsStepAndEndsTheProgram) {
     const QString arquivo = em(QStringLiteral("falta.mdb"));
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento());
+    const Conclusao d = camada.BASE_Definir(local, fragmento());
     EXPECT_TRUE(d.encerrarPrograma);
     EXPECT_FALSE(d.erro);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(Camada, AMissingFileIsReportedWithItsStepAndEndsTheProgram) {
     // A caller that handles its own failures gets the error unchanged, and nothing is shown.
     interacao.mensagens.clear();
     QString outra = arquivo;
-    const Desfecho proprio = camada.BASE_Definir(outra, fragmento(), true);
+    const Conclusao proprio = camada.BASE_Definir(outra, fragmento(), true);
     EXPECT_EQ(proprio.erro.numero, erros::kBancoNaoEncontrado);
     EXPECT_FALSE(proprio.encerrarPrograma);
     EXPECT_TRUE(interacao.mensagens.empty());
@@ -166,7 +166,7 @@ TEST_F(Camada, AWrongPasswordWithoutMigrationIsTheVersion9Message) {
                                       1, QStringLiteral("9.0"));
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento());
+    const Conclusao d = camada.BASE_Definir(local, fragmento());
     EXPECT_TRUE(d.encerrarPrograma);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens.front().texto,
@@ -182,7 +182,7 @@ TEST_F(Camada, WithoutAProfileFolderTheLocalCopyIsAClearError) {
     VariavelDeAmbiente casa("HOME", QByteArray());
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d =
+    const Conclusao d =
         camada.BASE_Definir(local, fragmento(), true, true, false, false, false, true);
     EXPECT_EQ(d.erro.numero, erros::kCaminhoNaoEncontrado);
     EXPECT_TRUE(d.erro.descricao.contains(QStringLiteral("perfil")))
@@ -215,7 +215,7 @@ TEST_F(Camada, AVersion6FileUnderAnOldPasswordGoesToTheConverter) {
                                       QStringLiteral("6.5.1"));
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
+    const Conclusao d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
     EXPECT_TRUE(d.encerrarPrograma);
     EXPECT_TRUE(interacao.mensagens.empty());
     // The converter works on the file that was checked, given as its one argument.
@@ -239,7 +239,7 @@ TEST_F(Camada, AnOldPasswordIsReplacedByTheCurrentOne) {
         const QString arquivo = criarBase(c.nome, c.senha, 1, c.versao, c.comConfig);
         Camada_BaseDados camada(amb);
         QString local = arquivo;
-        const Desfecho d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
+        const Conclusao d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
         EXPECT_TRUE(d.ok()) << d.erro.descricao.toStdString();
         EXPECT_TRUE(interacao.mensagens.empty());
         EXPECT_EQ(camada.VersaoCompletaBase, c.versao.toString());
@@ -257,7 +257,7 @@ TEST_F(Camada, WithoutTheConverterItsAbsenceIsShownAndTheProgramEnds) {
                                       QStringLiteral("6.0"));
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
+    const Conclusao d = camada.BASE_Definir(local, fragmento(), false, true, false, true);
     EXPECT_TRUE(d.encerrarPrograma);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens.front().texto,
@@ -269,7 +269,7 @@ TEST_F(Camada, AFileUnderNoKnownPasswordIsNotVersion9) {
                                       QStringLiteral("9.0"));
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento(), true, true, false, true);
+    const Conclusao d = camada.BASE_Definir(local, fragmento(), true, true, false, true);
     EXPECT_TRUE(d.encerrarPrograma);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens.front().texto,
@@ -282,7 +282,7 @@ TEST_F(Camada, AFileThatAnotherProcessHoldsIsNotMigrated) {
     const Processo outro = Processo::travar(arquivo);
     Camada_BaseDados camada(amb);
     QString local = arquivo;
-    const Desfecho d = camada.BASE_Definir(local, fragmento(), true, true, false, true);
+    const Conclusao d = camada.BASE_Definir(local, fragmento(), true, true, false, true);
     EXPECT_TRUE(d.encerrarPrograma);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens.front().texto,

@@ -132,7 +132,7 @@ TEST_F(CamadaServidor, ALinkedFrontEndIsTheServerKindOnALocalCopy) {
     VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
     Camada_BaseDados camada(amb);
     QString local = compartilhado;
-    const Desfecho d = camada.BASE_Definir(local, fragmento());
+    const Conclusao d = camada.BASE_Definir(local, fragmento());
     ASSERT_TRUE(d.ok()) << d.erro.descricao.toStdString() << " " << interacao.mensagens.size();
     EXPECT_EQ(camada.TipoBancoDados, kTipoServidor);
     EXPECT_EQ(camada.SQL_Servidor, fValorConexao(conexao, QStringLiteral("SERVER")));
@@ -422,7 +422,7 @@ TEST_F(CamadaServidor, AFrontEndWhoseServerIsDownDoesNotDefine) {
     VariavelDeAmbiente variavel("USERPROFILE", perfil.toUtf8());
     Camada_BaseDados camada(amb);
     QString local = compartilhado;
-    const Desfecho d = camada.BASE_Definir(local, fragmento(), true);
+    const Conclusao d = camada.BASE_Definir(local, fragmento(), true);
     EXPECT_FALSE(d.ok());
     EXPECT_TRUE(d.erro);
 
@@ -553,7 +553,7 @@ TEST_F(CamadaServidor, AStaleCopyIsMadeAgainUnlessAnotherProcessHoldsIt) {
 
     {
         const Processo outro = Processo::travar(copia);
-        const Desfecho d = camada.BASE_Refresh();
+        const Conclusao d = camada.BASE_Refresh();
         EXPECT_TRUE(d.encerrarPrograma);
         ASSERT_EQ(interacao.mensagens.size(), 1u);
         EXPECT_EQ(interacao.mensagens.front().texto,
@@ -717,7 +717,7 @@ protected:
     QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
     void definir(Camada_BaseDados& camada, bool copiar = true) {
         QString local = compartilhado;
-        const Desfecho d = camada.BASE_Definir(local, fragmento(), false, copiar);
+        const Conclusao d = camada.BASE_Definir(local, fragmento(), false, copiar);
         ASSERT_TRUE(d.ok()) << d.erro.descricao.toStdString();
         ASSERT_EQ(camada.TipoBancoDados, kTipoServidor);
     }
@@ -847,15 +847,15 @@ TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere)
     // Statements in the server's own dialect, which this test server refuses.
     camada.Est_Tabela_Criar(nome("n"), QStringLiteral("CODIGO LONG, NOME TEXT(50)"));
     camada.Est_Tabela_Criar(nome("a"), QStringLiteral("CODIGO LONG"));
-    QStringList desfechos;
-    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
+    QStringList situacoes;
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &situacoes));
     EXPECT_EQ(camada.ErroNumero, motor::servidor::kSintaxe);
     EXPECT_TRUE(camada.ErroDescricao.startsWith(
         QStringLiteral("Ocorreu o erro 102 na ATUALIZAÇÃO da base de dados (SQL Server). ")))
         << camada.ErroDescricao.toStdString();
     EXPECT_TRUE(
         camada.ErroDescricao.contains(fDetalheEstrutura(kFilaTabela, camada.EstruturaTabela[2])));
-    EXPECT_EQ(desfechos, (QStringList{QStringLiteral("tolerado\tCriando Tabela\t") + nome("d"),
+    EXPECT_EQ(situacoes, (QStringList{QStringLiteral("tolerado\tCriando Tabela\t") + nome("d"),
                                       QStringLiteral("tolerado\tDeletando Tabela\t") + nome("nada"),
                                       QStringLiteral("erro\tCriando Tabela\t") + nome("n")}));
     ASSERT_EQ(camada.EstruturaTabela.size(), 4u);
@@ -872,17 +872,17 @@ TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere)
         auto outro = motor::abrirArquivo(copia, amb.config.senhaSuite(), erro);
         ASSERT_TRUE(outro) << erro.descricao.toStdString();
         ASSERT_FALSE(outro->executar(QStringLiteral("BEGIN IMMEDIATE"), {}));
-        interacao.responder(Resposta::repetir);
-        interacao.responder(Resposta::cancelar);
-        desfechos.clear();
-        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
+        interacao.responder(Escolha::repetir);
+        interacao.responder(Escolha::cancelar);
+        situacoes.clear();
+        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &situacoes));
         EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
         // (the error treatment then asks its own busy question, whose answer changes nothing)
         ASSERT_GE(interacao.mensagens.size(), 2u);
         EXPECT_EQ(interacao.mensagens[1].botoes, Botoes::repetirCancelar);
         EXPECT_TRUE(interacao.mensagens[1].texto.startsWith(
             QStringLiteral("As modificações na base de dados não puderam ser efetuadas")));
-        EXPECT_EQ(desfechos, QStringList{QStringLiteral("erro\tCriando Tabela\t") + nome("n")});
+        EXPECT_EQ(situacoes, QStringList{QStringLiteral("erro\tCriando Tabela\t") + nome("n")});
         ASSERT_FALSE(outro->executar(QStringLiteral("COMMIT"), {}));
     }
     interacao.mensagens.clear();
@@ -896,9 +896,9 @@ TEST_F(VinculosServidor, ServerItemsStopAtTheFirstErrorAndALaterRunResumesThere)
                                  true);
     camada.Est_Indice_Criar(nome("a"), QStringLiteral("NOME"), QStringLiteral("PorNome"), false,
                             false, true);
-    desfechos.clear();
-    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
-    EXPECT_EQ(desfechos,
+    situacoes.clear();
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &situacoes)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(situacoes,
               (QStringList{QStringLiteral("ignorado\tCriando Tabela\t") + nome("n"),
                            QStringLiteral("tolerado\tCriando Tabela\t") + nome("a"),
                            QStringLiteral("tolerado\tCriando Campo\t") + nome("a"),
@@ -933,9 +933,9 @@ TEST_F(VinculosServidor, AnItemInTheServersRecordIsDoneAndTheRecordIsNeverLinked
     Camada_BaseDados camada(amb);
     definir(camada);
     camada.Est_Tabela_Deletar(nome("a"));
-    QStringList desfechos;
-    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
-    EXPECT_EQ(desfechos,
+    QStringList situacoes;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &situacoes)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(situacoes,
               (QStringList{QStringLiteral("tolerado\tDeletando Tabela\t") + nome("a"),
                            QStringLiteral("feito\tAtualizando os vínculos das tabelas!\t")}));
     EXPECT_TRUE(camada.Existe_Tabela(nome("a")));

@@ -254,7 +254,7 @@ TEST_F(Consultas, ALockedCommandIsRepeatedWhenTheOperatorAsks) {
     auto outro = motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro);
     ASSERT_TRUE(outro);
     ASSERT_FALSE(outro->executar(t("BEGIN EXCLUSIVE"), {}));
-    interacao.responder(Resposta::repetir);
+    interacao.responder(Escolha::repetir);
     // The holder lets go once the operator has been asked.
     interacao.aoProcessar = [&] {
         if (!interacao.mensagens.empty() && outro) {

@@ -473,9 +473,9 @@ TEST_F(Estrutura, IndicePrimarioCriadoRenomeadoEExcluidoPeloNome) {
     // same queue again, everything then being in place.
     camada.Est_Campo_AlterarTamanho(t("TABELA_PED"), t("NOME"), 80);
     camada.Est_Indice_Criar(t("TABELA_PED"), t("CODIGO"), t("PK_Ped"), true, true);
-    QStringList desfechos;
-    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &desfechos)) << camada.ErroDescricao.toStdString();
-    EXPECT_EQ(desfechos, (QStringList{t("feito\tAlterando Tamanho do Campo\tTABELA_PED"),
+    QStringList situacoes;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &situacoes)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(situacoes, (QStringList{t("feito\tAlterando Tamanho do Campo\tTABELA_PED"),
                                       t("tolerado\tCriando Índice\tTABELA_PED")}));
     EXPECT_TRUE(camada.Existe_Indice_PrimarioExclusivo(t("TABELA_PED"), t("PK_Ped")));
 
@@ -693,10 +693,10 @@ TEST_F(Estrutura, OutroProcessoOcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
     camada.Est_Indice_Criar(t("TABELA_PED"), t("NOME"), t("PorNomePed"), false, false);
 
     // Retry while the other program still holds the file asks again; Cancel stops there.
-    interacao.responder(Resposta::repetir);
-    interacao.responder(Resposta::cancelar);
-    QStringList desfechos;
-    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos));
+    interacao.responder(Escolha::repetir);
+    interacao.responder(Escolha::cancelar);
+    QStringList situacoes;
+    EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &situacoes));
     const QString pergunta =
         t("As modificações na base de dados não puderam ser efetuadas pois a base de dados está "
           "ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?");
@@ -708,7 +708,7 @@ TEST_F(Estrutura, OutroProcessoOcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
         EXPECT_EQ(interacao.mensagens[k].botoes, Botoes::repetirCancelar);
     }
     EXPECT_EQ(camada.ErroNumero, motor::kBloqueado);
-    EXPECT_EQ(desfechos, (QStringList{t("tolerado\tCriando Tabela\tTabela_Fun"),
+    EXPECT_EQ(situacoes, (QStringList{t("tolerado\tCriando Tabela\tTabela_Fun"),
                                       t("erro\tCriando Tabela\tTABELA_PED")}));
     ASSERT_EQ(camada.EstruturaTabela.size(), 2u);
     EXPECT_TRUE(camada.EstruturaTabela[0].Criado);
@@ -717,15 +717,15 @@ TEST_F(Estrutura, OutroProcessoOcupadoPerguntaERepetirRetomaNoItemQueFalhou) {
     // This time the operator has the other program let go before answering Retry: the queue goes
     // on from the item that found the file busy.
     interacao.mensagens.clear();
-    desfechos.clear();
+    situacoes.clear();
     bool liberado = false;
     interacao.aoMostrar = [&](const InteracaoTeste::Mensagem&) { liberado = outro.liberar(); };
-    interacao.responder(Resposta::repetir);
-    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &desfechos)) << camada.ErroDescricao.toStdString();
+    interacao.responder(Escolha::repetir);
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(false, &situacoes)) << camada.ErroDescricao.toStdString();
     EXPECT_TRUE(liberado);
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens[0].texto, pergunta);
-    EXPECT_EQ(desfechos,
+    EXPECT_EQ(situacoes,
               (QStringList{
                   t("feito\tCriando Tabela\tTABELA_PED"), t("feito\tCriando Campo\tTABELA_PED"),
                   t("feito\tAlterando Tamanho do Campo\tTABELA_PED"),
@@ -949,9 +949,9 @@ TEST_F(Estrutura, IndiceExcluidoPelaVerificacaoEFeitoDeNovo) {
     EXPECT_FALSE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
     camada.EstruturaIndice.clear();
     camada.Est_Indice_Criar(t("Tabela_Fun"), t("Salario"), t("PorRenda"), false, false);
-    QStringList desfechos;
-    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &desfechos)) << camada.ErroDescricao.toStdString();
-    EXPECT_EQ(desfechos, QStringList{t("feito\tCriando Índice\tTabela_Fun")});
+    QStringList situacoes;
+    ASSERT_TRUE(camada.ESTRUTURA_Executar(true, &situacoes)) << camada.ErroDescricao.toStdString();
+    EXPECT_EQ(situacoes, QStringList{t("feito\tCriando Índice\tTabela_Fun")});
     EXPECT_TRUE(camada.Existe_Indice(t("Tabela_Fun"), t("PorRenda")));
     EXPECT_FALSE(camada.Existe_Indice_PrimarioExclusivo(t("Tabela_Fun"), t("PorRenda")));
 }
@@ -972,15 +972,15 @@ TEST_F(Estrutura, CatalogoQueNaoPodeSerLidoNaoDaAExclusaoPorFeita) {
         auto& itens = fila == kFilaTabela ? camada.EstruturaTabela : camada.EstruturaIndice;
         itens = {item};
         interacao.mensagens.clear();
-        for (int k = 0; k < 4; ++k) interacao.responder(Resposta::cancelar);
-        QStringList desfechos;
-        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &desfechos))
-            << desfechos.join('|').toStdString();
+        for (int k = 0; k < 4; ++k) interacao.responder(Escolha::cancelar);
+        QStringList situacoes;
+        EXPECT_FALSE(camada.ESTRUTURA_Executar(false, &situacoes))
+            << situacoes.join('|').toStdString();
         EXPECT_NE(camada.ErroNumero, 0);
         ASSERT_EQ(itens.size(), 1u);
         EXPECT_FALSE(itens[0].Criado);
-        ASSERT_EQ(desfechos.size(), 1u);
-        EXPECT_TRUE(desfechos[0].startsWith(t("erro\t"))) << desfechos[0].toStdString();
+        ASSERT_EQ(situacoes.size(), 1u);
+        EXPECT_TRUE(situacoes[0].startsWith(t("erro\t"))) << situacoes[0].toStdString();
         ASSERT_FALSE(outro->executar(t("ROLLBACK"), {}));
         outro.reset();
         ASSERT_TRUE(camada.ESTRUTURA_Executar(false)) << camada.ErroDescricao.toStdString();

@@ -72,20 +72,20 @@ TEST_F(Tratamento_, AnswersByClassAndEngineKind) {
         qint32 tipo;
         long numero;
         bool mostrar, linkDuplicado;
-        std::optional<Resposta> operador;  // the answer to a question, when one is asked
+        std::optional<Escolha> operador;  // the answer to a question, when one is asked
         short resposta;
         size_t mensagens;
         bool encerrar;
     } casos[] = {
         {kTipoArquivo, 3022, true, true, {}, kRespostaRepetir, 0, false},
         {kTipoArquivo, 3022, true, false, {}, kRespostaCancelar, 1, false},
-        {kTipoArquivo, 3218, false, false, Resposta::repetir, kRespostaRepetir, 1, false},
-        {kTipoArquivo, 3260, false, false, Resposta::cancelar, kRespostaCancelar, 1, false},
+        {kTipoArquivo, 3218, false, false, Escolha::repetir, kRespostaRepetir, 1, false},
+        {kTipoArquivo, 3260, false, false, Escolha::cancelar, kRespostaCancelar, 1, false},
         {kTipoArquivo, 1205, false, false, {}, kRespostaCancelar, 0, false},
         {kTipoServidor, 1205, true, false, {}, kRespostaRepetir, 0, false},
         {kTipoServidor, 2601, true, true, {}, kRespostaRepetir, 0, false},
         {kTipoServidor, 2601, false, false, {}, kRespostaCancelar, 0, false},
-        {kTipoServidor, 3046, false, false, Resposta::repetir, kRespostaRepetir, 1, false},
+        {kTipoServidor, 3046, false, false, Escolha::repetir, kRespostaRepetir, 1, false},
         {kTipoServidor, 10054, false, false, {}, kRespostaCancelar, 1, true},
         {kTipoServidor, 3151, false, false, {}, kRespostaCancelar, 1, true},
         {kTipoArquivo, 3151, true, false, {}, kRespostaCancelar, 1, false},

@@ -6,7 +6,7 @@
 #include "Executavel.h"
 #include "ServidoresReais.h"
 #include "SiteLocal.h"
-#include "app/FichaLocais.h"
+#include "app/RegistroLocais.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -579,13 +579,13 @@ QString prepararLocais(const QString& raiz) {
 }
 
 /// What one location command answered, with the start folder written as "<raiz>".
-struct Resposta {
+struct Retorno {
     int codigo = -1;
     QString out, err;
-    bool operator==(const Resposta&) const = default;
+    bool operator==(const Retorno&) const = default;
 };
 
-void PrintTo(const Resposta& r, std::ostream* os) {
+void PrintTo(const Retorno& r, std::ostream* os) {
     *os << r.codigo << " out=[" << r.out.toStdString() << "] err=[" << r.err.toStdString() << "]";
 }
 
@@ -599,8 +599,8 @@ class FichaEmProcesso : public vvz::teste::AmbienteDeTeste {
 public:
     FichaEmProcesso() { prepararLocais(dir.path()); }
 
-    Resposta registrar(int programa, const QString& pasta) {
-        return executar([&](vvz::FichaLocais& f, QString& out) {
+    Retorno registrar(int programa, const QString& pasta) {
+        return executar([&](vvz::RegistroLocais& f, QString& out) {
             f.executarComando(vvz::kComandoNovo);
             f.definirPrograma(programa);
             f.definirLocal(pasta);
@@ -610,31 +610,31 @@ public:
             return 0;
         });
     }
-    Resposta remover(qint64 codigo, vvz::Resposta resposta) {
+    Retorno remover(qint64 codigo, vvz::Escolha resposta) {
         resposta_ = resposta;
         interacao.responder(resposta);
-        return executar([&](vvz::FichaLocais& f, QString&) {
+        return executar([&](vvz::RegistroLocais& f, QString&) {
             if (!f.fIrParaCodigo(codigo)) return 1;
             return f.pDeletarRegistro() ? 0 : 1;
         });
     }
 
 private:
-    vvz::Resposta resposta_ = vvz::Resposta::nao;
+    vvz::Escolha resposta_ = vvz::Escolha::nao;
 
     template <typename F>
-    Resposta executar(F passo) {
+    Retorno executar(F passo) {
         vvz::teste::PastaAtual atual(dir.path());
         interacao.mensagens.clear();
-        vvz::FichaLocais ficha(amb);
-        Resposta r;
+        vvz::RegistroLocais ficha(amb);
+        Retorno r;
         r.codigo = ficha.pSetarBanco() ? passo(ficha, r.out) : 1;
         for (const auto& m : interacao.mensagens) {
             r.err += vvz::nomeDoIcone(m.icone) + QStringLiteral(": ") + m.texto;
             // The console prints the answer it gave after a question.
             if (m.botoes == vvz::Botoes::simNao)
-                r.err += resposta_ == vvz::Resposta::sim ? QStringLiteral(" [Sim]")
-                                                         : QStringLiteral(" [Não]");
+                r.err += resposta_ == vvz::Escolha::sim ? QStringLiteral(" [Sim]")
+                                                        : QStringLiteral(" [Não]");
             r.err += QLatin1Char('\n');
         }
         r.out = semRaiz(r.out, dir.path());
@@ -651,7 +651,7 @@ TEST(Comandos, LocationCommandsAnswerAsTheFormDoes) {
     const QString raiz = prepararLocais(QDir(dir.path()).canonicalPath());
     auto rodar = [&](const QStringList& argumentos) {
         const Execucao e = executar(raiz, argumentos);
-        return Resposta{e.codigo, semRaiz(e.out, raiz), semRaiz(e.err, raiz)};
+        return Retorno{e.codigo, semRaiz(e.out, raiz), semRaiz(e.err, raiz)};
     };
     const QString sep = QDir::separator();
     const QString naoExiste =
@@ -659,13 +659,13 @@ TEST(Comandos, LocationCommandsAnswerAsTheFormDoes) {
     const QString duplicado =
         QStringLiteral("erro: Este local já foi informado para este programa!\n");
 
-    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Resposta{0, {}, {}}));
+    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Retorno{0, {}, {}}));
 
     struct Caso {
         QString programa;  ///< as given to the command
         int indice;        ///< as chosen in the form's list
         QString pasta;     ///< under the start folder; "" for an empty box
-        Resposta esperada;
+        Retorno esperada;
     };
     const Caso casos[] = {
         {QStringLiteral("0"), 0, QStringLiteral("Vazia"), {1, {}, naoExiste}},
@@ -701,29 +701,29 @@ TEST(Comandos, LocationCommandsAnswerAsTheFormDoes) {
     // Listed in the locations pane's order: by program, then folder.
     const QString lista = QStringLiteral("local\t1\t0\t<raiz>/Matriz") + sep +
                           QStringLiteral("\nlocal\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n');
-    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Resposta{0, lista, {}}));
+    EXPECT_EQ(rodar({QStringLiteral("--locais")}), (Retorno{0, lista, {}}));
     // A folder relative to the start folder is registered by its full path.
     EXPECT_EQ(rodar({QStringLiteral("--registrar-local=0"), QStringLiteral("Matriz")}),
-              (Resposta{1, {}, duplicado}));
+              (Retorno{1, {}, duplicado}));
 
     // Removal asks first: only Yes removes.
     const QString pergunta = QStringLiteral("pergunta: Deseja deletar o registro selecionado ?");
-    const Resposta recusada{1, {}, pergunta + QStringLiteral(" [Não]\n")};
+    const Retorno recusada{1, {}, pergunta + QStringLiteral(" [Não]\n")};
     EXPECT_EQ(rodar({QStringLiteral("--remover-local"), QStringLiteral("1")}), recusada);
-    EXPECT_EQ(ficha.remover(1, vvz::Resposta::nao), recusada);
-    const Resposta removida{0, {}, pergunta + QStringLiteral(" [Sim]\n")};
+    EXPECT_EQ(ficha.remover(1, vvz::Escolha::nao), recusada);
+    const Retorno removida{0, {}, pergunta + QStringLiteral(" [Sim]\n")};
     EXPECT_EQ(
         rodar({QStringLiteral("--remover-local"), QStringLiteral("1"), QStringLiteral("--sim")}),
         removida);
-    EXPECT_EQ(ficha.remover(1, vvz::Resposta::sim), removida);
-    const Resposta inexistente{
+    EXPECT_EQ(ficha.remover(1, vvz::Escolha::sim), removida);
+    const Retorno inexistente{
         1, {}, QStringLiteral("erro: Não há local cadastrado com o código 1.\n")};
     EXPECT_EQ(
         rodar({QStringLiteral("--remover-local"), QStringLiteral("1"), QStringLiteral("--sim")}),
         inexistente);
     EXPECT_EQ(
         rodar({QStringLiteral("--locais")}),
-        (Resposta{0, QStringLiteral("local\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n'), {}}));
+        (Retorno{0, QStringLiteral("local\t2\t1\t<raiz>/d'Ávila") + sep + QLatin1Char('\n'), {}}));
 }
 
 TEST(Comandos, LocationCommandsWithoutDatabaseOrWithMissingValues) {

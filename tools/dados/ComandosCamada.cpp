@@ -28,7 +28,7 @@ struct Opcoes {
     std::optional<QString> senha;
     bool copiar = false;
     bool trocarSenha = false;
-    Resposta resposta = Resposta::nao;
+    Escolha resposta = Escolha::nao;
     std::string erro;
 };
 
@@ -57,9 +57,9 @@ Opcoes lerOpcoes(const std::vector<std::string>& a, bool aceitaCopia) {
         } else if (aceitaCopia && x == "--trocar-senha") {
             o.trocarSenha = true;
         } else if (x == "--sim") {
-            o.resposta = Resposta::sim;
+            o.resposta = Escolha::sim;
         } else if (x == "--nao") {
-            o.resposta = Resposta::nao;
+            o.resposta = Escolha::nao;
         } else if (x.size() > 1 && x.rfind("--", 0) == 0) {
             o.erro = "opção desconhecida: " + x;
             return o;
@@ -101,14 +101,14 @@ int falha(const Erro& e) {
 
 /// The layer defined on BANCO for the commands that act on the data: failures come back to the
 /// caller instead of the layer's own report, and no local copy is made.
-Desfecho definirParaUso(Camada_BaseDados& camada, const QString& banco, const QString& senha) {
+Conclusao definirParaUso(Camada_BaseDados& camada, const QString& banco, const QString& senha) {
     QString local = QDir(QDir::currentPath()).absoluteFilePath(banco);
     return camada.BASE_Definir(
         local, QStringLiteral(";pwd=") + senha,
         {.rotinaQueChamaTemTratamentoErro = true, .copiarSQLParaTemp = false});
 }
 
-Erro erroDoDesfecho(const Desfecho& d) {
+Erro erroDaConclusao(const Conclusao& d) {
     return d.erro ? d.erro : Erro{erros::kErroGeral, {}};
 }
 
@@ -130,7 +130,7 @@ int definir(const std::vector<std::string>& argumentos) {
     pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(sessao.amb));
     Camada_BaseDados& camada = *fCamadaCompartilhada();
     QString local = QDir(QDir::currentPath()).absoluteFilePath(o.posicionais.front());
-    const Desfecho d =
+    const Conclusao d =
         camada.BASE_Definir(local, QStringLiteral(";pwd=") + sessao.senha,
                             {.copiarSQLParaTemp = o.copiar, .trocarSenha = o.trocarSenha});
     if (!d.ok()) {
@@ -217,8 +217,8 @@ int consultarOuExecutar(const std::vector<std::string>& argumentos, bool consult
         pLiberarCamadaCompartilhada();
         return 1;
     };
-    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
-    if (!d.ok()) return falhar(erroDoDesfecho(d));
+    const Conclusao d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falhar(erroDaConclusao(d));
     QString sql = o.posicionais[1];
     if (consultar) {
         Erro erro;
@@ -277,8 +277,8 @@ int existe(const std::vector<std::string>& argumentos) {
     }
     Sessao sessao(o);
     Camada_BaseDados camada(sessao.amb);
-    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
-    if (!d.ok()) return falha(erroDoDesfecho(d));
+    const Conclusao d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falha(erroDaConclusao(d));
     const QString& t = o.posicionais[2];
     bool r = false;
     if (tabela)
@@ -316,16 +316,16 @@ int estrutura(const std::vector<std::string>& argumentos) {
         camada.BASE_Liberar();
         return 1;
     };
-    const Desfecho d = definirParaUso(camada, o.posicionais[0], sessao.senha);
-    if (!d.ok()) return falhar(erroDoDesfecho(d));
+    const Conclusao d = definirParaUso(camada, o.posicionais[0], sessao.senha);
+    if (!d.ok()) return falhar(erroDaConclusao(d));
     for (QString linha : linhas) {
         if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
         if (linha.trimmed().isEmpty()) continue;
         if (Erro e = camada.fEnfileirarLinha(linha)) return falhar(e);
     }
-    QStringList desfechos;
-    const bool completo = camada.ESTRUTURA_Executar(false, &desfechos);
-    for (const QString& l : desfechos) std::printf("%s\n", l.toUtf8().constData());
+    QStringList situacoes;
+    const bool completo = camada.ESTRUTURA_Executar(false, &situacoes);
+    for (const QString& l : situacoes) std::printf("%s\n", l.toUtf8().constData());
     if (!completo) return falhar(Erro{camada.ErroNumero, camada.ErroDescricao});
     camada.BASE_Liberar();
     return 0;

@@ -86,7 +86,7 @@ Downloads::Downloads(Ambiente& amb, QWidget* parent)
 
     // The window closes itself only after a run in which every package arrived.
     connect(botDownload_, &QPushButton::clicked, this, [this] {
-        if (execucao_.baixar() == ExecucaoDownloads::Desfecho::sucesso) close();
+        if (execucao_.baixar() == ExecucaoDownloads::FimDosDownloads::sucesso) close();
     });
     connect(&execucao_, &ExecucaoDownloads::estadoAlterado, this, &Downloads::sincronizar);
     connect(&execucao_, &ExecucaoDownloads::fechamentoPedido, this, &QDialog::close);

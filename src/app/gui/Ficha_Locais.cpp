@@ -172,7 +172,7 @@ void pAjustarFicha(QWidget* vForm, int vLarguraMinima, int vAlturaMinima) {
 
 // ---- Ficha_Locais ----------------------------------------------------------------------------
 
-Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb), ficha_(amb) {
+Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb), registro_(amb) {
     setObjectName(QStringLiteral("Ficha_Locais"));
     // While the form is open its questions and the folder picker belong to it, over it.
     if (auto* janela = dynamic_cast<InteracaoJanela*>(&amb.interacao)) {
@@ -200,14 +200,14 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
     rotulo(pagina, QStringLiteral("Programa"), tw(1020), 315)
         ->setObjectName(QStringLiteral("lblPrograma"));
     cbPrograma_ = new QComboBox(pagina);
-    cbPrograma_->setObjectName(FichaLocais::cbPrograma);
+    cbPrograma_->setObjectName(RegistroLocais::cbPrograma);
     cbPrograma_->setProperty("DataField", QStringLiteral("LOC_PROGRAMA"));
-    cbPrograma_->addItems(FichaLocais::itensPrograma());
+    cbPrograma_->addItems(RegistroLocais::itensPrograma());
     cbPrograma_->setEditable(false);
     cbPrograma_->setGeometry(emTwips(1020, 315, 1815, 315));
 
     txCodigo_ = new QLineEdit(pagina);
-    txCodigo_->setObjectName(FichaLocais::txCodigo);
+    txCodigo_->setObjectName(RegistroLocais::txCodigo);
     txCodigo_->setProperty("DataField", QStringLiteral("LOC_COD"));
     txCodigo_->setGeometry(emTwips(2910, 315, 375, 285));
     txCodigo_->setVisible(false);
@@ -215,7 +215,7 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
     rotulo(pagina, QStringLiteral("Local"), tw(1020), 795)
         ->setObjectName(QStringLiteral("lblLocal"));
     txtLocal_ = new QLineEdit(pagina);
-    txtLocal_->setObjectName(FichaLocais::txtLocal);
+    txtLocal_->setObjectName(RegistroLocais::txtLocal);
     txtLocal_->setProperty("DataField", QStringLiteral("LOC_LOCAL"));
     txtLocal_->setGeometry(emTwips(1020, 765, 5100, 315));
 
@@ -256,18 +256,18 @@ Ficha_Locais::Ficha_Locais(Ambiente& amb, QWidget* pai) : QDialog(pai), amb_(amb
 
     // The operator's input is not echoed back, but the status line follows it.
     connect(cbPrograma_, &QComboBox::activated, this, [this](int indice) {
-        ficha_.definirPrograma(indice);
-        lblSituacao_->setText(ficha_.situacao());
+        registro_.definirPrograma(indice);
+        lblSituacao_->setText(registro_.situacao());
     });
     connect(txtLocal_, &QLineEdit::textEdited, this, [this](const QString& texto) {
-        ficha_.definirLocal(texto);
-        lblSituacao_->setText(ficha_.situacao());
+        registro_.definirLocal(texto);
+        lblSituacao_->setText(registro_.situacao());
     });
-    connect(PicPasta_, &PicPasta::acionada, this, [this] { ficha_.pSelecionarPasta(); });
+    connect(PicPasta_, &PicPasta::acionada, this, [this] { registro_.pSelecionarPasta(); });
     connect(Barra_, &QScrollBar::valueChanged, this, &Ficha_Locais::barraAlterada);
-    connect(&ficha_, &FichaLocais::fichaAtualizada, this, &Ficha_Locais::sincronizar);
-    connect(&ficha_, &FichaLocais::focoPedido, this, &Ficha_Locais::focar);
-    connect(&ficha_, &FichaLocais::fechamentoPedido, this, [this] {
+    connect(&registro_, &RegistroLocais::registroAtualizado, this, &Ficha_Locais::sincronizar);
+    connect(&registro_, &RegistroLocais::focoPedido, this, &Ficha_Locais::focar);
+    connect(&registro_, &RegistroLocais::fechamentoPedido, this, [this] {
         // The load may still be running: the window goes once it is back in the event loop.
         QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
     });
@@ -281,7 +281,7 @@ Ficha_Locais::~Ficha_Locais() {
 bool Ficha_Locais::carregar() {
     objetos_ = new ui::Objetos_Inicializar(this);
     objetos_->Inicializar(this, false, false, false, false, false);
-    setWindowTitle(FichaLocais::titulo());
+    setWindowTitle(RegistroLocais::titulo());
     pMontarBarraFerramentas();
     pAjustarMostrador();
     move(tw(15), tw(15));
@@ -298,7 +298,7 @@ bool Ficha_Locais::carregar() {
     // Over the main window, centred on it, where the operator is looking.
     if (QWidget* dono = parentWidget())
         move(dono->frameGeometry().center() - frameGeometry().center() + pos());
-    return ficha_.pSetarBanco();
+    return registro_.pSetarBanco();
 }
 
 void Ficha_Locais::pAjustarMostrador() {
@@ -324,12 +324,12 @@ void Ficha_Locais::pMontarBarraFerramentas() {
 }
 
 void Ficha_Locais::executar(ui::ControleBarra* controle) {
-    if (controle) ficha_.executarComando(controle->Id());
+    if (controle) registro_.executarComando(controle->Id());
 }
 
 void Ficha_Locais::barraAlterada(int valor) {
-    if (valor == ficha_.posicao()) return;
-    if (!ficha_.mudarPosicao(valor)) sincronizar();
+    if (valor == registro_.posicao()) return;
+    if (!registro_.mudarPosicao(valor)) sincronizar();
 }
 
 void Ficha_Locais::focar(const QString& controle) {
@@ -340,25 +340,25 @@ void Ficha_Locais::focar(const QString& controle) {
 
 void Ficha_Locais::sincronizar() {
     const QSignalBlocker b1(cbPrograma_), b2(txtLocal_), b3(Barra_);
-    cbPrograma_->setCurrentIndex(ficha_.programa());
-    txCodigo_->setText(ficha_.codigo());
-    if (txtLocal_->text() != ficha_.local()) txtLocal_->setText(ficha_.local());
-    Mostrador_->setText(ficha_.mostrador());
-    lblSituacao_->setText(ficha_.situacao());
-    Barra_->setRange(0, std::max(ficha_.total() - 1, 0));
-    if (ficha_.posicao() >= 0) Barra_->setValue(ficha_.posicao());
-    Barra_->setEnabled(ficha_.barraHabilitada());
+    cbPrograma_->setCurrentIndex(registro_.programa());
+    txCodigo_->setText(registro_.codigo());
+    if (txtLocal_->text() != registro_.local()) txtLocal_->setText(registro_.local());
+    Mostrador_->setText(registro_.mostrador());
+    lblSituacao_->setText(registro_.situacao());
+    Barra_->setRange(0, std::max(registro_.total() - 1, 0));
+    if (registro_.posicao() >= 0) Barra_->setValue(registro_.posicao());
+    Barra_->setEnabled(registro_.barraHabilitada());
     auto disponivel = [this](int id, bool sim) {
         if (ui::ControleBarra* c = CommandBars_->FindControl(id)) c->setEnabled(sim);
     };
-    disponivel(ui::kComandoNovo, ficha_.novoDisponivel());
-    disponivel(ui::kComandoDeletar, ficha_.deletarDisponivel());
+    disponivel(ui::kComandoNovo, registro_.novoDisponivel());
+    disponivel(ui::kComandoDeletar, registro_.deletarDisponivel());
     disponivel(ui::kComandoGravar, true);
     disponivel(ui::kComandoCancelar, true);
 }
 
 void Ficha_Locais::reject() {
-    if (!ficha_.fPodeFechar()) return;
+    if (!registro_.fPodeFechar()) return;
     QDialog::reject();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The location form "Computadores" as a window: the program list, the folder box with its
 // folder icon, the record position panel, the scroll bar and the record toolbar. It shows what
-// the record logic (FichaLocais) holds and forwards the operator's input to it.
+// the record logic (RegistroLocais) holds and forwards the operator's input to it.
 
-#include "app/FichaLocais.h"
+#include "app/RegistroLocais.h"
 #include "ui/Temas.h"
 
 #include <QDialog>
@@ -59,7 +59,7 @@ public:
     /// False when the database cannot be opened (the operator has been told); the window is
     /// then not to be shown.
     bool carregar();
-    FichaLocais& ficha() { return ficha_; }
+    RegistroLocais& registro() { return registro_; }
 
 public Q_SLOTS:
     /// Esc and the close box: closes only when the unsaved-changes question lets it.
@@ -80,7 +80,7 @@ private:
     void focar(const QString& controle);
 
     Ambiente& amb_;
-    FichaLocais ficha_;
+    RegistroLocais registro_;
     ui::Objetos_Inicializar* objetos_;
     ui::CommandBars* CommandBars_;
     QTabWidget* SSTab1_;

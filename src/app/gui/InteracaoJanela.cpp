@@ -33,7 +33,7 @@ QMessageBox::Icon iconeQt(Icone icone) {
 
 }  // namespace
 
-Resposta InteracaoJanela::mensagem(const QString& texto, Icone icone, Botoes botoes) {
+Escolha InteracaoJanela::mensagem(const QString& texto, Icone icone, Botoes botoes) {
     return this->caixa(QStringLiteral("Vuveruzarav"), texto, icone, botoes);
 }
 
@@ -41,8 +41,8 @@ void InteracaoJanela::mensagemTitulada(const QString& titulo, const QString& tex
     this->caixa(titulo, texto, icone, Botoes::ok);
 }
 
-Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Icone icone,
-                                Botoes botoes) {
+Escolha InteracaoJanela::caixa(const QString& titulo, const QString& texto, Icone icone,
+                               Botoes botoes) {
     QMessageBox caixa(iconeQt(icone), titulo, texto, QMessageBox::NoButton, janela_);
     caixa.setObjectName(QStringLiteral("caixaMensagem"));
     QPushButton* sim = nullptr;
@@ -73,13 +73,12 @@ Resposta InteracaoJanela::caixa(const QString& titulo, const QString& texto, Ico
             break;
     }
     caixa.exec();
-    if (botoes == Botoes::simNao)
-        return caixa.clickedButton() == sim ? Resposta::sim : Resposta::nao;
+    if (botoes == Botoes::simNao) return caixa.clickedButton() == sim ? Escolha::sim : Escolha::nao;
     if (botoes == Botoes::okCancelar)
-        return caixa.clickedButton() == ok ? Resposta::ok : Resposta::cancelar;
+        return caixa.clickedButton() == ok ? Escolha::ok : Escolha::cancelar;
     if (botoes == Botoes::repetirCancelar)
-        return caixa.clickedButton() == repetir ? Resposta::repetir : Resposta::cancelar;
-    return Resposta::ok;
+        return caixa.clickedButton() == repetir ? Escolha::repetir : Escolha::cancelar;
+    return Escolha::ok;
 }
 
 QString InteracaoJanela::escolherPasta(const QString& titulo, const QString& inicial) {

@@ -13,7 +13,7 @@ public:
     void definirJanela(QWidget* janela) { janela_ = janela; }
     QWidget* janela() const { return janela_; }
 
-    Resposta mensagem(const QString& texto, Icone icone, Botoes botoes) override;
+    Escolha mensagem(const QString& texto, Icone icone, Botoes botoes) override;
     void mensagemTitulada(const QString& titulo, const QString& texto, Icone icone) override;
     QString escolherPasta(const QString& titulo, const QString& inicial) override;
     void copiarTexto(const QString& texto) override;
@@ -24,7 +24,7 @@ public:
     void ponteiroOcupado(bool ocupado) override;
 
 private:
-    Resposta caixa(const QString& titulo, const QString& texto, Icone icone, Botoes botoes);
+    Escolha caixa(const QString& titulo, const QString& texto, Icone icone, Botoes botoes);
 
     QWidget* janela_;
 };

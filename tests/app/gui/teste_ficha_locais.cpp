@@ -149,8 +149,8 @@ TEST_F(Ficha, EmptyTableOpensInInsertModeAndSavesAValidFolderWithItsSeparator) {
     EXPECT_EQ(situacao->text(), QStringLiteral("Registro gravado."));
     EXPECT_TRUE(situacao->isVisible());
     capturar(*janela, "computadores-gravado");
-    ASSERT_TRUE(janela->ficha().ultimoGravado());
-    EXPECT_EQ(janela->ficha().ultimoGravado()->local, pasta("Matriz") + separadorCaminho());
+    ASSERT_TRUE(janela->registro().ultimoGravado());
+    EXPECT_EQ(janela->registro().ultimoGravado()->local, pasta("Matriz") + separadorCaminho());
 
     // The same folder for the same program again is refused.
     digitar(pasta("Matriz"));
@@ -178,7 +178,7 @@ TEST_F(FichaComLocais, TheScrollBarMovesBetweenRowsAndAsksAboutUnsavedInput) {
 
     // Answer No: the bar moves and the input is left behind.
     digitar(pasta("Vazia"));
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(textos(),
               QStringList{QStringLiteral("O registro atual foi Alterado. Deseja gravá-lo ?")});
@@ -188,7 +188,7 @@ TEST_F(FichaComLocais, TheScrollBarMovesBetweenRowsAndAsksAboutUnsavedInput) {
 
     // Answer Yes with input that is refused: the bar goes back and the input stays.
     digitar(pasta("Vazia"));
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     barra->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(textos(),
               (QStringList{QStringLiteral("O registro atual foi Alterado. Deseja gravá-lo ?"),
@@ -198,7 +198,7 @@ TEST_F(FichaComLocais, TheScrollBarMovesBetweenRowsAndAsksAboutUnsavedInput) {
     EXPECT_EQ(local()->text(), pasta("Vazia") + separadorCaminho());
 
     // Answer No this time: back on the first row as stored.
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     barra->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(barra->value(), 0);
     EXPECT_EQ(local()->text(), primeiro);
@@ -249,19 +249,19 @@ TEST_F(Ficha, AThousandRowsFitThePositionPanel) {
 
 TEST_F(FichaComLocais, DeleteAsksFirstAndTheLastRowLeavesInsertMode) {
     abrir();
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     clicar(ui::kComandoDeletar);
     EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja deletar o registro selecionado ?")});
     EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1/2"));
     EXPECT_FALSE(amb.estado.LocaisAlterados);
 
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     clicar(ui::kComandoDeletar);
     EXPECT_EQ(mostrador(), QStringLiteral(" Registro 1/1"));
     EXPECT_EQ(controle<QLabel>("lblSituacao")->text(), QStringLiteral("Registro deletado."));
     EXPECT_EQ(controle<QScrollBar>("Barra")->maximum(), 0);
     EXPECT_TRUE(amb.estado.LocaisAlterados);
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     clicar(ui::kComandoDeletar);
     EXPECT_EQ(mostrador(), QStringLiteral(" Inclusão"));
     EXPECT_FALSE(botao(ui::kComandoDeletar)->isEnabled());
@@ -276,11 +276,11 @@ TEST_F(FichaComLocais, EscClosesAfterTheQuestionAndARefusedSaveKeepsTheWindow) {
 
     abrir();
     digitar(pasta("Vazia"));
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     QTest::keyClick(local(), Qt::Key_Escape);
     EXPECT_TRUE(janela->isVisible());  // the save was refused
     EXPECT_EQ(textos().size(), 2);
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     janela->close();
     EXPECT_FALSE(janela->isVisible());
 }
@@ -320,14 +320,14 @@ TEST_F(Ficha, KeyboardEnterAsTabMnemonicsAndTheFolderIcon) {
 
     // Alt+G saves, Alt+C cancels back to browse mode, Alt+N and Alt+D reach their commands.
     QTest::keyClick(local(), Qt::Key_G, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return janela->ficha().ultimoGravado().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return janela->registro().ultimoGravado().has_value(); }));
     QTest::keyClick(local(), Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Registro 1/1"); }));
     QTest::keyClick(local(), Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Inclusão"); }));
     QTest::keyClick(local(), Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Registro 1/1"); }));
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     QTest::keyClick(local(), Qt::Key_D, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return mostrador() == QStringLiteral(" Inclusão"); }));
 }
@@ -415,7 +415,7 @@ TEST_F(FichaComLocais, TheMainWindowShowsTheFormsChangesInItsLocationsPane) {
         const QPoint desvio =
             ficha->frameGeometry().center() - janelaPrincipal.frameGeometry().center();
         EXPECT_LE(desvio.manhattanLength(), 4) << desvio.x() << "," << desvio.y();
-        interacao.responder(Resposta::sim);
+        interacao.responder(Escolha::sim);
         QTest::mouseClick(ficha->findChild<QToolButton*>(QStringLiteral("botBarra_4")),
                           Qt::LeftButton);
         QTest::keyClick(ficha, Qt::Key_Escape);

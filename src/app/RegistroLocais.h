@@ -28,7 +28,7 @@ struct RegistroLocal {
     QString local;      ///< LOC_LOCAL
 };
 
-class FichaLocais : public QObject {
+class RegistroLocais : public QObject {
     Q_OBJECT
 
 public:
@@ -44,8 +44,8 @@ public:
     /// The folder picker's title, "Local de gravação do arquivo.".
     static QString tituloSelecaoPasta();
 
-    explicit FichaLocais(Ambiente& amb, QObject* parent = nullptr);
-    ~FichaLocais() override;
+    explicit RegistroLocais(Ambiente& amb, QObject* parent = nullptr);
+    ~RegistroLocais() override;
 
     /// Opens the database and the result set and shows the first row, or enters insert mode on
     /// an empty table. False when the database cannot be opened: the error has been shown, the
@@ -62,7 +62,7 @@ public:
     QString local() const;
     /// The operator's input: a program clicked in the list, the folder text changed. Each sets
     /// the changed flag. Only the operator's edits come here: values the logic puts into the
-    /// fields (fichaAtualizada) are shown without being fed back.
+    /// fields (registroAtualizado) are shown without being fed back.
     void definirPrograma(int indice);
     void definirLocal(const QString& texto);
     /// Whether there is input not yet saved.
@@ -118,7 +118,7 @@ public:
 
 Q_SIGNALS:
     /// The fields, the mode or the position changed from the logic: the window reads them again.
-    void fichaAtualizada();
+    void registroAtualizado();
     /// The logic wants the focus on that control (cbPrograma or txtLocal).
     void focoPedido(const QString& controle);
     /// The database cannot be used: the window closes.

@@ -1,4 +1,4 @@
-#include "FichaLocais.h"
+#include "RegistroLocais.h"
 
 #include "base/Caminhos.h"
 #include "base/Programas.h"
@@ -30,87 +30,87 @@ QString textoErroOperacao(const Erro& erro) {
 
 }  // namespace
 
-QString FichaLocais::titulo() {
+QString RegistroLocais::titulo() {
     return QStringLiteral("Computadores");
 }
 
-QStringList FichaLocais::itensPrograma() {
+QStringList RegistroLocais::itensPrograma() {
     QStringList itens;
     for (const Programa& p : programas()) itens << p.nomeNaFicha;
     return itens;
 }
 
-QString FichaLocais::tituloSelecaoPasta() {
+QString RegistroLocais::tituloSelecaoPasta() {
     return QStringLiteral("Local de gravação do arquivo.");
 }
 
-FichaLocais::FichaLocais(Ambiente& amb, QObject* parent) : QObject(parent), amb_(amb) {
+RegistroLocais::RegistroLocais(Ambiente& amb, QObject* parent) : QObject(parent), amb_(amb) {
     // In the form's control order; nothing is chosen until the first load or clear.
     campos_ = {{cbPrograma, kCampoPrograma, -1},
                {txCodigo, kCampoCodigo, QString()},
                {txtLocal, kCampoLocal, QString()}};
 }
 
-FichaLocais::~FichaLocais() = default;
+RegistroLocais::~RegistroLocais() = default;
 
-bool FichaLocais::aberta() const {
+bool RegistroLocais::aberta() const {
     return banco_ && RSCadastro_;
 }
 
-FichaLocais::Campo* FichaLocais::campo(const QString& controle) {
+RegistroLocais::Campo* RegistroLocais::campo(const QString& controle) {
     for (Campo& c : campos_)
         if (c.controle.compare(controle, Qt::CaseInsensitive) == 0) return &c;
     return nullptr;
 }
 
-const FichaLocais::Campo* FichaLocais::campo(const QString& controle) const {
-    return const_cast<FichaLocais*>(this)->campo(controle);
+const RegistroLocais::Campo* RegistroLocais::campo(const QString& controle) const {
+    return const_cast<RegistroLocais*>(this)->campo(controle);
 }
 
-QVariant FichaLocais::valorCampo(const QString& controle) const {
+QVariant RegistroLocais::valorCampo(const QString& controle) const {
     const Campo* c = campo(controle);
     return c ? c->valor : QVariant();
 }
 
-int FichaLocais::programa() const {
+int RegistroLocais::programa() const {
     return valorCampo(cbPrograma).toInt();
 }
 
-QString FichaLocais::codigo() const {
+QString RegistroLocais::codigo() const {
     return valorCampo(txCodigo).toString();
 }
 
-QString FichaLocais::local() const {
+QString RegistroLocais::local() const {
     return valorCampo(txtLocal).toString();
 }
 
-void FichaLocais::definirPrograma(int indice) {
+void RegistroLocais::definirPrograma(int indice) {
     const bool valido = indice >= 0 && indice < kNumeroProgramas;
     campo(cbPrograma)->valor = valido ? indice : -1;
     alterado_ = true;
     situacao_.clear();
 }
 
-void FichaLocais::definirLocal(const QString& texto) {
+void RegistroLocais::definirLocal(const QString& texto) {
     campo(txtLocal)->valor = texto;
     alterado_ = true;
     situacao_.clear();
 }
 
-int FichaLocais::total() const {
+int RegistroLocais::total() const {
     return RSCadastro_ ? RSCadastro_->RecordCount() : 0;
 }
 
-void FichaLocais::pedirFoco(const QString& controle) {
+void RegistroLocais::pedirFoco(const QString& controle) {
     Q_EMIT focoPedido(controle);
 }
 
-void FichaLocais::pFechar() {
+void RegistroLocais::pFechar() {
     RSCadastro_.reset();
     banco_.reset();
 }
 
-Erro FichaLocais::pTransferirCampos(bool limpar, bool gravar) {
+Erro RegistroLocais::pTransferirCampos(bool limpar, bool gravar) {
     Erro resultado;
     for (Campo& c : campos_) {
         const Regra regra = regraDoControle(c.controle);
@@ -156,7 +156,7 @@ Erro FichaLocais::pTransferirCampos(bool limpar, bool gravar) {
     return resultado;
 }
 
-bool FichaLocais::pSetarBanco() {
+bool RegistroLocais::pSetarBanco() {
     pFechar();
     Erro erro;
     banco_ = abrirBancoUpdater(amb_.config, erro, [this] { amb_.interacao.processarMensagens(); });
@@ -181,68 +181,68 @@ bool FichaLocais::pSetarBanco() {
     return true;
 }
 
-void FichaLocais::pMostrarPosicao() {
+void RegistroLocais::pMostrarPosicao() {
     mostrador_ = QStringLiteral(" Registro %1/%2").arg(ultimaPosicao_ + 1).arg(total());
 }
 
-bool FichaLocais::fMostrarLinha(int posicao) {
+bool RegistroLocais::fMostrarLinha(int posicao) {
     if (RSCadastro_->setAbsolutePosition(posicao)) return false;
     ultimaPosicao_ = posicao;
     situacao_.clear();
     pMostrarPosicao();
     pTransferirCampos(false, false);
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
     return true;
 }
 
-bool FichaLocais::mudarPosicao(int posicao) {
+bool RegistroLocais::mudarPosicao(int posicao) {
     if (!aberta() || inclusao_ || posicao == ultimaPosicao_ || posicao < 0 || posicao >= total())
         return false;
     pPerguntarGravacao();
     if (!podeProsseguir_) {
-        Q_EMIT fichaAtualizada();
+        Q_EMIT registroAtualizado();
         return false;
     }
     return fMostrarLinha(posicao);
 }
 
-void FichaLocais::pPerguntarGravacao() {
+void RegistroLocais::pPerguntarGravacao() {
     podeProsseguir_ = true;
     if (!alterado_) return;
-    const Resposta r =
+    const Escolha r =
         amb_.interacao.mensagem(QStringLiteral("O registro atual foi Alterado. Deseja gravá-lo ?"),
                                 Icone::pergunta, Botoes::simNao);
-    if (r != Resposta::sim) return;
+    if (r != Escolha::sim) return;
     // Only a save that goes through lets the pending move or close go on.
     podeProsseguir_ = false;
     executarComando(kComandoGravar);
 }
 
-void FichaLocais::pEntrarInclusao() {
+void RegistroLocais::pEntrarInclusao() {
     posicaoSalva_ = ultimaPosicao_;
     inclusao_ = true;
     pTransferirCampos(true, false);
     mostrador_ = QStringLiteral(" Inclusão");
     situacao_.clear();
     pedirFoco(cbPrograma);
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
 }
 
-void FichaLocais::pNovoRegistro() {
+void RegistroLocais::pNovoRegistro() {
     if (!aberta() || inclusao_) return;
     pPerguntarGravacao();
     if (!podeProsseguir_) return;
     pEntrarInclusao();
 }
 
-void FichaLocais::pErroDeOperacao(const Erro& erro) {
+void RegistroLocais::pErroDeOperacao(const Erro& erro) {
     // Nothing of the failed write stays pending in the result set: the next row shown is read
     // as it is, not through the draft of this one.
     RSCadastro_->CancelUpdate();
     amb_.interacao.mensagem(textoErroOperacao(erro), Icone::erro, Botoes::ok);
 }
 
-bool FichaLocais::pGravarRegistro() {
+bool RegistroLocais::pGravarRegistro() {
     if (!aberta() || !alterado_) return false;
     if (fCritica()) return false;
     Erro erro = inclusao_ ? RSCadastro_->AddNew() : RSCadastro_->Edit();
@@ -258,7 +258,7 @@ bool FichaLocais::pGravarRegistro() {
             alterado_ = false;
             pMostrarPrimeiraOuIncluir();
         }
-        Q_EMIT fichaAtualizada();
+        Q_EMIT registroAtualizado();
         return false;
     }
 
@@ -281,14 +281,14 @@ bool FichaLocais::pGravarRegistro() {
     // In insert mode the fields are cleared at once: without a word the operator could not
     // tell a save from a lost input.
     situacao_ = QStringLiteral("Registro gravado.");
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
     return true;
 }
 
-bool FichaLocais::pDeletarRegistro() {
+bool RegistroLocais::pDeletarRegistro() {
     if (!aberta() || inclusao_) return false;
     if (amb_.interacao.mensagem(QStringLiteral("Deseja deletar o registro selecionado ?"),
-                                Icone::pergunta, Botoes::simNao) != Resposta::sim)
+                                Icone::pergunta, Botoes::simNao) != Escolha::sim)
         return false;
     if (Erro erro = RSCadastro_->Delete()) {
         pErroDeOperacao(erro);
@@ -303,11 +303,11 @@ bool FichaLocais::pDeletarRegistro() {
     amb_.estado.LocaisAlterados = true;
     pMostrarPrimeiraOuIncluir();
     situacao_ = QStringLiteral("Registro deletado.");
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
     return true;
 }
 
-void FichaLocais::pMostrarPrimeiraOuIncluir() {
+void RegistroLocais::pMostrarPrimeiraOuIncluir() {
     if (total() == 0) {
         pEntrarInclusao();
         return;
@@ -316,12 +316,12 @@ void FichaLocais::pMostrarPrimeiraOuIncluir() {
     fMostrarLinha(0);
 }
 
-void FichaLocais::pCancelarOperacao() {
+void RegistroLocais::pCancelarOperacao() {
     if (!aberta()) return;
     situacao_.clear();
     if (!inclusao_) {
         if (RSCadastro_->AbsolutePosition() >= 0) pTransferirCampos(false, false);
-        Q_EMIT fichaAtualizada();
+        Q_EMIT registroAtualizado();
         return;
     }
     // The input is discarded without a question: Cancel is the answer.
@@ -332,7 +332,7 @@ void FichaLocais::pCancelarOperacao() {
     if (salva > 0) fMostrarLinha(salva);
 }
 
-void FichaLocais::executarComando(int id) {
+void RegistroLocais::executarComando(int id) {
     switch (id) {
         case kComandoNovo:
             if (!novoDisponivel()) return;
@@ -353,7 +353,7 @@ void FichaLocais::executarComando(int id) {
     }
 }
 
-bool FichaLocais::fLocalJaInformado(bool& duplicado) {
+bool RegistroLocais::fLocalJaInformado(bool& duplicado) {
     Erro erro = fLocalDuplicado(amb_.config, programa(), local(), codigo().toLongLong(), duplicado,
                                 [this] { amb_.interacao.processarMensagens(); });
     if (erro) {
@@ -363,7 +363,7 @@ bool FichaLocais::fLocalJaInformado(bool& duplicado) {
     return true;
 }
 
-bool FichaLocais::fCritica() {
+bool RegistroLocais::fCritica() {
     bool recusado = false;
     auto recusar = [&](const QString& texto, const QString& controle) {
         amb_.interacao.mensagem(texto, Icone::erro, Botoes::ok);
@@ -379,7 +379,7 @@ bool FichaLocais::fCritica() {
     // A folder not given has nothing more to check: the operator reads one message and finds
     // the box as left, not holding a lone separator.
     if (semLocal) {
-        Q_EMIT fichaAtualizada();
+        Q_EMIT registroAtualizado();
         return true;
     }
 
@@ -398,11 +398,11 @@ bool FichaLocais::fCritica() {
             recusar(QStringLiteral("Este local já foi informado para este programa!"), cbPrograma);
         }
     }
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
     return recusado;
 }
 
-void FichaLocais::pSelecionarPasta() {
+void RegistroLocais::pSelecionarPasta() {
     const QString escolhida = amb_.interacao.escolherPasta(tituloSelecaoPasta(), local());
     if (escolhida.trimmed().isEmpty()) return;
     definirLocal(escolhida);
@@ -413,10 +413,10 @@ void FichaLocais::pSelecionarPasta() {
         amb_.interacao.mensagem(QStringLiteral("Caminho incorreto!"), Icone::erro, Botoes::ok);
         definirLocal(QString());
     }
-    Q_EMIT fichaAtualizada();
+    Q_EMIT registroAtualizado();
 }
 
-bool FichaLocais::fPodeFechar() {
+bool RegistroLocais::fPodeFechar() {
     if (!aberta()) return true;
     pPerguntarGravacao();
     if (!podeProsseguir_) return false;
@@ -424,7 +424,7 @@ bool FichaLocais::fPodeFechar() {
     return true;
 }
 
-bool FichaLocais::fIrParaCodigo(qint64 codigo) {
+bool RegistroLocais::fIrParaCodigo(qint64 codigo) {
     if (!aberta() || inclusao_) return false;
     const int atual = RSCadastro_->AbsolutePosition();
     int achada = -1;

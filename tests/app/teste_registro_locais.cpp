@@ -4,7 +4,7 @@
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
-#include "app/FichaLocais.h"
+#include "app/RegistroLocais.h"
 #include "engine/Banco.h"
 #include "registry/BancoUpdater.h"
 
@@ -64,11 +64,11 @@ protected:
     }
 
     PastaAtual atual{dir.path()};
-    FichaLocais ficha{amb};
+    RegistroLocais ficha{amb};
 };
 
 TEST_F(FichaDeLocais, EmptyTableOpensInInsertModeWithMagnusChosen) {
-    QSignalSpy foco(&ficha, &FichaLocais::focoPedido);
+    QSignalSpy foco(&ficha, &RegistroLocais::focoPedido);
     ASSERT_TRUE(ficha.pSetarBanco());
     EXPECT_TRUE(ficha.aberta());
     EXPECT_TRUE(ficha.emInclusao());
@@ -82,8 +82,8 @@ TEST_F(FichaDeLocais, EmptyTableOpensInInsertModeWithMagnusChosen) {
     EXPECT_FALSE(ficha.alterado());
     EXPECT_EQ(ficha.total(), 0);
     ASSERT_GE(foco.count(), 1);
-    EXPECT_EQ(foco.last().at(0).toString(), FichaLocais::cbPrograma);
-    EXPECT_EQ(FichaLocais::itensPrograma(),
+    EXPECT_EQ(foco.last().at(0).toString(), RegistroLocais::cbPrograma);
+    EXPECT_EQ(RegistroLocais::itensPrograma(),
               (QStringList{QStringLiteral("Magnus"), QStringLiteral("TRM"), QStringLiteral("BLC"),
                            QStringLiteral("Oficina")}));
 
@@ -250,7 +250,7 @@ TEST_F(FichaComTresLinhas, BrowsesByPlainPositions) {
 TEST_F(FichaComTresLinhas, MovingWithUnsavedChangesAsks) {
     // No: the move happens and the input is left behind.
     ficha.definirLocal(QStringLiteral("/outro"));
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     EXPECT_TRUE(ficha.mudarPosicao(1));
     EXPECT_EQ(textos(), QStringList{kPergunta});
     EXPECT_EQ(interacao.mensagens.front().icone, Icone::pergunta);
@@ -261,7 +261,7 @@ TEST_F(FichaComTresLinhas, MovingWithUnsavedChangesAsks) {
     // Yes with input that is refused: the form stays on the row with the input.
     interacao.mensagens.clear();
     ficha.definirLocal(em(QStringLiteral("falta")));
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_FALSE(ficha.mudarPosicao(2));
     EXPECT_EQ(textos(), (QStringList{kPergunta, kNaoExiste}));
     EXPECT_EQ(ficha.posicao(), 1);
@@ -269,7 +269,7 @@ TEST_F(FichaComTresLinhas, MovingWithUnsavedChangesAsks) {
     EXPECT_EQ(ficha.local(), em(QStringLiteral("falta")) + QDir::separator());
 
     // The same question on New: refused, it stays on the row instead of inserting.
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     ficha.executarComando(kComandoNovo);
     EXPECT_FALSE(ficha.emInclusao());
 
@@ -278,7 +278,7 @@ TEST_F(FichaComTresLinhas, MovingWithUnsavedChangesAsks) {
     const QString novo = pasta(QStringLiteral("d"), QStringLiteral("BLC.EXE"));
     ficha.definirPrograma(2);
     ficha.definirLocal(novo);
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_TRUE(ficha.mudarPosicao(2));
     EXPECT_EQ(textos(), QStringList{kPergunta});
     EXPECT_EQ(ficha.posicao(), 2);
@@ -289,14 +289,14 @@ TEST_F(FichaComTresLinhas, MovingWithUnsavedChangesAsks) {
 
 TEST_F(FichaComTresLinhas, DeleteAsksFirstAndShowsTheFirstRowAfter) {
     ASSERT_TRUE(ficha.mudarPosicao(1));
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     EXPECT_FALSE(ficha.pDeletarRegistro());
     EXPECT_EQ(textos(), QStringList{kDeletar});
     EXPECT_EQ(interacao.mensagens.front().icone, Icone::pergunta);
     EXPECT_EQ(linhas().size(), 3);
     EXPECT_FALSE(amb.estado.LocaisAlterados);
 
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     ficha.executarComando(kComandoDeletar);
     EXPECT_EQ(linhas(), (QStringList{QStringLiteral("1 1 ") + locais[0],
                                      QStringLiteral("3 1 ") + locais[2]}));
@@ -305,9 +305,9 @@ TEST_F(FichaComTresLinhas, DeleteAsksFirstAndShowsTheFirstRowAfter) {
     EXPECT_EQ(ficha.codigo(), QStringLiteral("1"));
 
     // Deleting the last rows ends in insert mode.
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_TRUE(ficha.pDeletarRegistro());
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_TRUE(ficha.pDeletarRegistro());
     EXPECT_TRUE(linhas().isEmpty());
     EXPECT_TRUE(ficha.emInclusao());
@@ -377,7 +377,7 @@ TEST_F(FichaComTresLinhas, AFailedSaveLeavesNoPendingEdit) {
     EXPECT_EQ(linhas()[0], QStringLiteral("1 1 ") + locais[0]);
 
     // Leaving the input behind, the next row shows its own values, and saves as itself.
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     ASSERT_TRUE(ficha.mudarPosicao(1));
     EXPECT_EQ(ficha.local(), locais[1]);
     EXPECT_EQ(ficha.codigo(), QStringLiteral("2"));
@@ -399,10 +399,10 @@ TEST_F(FichaComTresLinhas, AFailedSaveLeavesNoPendingEdit) {
 
 TEST_F(FichaComTresLinhas, ClosingAsksAboutUnsavedChanges) {
     ficha.definirLocal(em(QStringLiteral("falta")));
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_FALSE(ficha.fPodeFechar());
     EXPECT_TRUE(ficha.aberta());
-    interacao.responder(Resposta::nao);
+    interacao.responder(Escolha::nao);
     EXPECT_TRUE(ficha.fPodeFechar());
     EXPECT_FALSE(ficha.aberta());
     EXPECT_EQ(linhas().size(), 3);
@@ -428,8 +428,8 @@ TEST_F(FichaDeLocais, ADatabaseThatCannotBeOpenedClosesTheForm) {
         }
         amb.config = Configuracao::carregar(dir.path());
         interacao.mensagens.clear();
-        FichaLocais f(amb);
-        QSignalSpy fechar(&f, &FichaLocais::fechamentoPedido);
+        RegistroLocais f(amb);
+        QSignalSpy fechar(&f, &RegistroLocais::fechamentoPedido);
         EXPECT_FALSE(f.pSetarBanco());
         EXPECT_FALSE(f.aberta());
         EXPECT_EQ(fechar.count(), 1);
@@ -495,7 +495,7 @@ TEST_F(FichaComTresLinhas, ARowAnotherUserDeletedIsReportedAndLeavesTheSet) {
     // Delete: the message once, then the rows that are left.
     ASSERT_TRUE(ficha.mudarPosicao(1));
     apagarPorFora(2);
-    interacao.responder(Resposta::sim);
+    interacao.responder(Escolha::sim);
     EXPECT_FALSE(ficha.pDeletarRegistro());
     EXPECT_EQ(textos(), (QStringList{kDeletar, texto}));
     EXPECT_EQ(ficha.mostrador(), QStringLiteral(" Registro 1/2"));

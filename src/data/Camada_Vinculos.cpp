@@ -170,8 +170,8 @@ EstadoEstrutura Camada_BaseDados::fEstadoNoServidor(FilaEstrutura vFila,
 // ---- Running an item ----
 
 Erro Camada_BaseDados::fAplicarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
-                                    int vOrdem, const char*& vDesfecho) {
-    vDesfecho = "feito";
+                                    int vOrdem, const char*& vSituacao) {
+    vSituacao = "feito";
     errosDoItem_.clear();
     const auto falhou = [this](const Erro& e) {
         errosDoItem_ = BancoDados->errosDoMotor();
@@ -181,26 +181,26 @@ Erro Camada_BaseDados::fAplicarItem(FilaEstrutura vFila, const Camada_BaseDados_
         bool feito = false;
         if (Erro e = fDiarioTem(vFila, vItem, vOrdem, feito)) return falhou(e);
         if (feito) {
-            vDesfecho = "tolerado";
+            vSituacao = "tolerado";
             return {};
         }
     }
     bool emVigor = false;
     if (Erro e = fEstruturaEmVigor(vFila, vItem, emVigor)) return falhou(e);
     if (emVigor) {
-        vDesfecho = "tolerado";
+        vSituacao = "tolerado";
         if (!semDiario_) fDiarioAnotarEmVigor(vFila, vItem, vOrdem);
         return {};
     }
-    return fExecutarItem(vFila, vItem, vOrdem, vDesfecho);
+    return fExecutarItem(vFila, vItem, vOrdem, vSituacao);
 }
 
 Erro Camada_BaseDados::fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados_Estrutura& vItem,
-                                     int vOrdem, const char*& vDesfecho) {
-    vDesfecho = "feito";
+                                     int vOrdem, const char*& vSituacao) {
+    vSituacao = "feito";
     errosDoItem_.clear();
     if (TipoBancoDados == kTipoServidor)
-        return fExecutarItemServidor(vFila, vItem, vOrdem, vDesfecho);
+        return fExecutarItemServidor(vFila, vItem, vOrdem, vSituacao);
     // The change and its record commit together: a change half made, or made and not recorded,
     // would be judged wrongly at the next run.
     Erro erro = BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {});
@@ -216,7 +216,7 @@ Erro Camada_BaseDados::fExecutarItem(FilaEstrutura vFila, const Camada_BaseDados
 
 Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
                                              const Camada_BaseDados_Estrutura& i, int vOrdem,
-                                             const char*& vDesfecho) {
+                                             const char*& vSituacao) {
     QStringList comandos;
     if (Erro e = fComandosServidor(vFila, i, comandos)) return e;
     bool semErro = true;
@@ -236,7 +236,7 @@ Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
                                                             errosDoItem_.front().descricao};
         if (erros::fBancoOcupadoNaEstrutura(doServidor.numero)) return doServidor;
         if (i.IgnorarErro) {
-            vDesfecho = "ignorado";
+            vSituacao = "ignorado";
             continue;
         }
         // The catalogue is asked only about a number that may mean "already in place".
@@ -244,8 +244,8 @@ Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
                                   EstadoEstrutura::desconhecido) &&
             fErroToleradoServidor(vFila, i.TipoOperacao, doServidor.numero,
                                   fEstadoNoServidor(vFila, i, n))) {
-            if (n == comandos.size() - 1 && qstrcmp(vDesfecho, "ignorado") != 0) {
-                vDesfecho = "tolerado";
+            if (n == comandos.size() - 1 && qstrcmp(vSituacao, "ignorado") != 0) {
+                vSituacao = "tolerado";
                 // Its batch was rolled back with the record: the change is in place all the same.
                 if (!semDiario_) fDiarioAnotarEmVigor(vFila, i, vOrdem);
             }
@@ -264,11 +264,11 @@ Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
     return erro;
 }
 
-bool Camada_BaseDados::fAtualizarVinculosDaEstrutura(QStringList* vDesfechos) {
+bool Camada_BaseDados::fAtualizarVinculosDaEstrutura(QStringList* vSituacoes) {
     if (TipoBancoDados != kTipoServidor) return true;
     const bool ok = Est_Tabela_AtualizarVinculos();
-    if (vDesfechos)
-        *vDesfechos << QString::fromLatin1(ok ? "feito" : "erro") + QLatin1Char('\t') +
+    if (vSituacoes)
+        *vSituacoes << QString::fromLatin1(ok ? "feito" : "erro") + QLatin1Char('\t') +
                            kTextoVinculos + QLatin1Char('\t');
     return ok;
 }
@@ -362,10 +362,10 @@ bool Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
     Erro copia;
     if (temCopia && !emUso) copia = motor::copiarArquivo(aberto, vBancoOriginal_Local);
     QString local = aberto;
-    const Desfecho d = BASE_Definir(local, senha,
-                                    {.rotinaQueChamaTemTratamentoErro = true,
-                                     .copiarSQLParaTemp = temCopia,
-                                     .tenhoDadosBancoOriginal = true});
+    const Conclusao d = BASE_Definir(local, senha,
+                                     {.rotinaQueChamaTemTratamentoErro = true,
+                                      .copiarSQLParaTemp = temCopia,
+                                      .tenhoDadosBancoOriginal = true});
     if (emUso) {
         Erro_Carregar(emUso, {});
         return false;

@@ -729,7 +729,7 @@ Erro Camada_BaseDados::fExecutarItemArquivo(FilaEstrutura vFila,
     return {};
 }
 
-bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfechos) {
+bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vSituacoes) {
     if (!BancoDados) return true;
     const std::pair<FilaEstrutura, std::vector<Camada_BaseDados_Estrutura>*> filas[] = {
         {kFilaTabela, &EstruturaTabela},
@@ -749,9 +749,9 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
             // drop the renamed field.
             if (item.Criado) continue;
             const QString detalhe = fDetalheEstrutura(fila, item);
-            const auto anotar = [&](const char* desfecho) {
-                if (vDesfechos)
-                    *vDesfechos << QString::fromLatin1(desfecho) + QLatin1Char('\t') +
+            const auto anotar = [&](const char* situacao) {
+                if (vSituacoes)
+                    *vSituacoes << QString::fromLatin1(situacao) + QLatin1Char('\t') +
                                        detalhe.section(kCrLf, 0, 0) + QLatin1Char('\t') +
                                        item.Tabela;
             };
@@ -759,16 +759,16 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                 item.Criado = true;
                 continue;
             }
-            const char* desfecho = "feito";
-            Erro erro = fAplicarItem(fila, item, ordens[k], desfecho);
+            const char* situacao = "feito";
+            Erro erro = fAplicarItem(fila, item, ordens[k], situacao);
             while (erro && erros::fBancoOcupadoNaEstrutura(erro.numero) &&
                    amb_.interacao.mensagem(
                        QStringLiteral("As modificações na base de dados não puderam ser "
                                       "efetuadas pois a base de dados está ocupada!") +
                            kCrLf + kCrLf +
                            QStringLiteral("Gostaria de tentar fazer a operação novamente?"),
-                       Icone::erro, Botoes::repetirCancelar) == Resposta::repetir)
-                erro = fAplicarItem(fila, item, ordens[k], desfecho);
+                       Icone::erro, Botoes::repetirCancelar) == Escolha::repetir)
+                erro = fAplicarItem(fila, item, ordens[k], situacao);
             if (erro && item.IgnorarErro && !erros::fBancoOcupadoNaEstrutura(erro.numero)) {
                 item.Criado = true;
                 anotar("ignorado");
@@ -785,11 +785,11 @@ bool Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro, QStringList* vDesfe
                 return false;
             }
             item.Criado = true;
-            anotar(desfecho);
+            anotar(situacao);
         }
         itens->clear();
     }
-    return fAtualizarVinculosDaEstrutura(vDesfechos);
+    return fAtualizarVinculosDaEstrutura(vSituacoes);
 }
 
 Erro Camada_BaseDados::fEnfileirarLinha(const QString& vLinha) {
