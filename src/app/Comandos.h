@@ -8,6 +8,8 @@
 #include "ModeloArvore.h"
 #include "base/Interacao.h"
 #include "base/Relogio.h"
+#include "data/EstadoCamada.h"
+#include "ui/Temas.h"
 
 #include "base/Programas.h"
 
@@ -38,8 +40,9 @@ public:
 
 /// What every command runs on, built one way for all of them: the operator, the clock, the
 /// current directory as the start directory with its settings, where the results go, and the
-/// windows. Building it creates nothing and reads nothing; the start-up of the window, which
-/// creates the working folders and fills the panes, is iniciar().
+/// windows. It owns the theme's state and the data layer's (its shared instance and the error
+/// log's state) for as long as it lives. Building it creates nothing and reads nothing; the
+/// start-up of the window, which creates the working folders and fills the panes, is iniciar().
 class Sessao {
 public:
     Sessao(Interacao& interacao, Relogio& relogio, Saida saida = {}, bool terminal = false,
@@ -66,6 +69,10 @@ public:
     Janelas* janelas;
 
 private:
+    // After the environment, which the shared instance of the layer holds on to, and before the
+    // panes and runs, which read both while they last.
+    ui::EstadoTema estadoTema_;
+    EstadoCamada estadoCamada_;
     std::optional<Aplicacao> app_;
 };
 

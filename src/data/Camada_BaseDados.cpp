@@ -1,6 +1,7 @@
 #include "Camada_BaseDados.h"
 
 #include "Conexao.h"
+#include "EstadoCamada.h"
 #include "TratamentoErro.h"
 #include "base/Caminhos.h"
 #include "base/Disco.h"
@@ -28,11 +29,6 @@ const QString kBasePadrao = QStringLiteral("Vuveruzarav.mdb");
 constexpr int kVersaoSemConversao = 7;
 
 const QString kMsgVersao9 = QStringLiteral("A base de dados do Talvo não se encontra na versão 9!");
-
-std::unique_ptr<Camada_BaseDados>& compartilhada() {
-    static std::unique_ptr<Camada_BaseDados> camada;
-    return camada;
-}
 
 QString senhaDoFragmento(const QString& fragmento) {
     return fValorConexao(fragmento, QStringLiteral("pwd"));
@@ -633,15 +629,15 @@ int fVersaoMaior(const QString& versao) {
 }
 
 Camada_BaseDados* fCamadaCompartilhada() {
-    return compartilhada().get();
+    return EstadoCamada::atual().compartilhada.get();
 }
 
 void pDefinirCamadaCompartilhada(std::unique_ptr<Camada_BaseDados> camada) {
-    compartilhada() = std::move(camada);
+    EstadoCamada::atual().compartilhada = std::move(camada);
 }
 
 void pLiberarCamadaCompartilhada() {
-    compartilhada().reset();
+    EstadoCamada::atual().compartilhada.reset();
 }
 
 }  // namespace vvz

@@ -594,7 +594,8 @@ std::optional<qint32> fCodigoFinal(qint32 vUnidade, qint64 vIdentidade);
 /// starting with a digit), or any text in brackets without "]".
 bool fNomeSqlValido(const QString& vNome);
 
-/// The application's shared instance; none until the application sets one.
+/// The application's shared instance, kept by the current EstadoCamada; none until the
+/// application sets one.
 Camada_BaseDados* fCamadaCompartilhada();
 void pDefinirCamadaCompartilhada(std::unique_ptr<Camada_BaseDados> camada);
 /// Releases the shared instance, closing its database.

@@ -2,6 +2,7 @@
 
 #include "Camada_BaseDados.h"
 #include "Conexao.h"
+#include "EstadoCamada.h"
 #include "base/Caminhos.h"
 #include "base/Disco.h"
 #include "platform/Plataforma.h"
@@ -45,8 +46,7 @@ void conferirTamanho(Ambiente& amb, const QString& arquivo) {
 }  // namespace
 
 ModuloTratamentoErro& mod_TratamentoErro() {
-    static ModuloTratamentoErro modulo;
-    return modulo;
+    return EstadoCamada::atual().tratamentoErro;
 }
 
 QString fNomeExecutavel() {

@@ -9,7 +9,7 @@
 
 namespace vvz {
 
-/// The module's process-wide state.
+/// The module's state, kept by the current EstadoCamada (EstadoCamada.h).
 struct ModuloTratamentoErro {
     /// The application folder. Blank, the log goes to the current directory and the programs
     /// started from it come from this program's own folder.

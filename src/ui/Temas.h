@@ -51,7 +51,7 @@ constexpr std::int32_t kTemaNaoEscolhido = 0;
 constexpr std::int32_t kTemaBranco2013 = 2899;
 constexpr std::int32_t kTemaAzul2003 = 2902;  ///< needs no file: the fallback
 
-/// The module's globals, living for the whole run.
+/// The module's globals, kept by an EstadoTema.
 struct GlobaisTema {
     std::int32_t TemaAtual = kTemaNaoEscolhido;
     Cor CorLinhaAlternada = 0;
@@ -61,6 +61,35 @@ struct GlobaisTema {
     /// The user logged in to the suite; 0 when nobody is (always so in the updater).
     std::int32_t CodigoUsuarioAtual = 0;
 };
+
+/// The owner of the theme globals: the program's session holds one for its run, a test its own.
+/// Building one makes it the current owner, starting from the defaults; ending it gives back the
+/// owner that was current before, so one made inside another leaves the outer one as it was.
+/// Owners are built and ended on the thread that runs the windows.
+class EstadoTema {
+public:
+    EstadoTema();
+    ~EstadoTema();
+    EstadoTema(const EstadoTema&) = delete;
+    EstadoTema& operator=(const EstadoTema&) = delete;
+
+    /// The owner built last of those alive. With none alive, the process's own, made on first
+    /// use and kept to its end, so that what runs without an owner (the fuzz targets) still has
+    /// one; it is never made current.
+    static EstadoTema& atual();
+
+    /// What globaisTema gives.
+    GlobaisTema globais;
+
+private:
+    struct DoProcesso {};
+    explicit EstadoTema(DoProcesso) {}
+
+    EstadoTema* anterior_ = nullptr;
+    bool empilhado_ = false;
+};
+
+/// The current owner's globals.
 GlobaisTema& globaisTema();
 
 /// One row of the theme table.

@@ -1,11 +1,14 @@
 #pragma once
 // What the in-process tests of the panes and runs work with: a temporary start folder, the
-// operator and the clock as tests play them, and the environment made of them.
+// operator and the clock as tests play them, the environment made of them, and the theme's and
+// the data layer's state, fresh for the test and gone with it.
 
 #include "InteracaoTeste.h"
 #include "RelogioTeste.h"
 #include "app/Aplicacao.h"
 #include "base/Ambiente.h"
+#include "data/EstadoCamada.h"
+#include "ui/Temas.h"
 
 #include <QDir>
 #include <QString>
@@ -20,6 +23,9 @@ struct AmbienteDeTeste {
     InteracaoTeste interacao;
     RelogioTeste relogio;
     Ambiente amb{interacao, relogio};
+    // After the environment, which the layer's shared instance holds on to.
+    ui::EstadoTema estadoTema;
+    EstadoCamada estadoCamada;
 
     QString em(const QString& nome) const { return dir.filePath(nome); }
 };

@@ -416,6 +416,20 @@ TEST_F(ComandosEmProcesso, RestoreOfABackupThatVanishedFails) {
 
 // The version folder is found by the name of the folder its files lie in, not by the cut
 // version its node carries; a folder without a program in use has no node to find.
+TEST_F(ComandosEmProcesso, ASessionOwnsTheThemeAndTheDataLayerStateForItsLife) {
+    {
+        const auto s = sessao();
+        EXPECT_NE(&ui::EstadoTema::atual(), &estadoTema);
+        EXPECT_NE(&EstadoCamada::atual(), &estadoCamada);
+        EXPECT_EQ(comandoTema(*s), 0);
+        EXPECT_EQ(impresso(), QStringLiteral("tema\t2902\tAzul 2003\n"));
+        EXPECT_EQ(ui::globaisTema().TemaAtual, 2902);
+    }
+    EXPECT_EQ(&ui::EstadoTema::atual(), &estadoTema);
+    EXPECT_EQ(&EstadoCamada::atual(), &estadoCamada);
+    EXPECT_EQ(ui::globaisTema().TemaAtual, ui::kTemaNaoEscolhido);
+}
+
 TEST(PastaDeBackup, ByTheFolderOfItsFiles) {
     AplicacaoDeTeste t;
     ASSERT_FALSE(t.app.fixarPastas(t.dir.path()).ocorreu());

@@ -20,11 +20,9 @@ namespace {
 class TemaUsuario : public ::testing::Test, protected AmbienteDeTeste {
 protected:
     void SetUp() override {
-        globaisTema() = {};
         amb.estado.PastaInicial = dir.path();
         ASSERT_FALSE(base.definir(amb, QStringLiteral("suite.mdb"), true));
     }
-    void TearDown() override { globaisTema() = {}; }
 
     /// Runs SQL on the suite file behind the layer's back, values bound.
     void executarNaBase(const QString& sql, const QVariantList& valores = {}) {

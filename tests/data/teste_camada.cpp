@@ -8,6 +8,7 @@
 #include "base/ErrosBanco.h"
 #include "data/Camada_BaseDados.h"
 #include "data/Conexao.h"
+#include "data/EstadoCamada.h"
 #include "data/TratamentoErro.h"
 #include "engine/Banco.h"
 
@@ -27,14 +28,7 @@ namespace {
 
 class Camada : public ::testing::Test, protected AmbienteDeTeste {
 protected:
-    void SetUp() override {
-        mod_TratamentoErro() = {};
-        mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/');
-    }
-    void TearDown() override {
-        pLiberarCamadaCompartilhada();
-        mod_TratamentoErro() = {};
-    }
+    void SetUp() override { mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/'); }
 
     QString fragmento() const { return QStringLiteral(";pwd=") + amb.config.senhaSuite(); }
 
@@ -372,6 +366,40 @@ TEST_F(Camada, TheToolAnswersRetryABoundedNumberOfTimes) {
 }
 
 // --- Pure rules -----------------------------------------------------------------------------
+
+// --- The owner of the layer's shared state -----------------------------------------------------
+
+TEST_F(Camada, AnOwnerInsideAnotherKeepsItsOwnStateAndClosesItsDatabaseAtItsEnd) {
+    const QString arquivo =
+        criarBase(QStringLiteral("base.mdb"), amb.config.senhaSuite(), 3, QStringLiteral("9.1"));
+    const QString pasta = mod_TratamentoErro().PastaSistema;
+    pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+    Camada_BaseDados* const fora = fCamadaCompartilhada();
+    motor::OpcoesAbertura exclusiva;
+    exclusiva.exclusivo = true;
+    Erro erro;
+    {
+        EstadoCamada dentro;
+        EXPECT_EQ(&EstadoCamada::atual(), &dentro);
+        EXPECT_EQ(fCamadaCompartilhada(), nullptr);
+        EXPECT_TRUE(mod_TratamentoErro().PastaSistema.isEmpty());
+        mod_TratamentoErro().PastaSistema = em(QStringLiteral("outra/"));
+        mod_TratamentoErro().LogConferido = true;
+        pDefinirCamadaCompartilhada(std::make_unique<Camada_BaseDados>(amb));
+        QString local = arquivo;
+        ASSERT_TRUE(fCamadaCompartilhada()->BASE_Definir(local, fragmento()).ok());
+        EXPECT_FALSE(motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro, exclusiva));
+        EXPECT_EQ(erro.numero, motor::kAbertoExclusivamente);
+    }
+    EXPECT_EQ(&EstadoCamada::atual(), &estadoCamada);
+    EXPECT_EQ(fCamadaCompartilhada(), fora);
+    EXPECT_EQ(mod_TratamentoErro().PastaSistema, pasta);
+    EXPECT_FALSE(mod_TratamentoErro().LogConferido);
+    // Its database closed with it: the file opens alone and can go.
+    EXPECT_TRUE(motor::abrirArquivo(arquivo, amb.config.senhaSuite(), erro, exclusiva))
+        << erro.descricao.toStdString();
+    EXPECT_TRUE(QFile::remove(arquivo));
+}
 
 TEST(CamadaRegras, MajorVersionIsTheWholeNumberBeforeThePoint) {
     const std::pair<const char*, int> casos[] = {

@@ -48,7 +48,6 @@ protected:
                 FAIL() << "no PostgreSQL server for the tests";
             GTEST_SKIP() << "no PostgreSQL server: run through ctest or set VVZ_ODBC_PG";
         }
-        mod_TratamentoErro() = {};
         mod_TratamentoErro().PastaSistema = dir.path();
         // Tables of this process only, so that tests running side by side do not meet.
         sufixo = QStringLiteral("_%1").arg(::getpid());
@@ -85,8 +84,8 @@ protected:
                 QStringLiteral("frente.mdb");
     }
     void TearDown() override {
+        // Its connections go before the tables they read.
         pLiberarCamadaCompartilhada();
-        mod_TratamentoErro() = {};
         if (servidor) {
             servidor->executar(QStringLiteral("DROP TABLE IF EXISTS tabela_config%1").arg(sufixo),
                                {});
@@ -655,7 +654,6 @@ protected:
                 FAIL() << "no PostgreSQL server for the tests";
             GTEST_SKIP() << "no PostgreSQL server: run through ctest or set VVZ_ODBC_PG";
         }
-        mod_TratamentoErro() = {};
         mod_TratamentoErro().PastaSistema = dir.path();
         const int pid = ::getpid();
         esquema = QStringLiteral("vvz_vinculos_%1").arg(pid);
@@ -703,7 +701,6 @@ protected:
                 QStringLiteral("frente.mdb");
     }
     void TearDown() override {
-        mod_TratamentoErro() = {};
         servidor.reset();
         if (administrador)
             (void)administrador->executar(

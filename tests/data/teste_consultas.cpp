@@ -23,7 +23,6 @@ QString t(const char* s) {
 class Consultas : public ::testing::Test, protected AmbienteDeTeste {
 protected:
     void SetUp() override {
-        mod_TratamentoErro() = {};
         mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/');
         arquivo = em(QStringLiteral("base.mdb"));
         ASSERT_FALSE(motor::criarArquivo(
@@ -38,7 +37,6 @@ protected:
         QString local = arquivo;
         ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
     }
-    void TearDown() override { mod_TratamentoErro() = {}; }
 
     /// One column of a query, every row, as text.
     QStringList coluna(const QString& sql) {

@@ -202,7 +202,6 @@ TEST(EstruturaDetalhe, TextosDasOperacoes) {
 class Estrutura : public ::testing::Test, protected AmbienteDeTeste {
 protected:
     void SetUp() override {
-        mod_TratamentoErro() = {};
         mod_TratamentoErro().PastaSistema = dir.path() + QLatin1Char('/');
         arquivo = em(QStringLiteral("base.mdb"));
         ASSERT_FALSE(motor::criarArquivo(
@@ -215,7 +214,6 @@ protected:
         QString local = arquivo;
         ASSERT_TRUE(camada.BASE_Definir(local, t(";pwd=") + amb.config.senhaSuite()).ok());
     }
-    void TearDown() override { mod_TratamentoErro() = {}; }
 
     QString arquivo;
     Camada_BaseDados camada{amb};

@@ -25,14 +25,7 @@ const QString kOcupada =
 
 class Tratamento_ : public ::testing::Test, protected AmbienteDeTeste {
 protected:
-    void SetUp() override {
-        mod_TratamentoErro() = {};
-        mod_TratamentoErro().PastaSistema = dir.path();
-    }
-    void TearDown() override {
-        pLiberarCamadaCompartilhada();
-        mod_TratamentoErro() = {};
-    }
+    void SetUp() override { mod_TratamentoErro().PastaSistema = dir.path(); }
     QString log() const { return dir.filePath(QStringLiteral("LOGs/Log_Err.txt")); }
 };
 

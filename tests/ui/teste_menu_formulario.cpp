@@ -2,6 +2,7 @@
 // the rules that switch a main toolbar's items by id.
 
 #include "ui/MenuFormulario.h"
+#include "ui/Temas.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ TEST(MenuFormulario, ColourTextIsRedGreenBlueInSixUpperCaseDigits) {
     };
     for (const auto& c : casos) EXPECT_EQ(fTextoCor(c.cor), QLatin1String(c.texto)) << c.texto;
 
-    globaisTema().CorLinhaAlternada = fRGB(234, 236, 238);
-    EXPECT_EQ(fCorLinhaAlternadaHTML(), QStringLiteral("EAECEE"));
-    globaisTema() = {};
+    {
+        EstadoTema tema;
+        globaisTema().CorLinhaAlternada = fRGB(234, 236, 238);
+        EXPECT_EQ(fCorLinhaAlternadaHTML(), QStringLiteral("EAECEE"));
+    }
 
     // The legend's colours arrive as decimal text.
     EXPECT_EQ(fCorDeTextoDecimal(QStringLiteral("255")), fRGB(255, 0, 0));

@@ -1,4 +1,5 @@
-// The theme table and the choice of the theme by the resource files under the start folder.
+// The theme table, the choice of the theme by the resource files under the start folder, and
+// the owners of the theme's globals.
 
 #include "AmbienteDeTeste.h"
 #include "Arquivos.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
+#include <memory>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -80,7 +82,7 @@ TEST(Temas, ColoursKeepBlueInTheHighByteAndBackgroundsFollowTheTheme) {
 }
 
 TEST(Temas, SuiteFontIsDefaultedOnlyWhereItHasNone) {
-    globaisTema() = {};
+    EstadoTema estado;
     pFontePadrao();
     EXPECT_EQ(globaisTema().FonteSistema, QStringLiteral("Segoe UI"));
     EXPECT_EQ(globaisTema().TamanhoFonteSistema, 8);
@@ -90,7 +92,6 @@ TEST(Temas, SuiteFontIsDefaultedOnlyWhereItHasNone) {
     EXPECT_EQ(globaisTema().FonteSistema, QStringLiteral("Tahoma"));
     EXPECT_EQ(globaisTema().TamanhoFonteSistema, 10);
     EXPECT_FALSE(globaisTema().UsarFonteSistema);
-    globaisTema() = {};
 }
 
 namespace {
@@ -134,7 +135,6 @@ TEST(Temas, ChoiceByTheResourcesFoundUnderTheStartFolder) {
             escrever(caminho, "recurso");
         }
         t.amb.estado.PastaInicial = t.dir.path();
-        globaisTema() = {};
         std::int32_t tema = c.pedido;
         const TemaEscolhido e = fEscolherTema(t.amb, tema);
         EXPECT_EQ(tema, c.tema);
@@ -145,7 +145,6 @@ TEST(Temas, ChoiceByTheResourcesFoundUnderTheStartFolder) {
         EXPECT_EQ(globaisTema().CorLinhaAlternada, fLinhaTema(c.tema).corLinhaAlternada);
         EXPECT_EQ(globaisTema().FonteSistema, QStringLiteral("Segoe UI"));
     }
-    globaisTema() = {};
 }
 
 TEST(Temas, ResourcesAreLookedForUnderTheStartFolderNotTheCurrentOne) {
@@ -168,18 +167,46 @@ TEST(Temas, ResourcesAreLookedForUnderTheStartFolderNotTheCurrentOne) {
         fEscolherTema(t.amb, tema);
         EXPECT_EQ(tema, 2902);
     }
-    globaisTema() = {};
 }
 
 TEST(Temas, AlternateRowsFollowTheResolvedThemeNotTheGlobalOne) {
     AmbienteDeTeste t;
     t.amb.estado.PastaInicial = t.dir.path();
-    globaisTema() = {};
     globaisTema().TemaAtual = 2892;  // black rows, if it were read
     std::int32_t tema = 2899;        // no resource here: falls back to 2902
     fEscolherTema(t.amb, tema);
     EXPECT_EQ(tema, 2902);
     EXPECT_EQ(globaisTema().TemaAtual, 2892);
     EXPECT_EQ(globaisTema().CorLinhaAlternada, kAzul);
-    globaisTema() = {};
+}
+
+TEST(Temas, AnOwnerInsideAnotherStartsFreshAndLeavesTheOuterOneAsItWas) {
+    // No owner here: the process's own globals, the same at every call.
+    GlobaisTema* const doProcesso = &globaisTema();
+    EXPECT_EQ(&globaisTema(), doProcesso);
+    {
+        EstadoTema fora;
+        EXPECT_NE(&globaisTema(), doProcesso);
+        globaisTema().TemaAtual = kTemaBranco2013;
+        {
+            EstadoTema dentro;
+            EXPECT_EQ(&EstadoTema::atual(), &dentro);
+            EXPECT_EQ(globaisTema().TemaAtual, kTemaNaoEscolhido);
+            globaisTema().TemaAtual = 2890;
+            globaisTema().FonteSistema = QStringLiteral("Tahoma");
+        }
+        EXPECT_EQ(&EstadoTema::atual(), &fora);
+        EXPECT_EQ(globaisTema().TemaAtual, kTemaBranco2013);
+        EXPECT_TRUE(globaisTema().FonteSistema.isEmpty());
+
+        // Ended out of turn, an owner unlinks itself and the newer one stays current.
+        auto primeiro = std::make_unique<EstadoTema>();
+        auto segundo = std::make_unique<EstadoTema>();
+        segundo->globais.TemaAtual = 2897;
+        primeiro.reset();
+        EXPECT_EQ(globaisTema().TemaAtual, 2897);
+        segundo.reset();
+        EXPECT_EQ(&EstadoTema::atual(), &fora);
+    }
+    EXPECT_EQ(&globaisTema(), doProcesso);
 }

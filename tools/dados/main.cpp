@@ -2,6 +2,7 @@
 // per call. The dispatch table below gathers the subcommand groups; a new group adds its line.
 
 #include "Subcomandos.h"
+#include "data/EstadoCamada.h"
 
 #include <cstdio>
 #include <string>
@@ -69,5 +70,7 @@ int main(int argc, char** argv) {
         vvz::dados::informarErro(std::string("uso: vuveruzarav-dados ") + s->nome + " " + s->uso);
         return 2;
     }
+    // The data layer's shared instance and error log state, this call's own.
+    vvz::EstadoCamada estadoCamada;
     return s->executar(argumentos);
 }

@@ -36,7 +36,6 @@ namespace {
 class Ficha : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
     void SetUp() override {
-        ui::globaisTema() = {};
         criarBase(dir.path());
         for (const char* nome : {"Matriz", "Filial"}) {
             QDir(dir.path()).mkpath(QString::fromLatin1(nome));

@@ -51,8 +51,6 @@ protected:
     }
 
     void SetUp() override {
-        // Each window chooses its theme afresh, as at the program's start.
-        ui::globaisTema() = {};
         // A site address where nothing answers: start-up tells so and goes on.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         preparar();

@@ -35,7 +35,6 @@ namespace {
 class JanelaDeDownloads : public ::testing::Test, protected AplicacaoDeTeste {
 protected:
     void SetUp() override {
-        ui::globaisTema() = {};
         ASSERT_FALSE(app.fixarPastas(dir.path()));
         criarBase(dir.path());
         amb.estado.VersaoSite = QStringLiteral("110124");
@@ -123,10 +122,10 @@ namespace {
 class AberturaComSiteMudo : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::globaisTema() = {};
         usarSite(dir.path(), site.endereco());
         criarBase(dir.path());
     }
+    ui::EstadoTema estadoTema;
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vvz-XXXXXX")};
     PastaAtual atual{dir.path()};
     SiteLocal site{{QStringLiteral("--mudo")}};

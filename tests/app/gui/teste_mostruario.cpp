@@ -26,13 +26,9 @@ namespace {
 
 class MostruarioTeste : public ::testing::Test, protected AmbienteDeTeste {
 protected:
-    void SetUp() override {
-        globaisTema() = {};
-        amb.estado.PastaInicial = dir.path();
-    }
+    void SetUp() override { amb.estado.PastaInicial = dir.path(); }
     void TearDown() override {
         for (PopupControl* p : fPopupsAviso()) p->Close();
-        globaisTema() = {};
     }
     void recurso(const char* nome) {
         QDir(dir.path()).mkpath(QStringLiteral("Dlls"));

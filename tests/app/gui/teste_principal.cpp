@@ -43,7 +43,6 @@ namespace {
 class Principal_ : public ::testing::TestWithParam<bool>, protected AplicacaoDeTeste {
 protected:
     void SetUp() override {
-        ui::globaisTema() = {};
         // Nothing answers there unless a fixture starts the stand-in site.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         criarBase(dir.path());

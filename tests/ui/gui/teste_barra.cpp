@@ -66,7 +66,7 @@ void aplicarTemaNaPasta(AmbienteDeTeste& a, QWidget& principal, bool comRecurso)
     } else {
         QFile::remove(a.dir.filePath(QStringLiteral("Dlls/office2013.dll")));
     }
-    globaisTema() = {};
+    globaisTema() = {};  // each start-up chooses the theme afresh
     pAplicarTema(a.amb, globaisTema().TemaAtual, &principal);
 }
 

@@ -124,11 +124,9 @@ protected:
             escrever(t.em(QStringLiteral("Dlls/") + QString::fromLatin1(a)), "recurso");
         }
         t.amb.estado.PastaInicial = t.dir.path();
-        globaisTema() = {};
         globaisTema().TemaAtual = pedido;
         pAplicarTema(t.amb, globaisTema().TemaAtual, &principal);
     }
-    void TearDown() override { globaisTema() = {}; }
 
     AmbienteDeTeste t;
     QWidget principal;
@@ -158,7 +156,7 @@ TEST_F(Padronizar, BackgroundsFollowTheThemeAndLabelsShowWhatLiesBehindThem) {
             QDir(pasta.path()).mkpath(QStringLiteral("Dlls"));
             escrever(pasta.filePath(QStringLiteral("Dlls/") + QString::fromLatin1(a)), "x");
         }
-        globaisTema() = {};
+        EstadoTema estado;  // each case starts as the program does
         globaisTema().TemaAtual = c.pedido;
         pAplicarTema(t.amb, globaisTema().TemaAtual, &principal);
         ASSERT_EQ(globaisTema().TemaAtual, c.tema);
