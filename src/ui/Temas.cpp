@@ -60,30 +60,6 @@ QString fCaminhoArquivoTema(const Ambiente& amb, const QString& arquivo) {
     return QString::fromStdString(plataforma::resolverNome(caminho.toStdString()));
 }
 
-namespace {
-
-EstadoTema* topo = nullptr;
-
-}  // namespace
-
-EstadoTema::EstadoTema() : anterior_(topo), empilhado_(true) {
-    topo = this;
-}
-
-EstadoTema::~EstadoTema() {
-    if (!empilhado_) return;
-    // Unlinked wherever it stands: an owner ended out of turn must not leave a dangling one.
-    EstadoTema** elo = &topo;
-    while (*elo && *elo != this) elo = &(*elo)->anterior_;
-    if (*elo) *elo = anterior_;
-}
-
-EstadoTema& EstadoTema::atual() {
-    if (topo) return *topo;
-    static EstadoTema doProcesso{DoProcesso{}};
-    return doProcesso;
-}
-
 GlobaisTema& globaisTema() {
     return EstadoTema::atual().globais;
 }

@@ -4,6 +4,7 @@
 // Applying a theme to widgets is ui/gui's.
 
 #include "base/Ambiente.h"
+#include "base/DonoAtual.h"
 
 #include <QString>
 #include <cstdint>
@@ -62,31 +63,11 @@ struct GlobaisTema {
     std::int32_t CodigoUsuarioAtual = 0;
 };
 
-/// The owner of the theme globals: the program's session holds one for its run, a test its own.
-/// Building one makes it the current owner, starting from the defaults; ending it gives back the
-/// owner that was current before, so one made inside another leaves the outer one as it was.
-/// Owners are built and ended on the thread that runs the windows.
-class EstadoTema {
+/// The owner of the theme globals (DonoAtual says who holds one and how they nest).
+class EstadoTema : public DonoAtual<EstadoTema> {
 public:
-    EstadoTema();
-    ~EstadoTema();
-    EstadoTema(const EstadoTema&) = delete;
-    EstadoTema& operator=(const EstadoTema&) = delete;
-
-    /// The owner built last of those alive. With none alive, the process's own, made on first
-    /// use and kept to its end, so that what runs without an owner (the fuzz targets) still has
-    /// one; it is never made current.
-    static EstadoTema& atual();
-
     /// What globaisTema gives.
     GlobaisTema globais;
-
-private:
-    struct DoProcesso {};
-    explicit EstadoTema(DoProcesso) {}
-
-    EstadoTema* anterior_ = nullptr;
-    bool empilhado_ = false;
 };
 
 /// The current owner's globals.
