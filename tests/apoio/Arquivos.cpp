@@ -31,6 +31,10 @@ QByteArray ler(const QString& caminho) {
     return f.readAll();
 }
 
+void somenteLeitura(const QString& arquivo) {
+    ::chmod(QFile::encodeName(arquivo).constData(), 0444);
+}
+
 QStringList entradas(const QString& pasta) {
     QStringList nomes = QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                               QDir::NoDotAndDotDot);

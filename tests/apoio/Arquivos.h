@@ -18,6 +18,8 @@ namespace vvz::teste {
 
 void escrever(const QString& caminho, const QByteArray& conteudo);
 QByteArray ler(const QString& caminho);
+/// Takes every write permission away (owner, group, others).
+void somenteLeitura(const QString& arquivo);
 /// The names of a folder's entries, sorted.
 QStringList entradas(const QString& pasta);
 /// Every file under the folder, by path relative to it, with its bytes.

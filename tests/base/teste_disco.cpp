@@ -7,7 +7,6 @@
 #include "base/Espera.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <QFile>
 
 using namespace vvz;
@@ -16,10 +15,6 @@ using namespace vvz::teste;
 namespace {
 
 class Disco : public ::testing::Test, protected AmbienteDeTeste {};
-
-void somenteLeitura(const QString& arquivo) {
-    ::chmod(QFile::encodeName(arquivo).constData(), 0444);
-}
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "update/Utilitarios.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 
@@ -16,10 +15,6 @@ using namespace vvz::teste;
 namespace {
 
 class Utilitarios : public ::testing::Test, protected AmbienteDeTeste {};
-
-void somenteLeitura(const QString& arquivo) {
-    ::chmod(QFile::encodeName(arquivo).constData(), 0444);
-}
 
 }  // namespace
 
