@@ -1,10 +1,10 @@
 // The main window and the splash, driven by object name as an operator would (offscreen).
 
-#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Capturas.h"
 #include "Pacote.h"
+#include "PrincipalDeTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Abertura.h"
@@ -39,34 +39,22 @@ using namespace vvz::teste;
 
 namespace {
 
-class Janela : public ::testing::Test, protected AplicacaoDeTeste {
+class Janela : public ::testing::Test, protected PrincipalDeTeste {
 protected:
     /// Two Magnus installations, Matriz and Filial, with a real executable each.
     void lojasMagnus() {
-        for (const char* nome : {"Matriz", "Filial"}) {
-            QDir(dir.path()).mkpath(QString::fromLatin1(nome));
-            QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
-                        dir.filePath(QString::fromLatin1(nome) + QStringLiteral("/TALVO.EXE")));
-        }
+        for (const char* nome : {"Matriz", "Filial"}) loja(QString::fromLatin1(nome));
     }
 
     void SetUp() override {
         // A site address where nothing answers: start-up tells so and goes on.
         usarSite(dir.path(), QStringLiteral("http://127.0.0.1:9"));
         preparar();
-        principal.reset(new Principal(app));
-        ASSERT_TRUE(principal->carregar());
-        principal->show();
+        ASSERT_NO_FATAL_FAILURE(abrirPrincipal());
     }
     /// What the start directory holds before start-up.
     virtual void preparar() {}
     void TearDown() override { principal.reset(); }
-    template <typename T>
-    T* controle(const char* nome) {
-        auto* w = principal->findChild<T*>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
     std::map<QString, QRect> geometrias() {
         std::map<QString, QRect> g;
         for (QWidget* w : principal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -76,7 +64,6 @@ protected:
 
     // The window starts up in the current directory, as the program does.
     PastaAtual atual{dir.path()};
-    std::unique_ptr<Principal> principal;
 };
 
 }  // namespace

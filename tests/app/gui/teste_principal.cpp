@@ -2,11 +2,11 @@
 // command is off, how a wait goes on, and a history read from the keyboard. Driven by object
 // name on real databases, real packages and the stand-in site (offscreen).
 
-#include "AmbienteDeTeste.h"
 #include "Arquivos.h"
 #include "BaseDoUpdater.h"
 #include "Capturas.h"
 #include "Pacote.h"
+#include "PrincipalDeTeste.h"
 #include "SiteLocal.h"
 #include "app/Aplicacao.h"
 #include "app/gui/Principal.h"
@@ -40,7 +40,7 @@ namespace {
 
 /// With the parameter true, the start folder holds the white theme's resource; the window's
 /// pictures come in both looks.
-class Principal_ : public ::testing::TestWithParam<bool>, protected AplicacaoDeTeste {
+class Principal_ : public ::testing::TestWithParam<bool>, protected PrincipalDeTeste {
 protected:
     void SetUp() override {
         // Nothing answers there unless a fixture starts the stand-in site.
@@ -51,28 +51,11 @@ protected:
             escrever(dir.filePath(QStringLiteral("Dlls/office2013.dll")), "recurso");
         }
         preparar();
-        principal.reset(new Principal(app));
-        ASSERT_TRUE(principal->carregar());
-        principal->show();
+        ASSERT_NO_FATAL_FAILURE(abrirPrincipal());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(principal.get()));
     }
     virtual void preparar() {}
     void TearDown() override { principal.reset(); }
-
-    template <typename T>
-    T* controle(const char* nome) {
-        auto* w = principal->findChild<T*>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
-    /// A Magnus installation in that folder, with a real executable of version 11.01.0123.
-    QString loja(const QString& nome) {
-        QDir(dir.path()).mkpath(nome);
-        const QString pasta = dir.filePath(nome);
-        QFile::copy(caminhoDeDados(QStringLiteral("pe/normal32.exe")),
-                    pasta + QStringLiteral("/TALVO.EXE"));
-        return pasta;
-    }
 
     /// A picture's name with the theme the window took.
     QByteArray foto(const char* nome) const {
@@ -80,7 +63,6 @@ protected:
     }
 
     PastaAtual atual{dir.path()};
-    std::unique_ptr<Principal> principal;
 };
 
 /// A tooltip's text as read: in lines of the tooltips' width, so without the line breaks and
