@@ -197,6 +197,8 @@ Erro CursorDeResultado::lerMais(std::vector<QVariantList>& linhas, std::size_t m
     return {};
 }
 
+// Never reached: the whole result is the first page, so the cursor knows its count once it opens
+// and never needs to start again. They are here because every cursor must answer them.
 Erro CursorDeResultado::reiniciar() {
     return {};
 }
