@@ -61,9 +61,9 @@ Mostruario::Mostruario(Ambiente& amb, QWidget* pai)
                               QString::number(static_cast<qint64>(e.cor)), e.negrito, e.italico,
                               e.sublinhado, e.separador);
     ui::pAdicionarBotao(extra, kIdMostrarAviso, QStringLiteral("Mostrar aviso"),
-                        QStringLiteral("Mostra uma notificação"), true, true);
+                        QStringLiteral("Mostra uma notificação"), {.iniciaGrupo = true});
     menuTemas_ = ui::pAdicionarPopup(extra, kIdMenuTemas, QStringLiteral("Temas"),
-                                     QStringLiteral("Escolhe o tema"), true, true, false);
+                                     QStringLiteral("Escolhe o tema"), {.iniciaGrupo = true});
     connect(barras_, &ui::CommandBars::Execute, this, &Mostruario::executar);
 
     txtTexto_->setHtml(QStringLiteral(

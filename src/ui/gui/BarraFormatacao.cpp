@@ -233,11 +233,11 @@ void pCriarBarraFormatacao(CommandBars* vBarras) {
                 break;
             }
             case TipoFormatacao::botao:
-                pAdicionarBotao(barra, c.id, caption, dica, true, c.iniciaGrupo);
+                pAdicionarBotao(barra, c.id, caption, dica, {.iniciaGrupo = c.iniciaGrupo});
                 break;
             case TipoFormatacao::cor: {
                 ControleBarra* popup =
-                    pAdicionarPopup(barra, c.id, caption, dica, true, c.iniciaGrupo, false);
+                    pAdicionarPopup(barra, c.id, caption, dica, {.iniciaGrupo = c.iniciaGrupo});
                 BarraComandos* bar = popup->CommandBar();
                 bar->setObjectName(kNomePopupCor);
                 bar->setWindowTitle(kNomePopupCor);
@@ -249,7 +249,7 @@ void pCriarBarraFormatacao(CommandBars* vBarras) {
 }
 
 ControleBarra* pCriarMenuLegenda(BarraComandos* vBarra, bool vHabilitado) {
-    return pAdicionarPopupLegenda(vBarra, vHabilitado, false, false);
+    return pAdicionarPopupLegenda(vBarra, {.habilitado = vHabilitado});
 }
 
 void pAdicionarLegenda(BarraComandos* vBarra, const QString& vTexto, const QString& vCor,

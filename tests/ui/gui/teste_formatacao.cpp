@@ -219,7 +219,8 @@ TEST(BarraFormatacao, FreeingAndContextSwitchTheToolbarsItemsById) {
     BarraComandos* barra = barras->Item(2);
     const int ids[] = {5, 73, 74, 87, 237, 503, 250, 99, 71, 900};
     for (int id : ids)
-        pAdicionarMarcavel(barra, id, QString::number(id), {}, true, id != 87, false, false);
+        pAdicionarMarcavel(barra, id, QString::number(id), {},
+                           {.habilitado = id != 87, .marcado = true});
 
     pLiberarMenu(barra, false);
     QStringList habilitados;
