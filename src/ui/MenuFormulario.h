@@ -102,8 +102,7 @@ inline const QString kSeparadorLegenda2 =
 /// How a legend entry looks, by the names of the parameters of fMarcacaoLegenda and
 /// pAdicionarLegenda; designated initializers name what a call changes (`{.negrito = true}`).
 struct OpcoesLegenda {
-    bool negrito = false;
-    bool italico = false;
+    bool negrito = false, italico = false;
     /// An underlined entry has no foreground at all.
     bool sublinhado = false;
     /// The two separator labels before the entry (pAdicionarLegenda only).

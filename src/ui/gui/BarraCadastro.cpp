@@ -507,9 +507,8 @@ ControleBarra* pAdicionarMarcavel(BarraComandos* vBarra, int vId, const QString&
 ControleBarra* pAdicionarPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
                                const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
                                bool vOpcao) {
-    return pAdicionarPopup(
-        vBarra, vId, vCaption, vTooltip,
-        {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo, .opcao = vOpcao});
+    const OpcoesControle o{.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo, .opcao = vOpcao};
+    return pAdicionarPopup(vBarra, vId, vCaption, vTooltip, o);
 }
 
 ControleBarra* pAdicionarSplitPopup(BarraComandos* vBarra, int vId, const QString& vCaption,

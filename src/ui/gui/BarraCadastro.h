@@ -188,10 +188,9 @@ struct OpcoesControle {
     bool iniciaGrupo = false;
     /// Check items and option items: checked.
     bool marcado = false;
-    /// The kit's option of labels, check items and popups (property "OpcaoKit").
-    bool opcao = false;
-    /// The legend popup's second option (property "OpcaoKit2").
-    bool opcao2 = false;
+    /// The kit's options, kept as properties "OpcaoKit" (labels, check items, popups) and
+    /// "OpcaoKit2" (the legend popup's second).
+    bool opcao = false, opcao2 = false;
 };
 
 ControleBarra* pAdicionarBotao(BarraComandos* vBarra, int vId, const QString& vCaption,
