@@ -198,6 +198,14 @@ struct OpcoesDefinicao {
     bool forcarUtilizacaoSQLServerLocal = false;
 };
 
+/// How Est_Indice_Criar queues an index, by the names of its parameters; designated
+/// initializers name what a call changes (`{.unico = true}`).
+struct OpcoesCriacaoIndice {
+    bool unico = false, primario = false;
+    /// A failure to create it (but a busy database) counts as done and is noted "ignorado".
+    bool ignorarErro = false;
+};
+
 /// How Erro_Tratar treats the loaded failure, by the names of its parameters.
 struct OpcoesTratamento {
     bool mostrarErro = true;
@@ -444,6 +452,9 @@ public:
                                       bool vIgnorarErro = false);
     void Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo, qint16 vTamanho,
                                   bool vIgnorarErro = false);
+    void Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
+                          const QString& vIndice, const OpcoesCriacaoIndice& vOpcoes = {});
+    /// The same with the options in the order the suite's callers pass them.
     void Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
                           const QString& vIndice, bool vUnico, bool vPrimario,
                           bool vIgnorarErro = false);
