@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         for (const QChar c : miolo)
             verificar(c.isDigit() || QStringLiteral(" \t\n\r\f\v.+-*/()eE").contains(c) ||
                       c.isSpace());
-        verificar(umLiteral(vvz::dialeto::Con_DataHora(tipo, valor, true, true, true)));
-        verificar(umLiteral(vvz::dialeto::Con_DataHora(tipo, valor, false, false, true)));
+        verificar(umLiteral(vvz::dialeto::Con_DataHora(tipo, valor, {.comHora = true})));
+        verificar(umLiteral(vvz::dialeto::Con_DataHora(tipo, valor, {.comFormatacao = false})));
         verificar(umLiteral(vvz::dialeto::Con_Texto(tipo, valor)));
     }
     return 0;

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const qsizetype corte = resto.indexOf(QChar(u'\x1f'));
     const QString t = corte < 0 ? resto : resto.left(corte);
     const QString fundo = corte < 0 ? QStringLiteral("White") : resto.mid(corte + 1);
-    const auto lida = vvz::ui::fLerMarcacao(
-        vvz::ui::fMarcacaoLegenda(t, vvz::ui::fTextoCor(cor), negrito, italico, sublinhado, fundo));
+    const auto lida = vvz::ui::fLerMarcacao(vvz::ui::fMarcacaoLegenda(
+        t, vvz::ui::fTextoCor(cor),
+        {.negrito = negrito, .italico = italico, .sublinhado = sublinhado, .fundo = fundo}));
     // XML cannot hold every character (control characters, lone surrogates): such an entry
     // may be refused, but never read as something else.
     if (!lida) return 0;

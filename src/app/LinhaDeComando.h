@@ -25,19 +25,19 @@ enum class Valores { nenhum, opcional, um, dois };
 
 /// One command of the executable: its name, its values, its line of the usage and what runs it.
 struct Comando {
-    const char* nome;  ///< "--listar"
-    Valores valores;
-    const char* argumentos;  ///< what the usage shows after the name ("PASTA"); "" for none
-    const char* uso;         ///< its description in the usage, one '\n' between lines
+    const char* nome = nullptr;  ///< "--listar"
+    Valores valores = Valores::nenhum;
+    const char* argumentos = "";  ///< what the usage shows after the name ("PASTA"); "" for none
+    const char* uso = "";         ///< its description in the usage, one '\n' between lines
     /// Opens a window: the process starts as a windowed application and the operator answers
     /// in dialogs.
-    bool janela;
+    bool janela = false;
     /// The option (without its dashes) that takes a value and belongs to this command alone;
     /// nullptr for none.
-    const char* opcao;
+    const char* opcao = nullptr;
     /// Its value names programs by their codes (MAG,OF): an unknown code is a usage error.
-    bool programas;
-    int (*executar)(Sessao& sessao, const LinhaDeComando& linha);
+    bool programas = false;
+    int (*executar)(Sessao& sessao, const LinhaDeComando& linha) = nullptr;
 };
 
 /// The command line as read.

@@ -14,8 +14,8 @@ void pBuscarVersoesSite(Aplicacao& app) {
     const QString frase = QStringLiteral("Não foi possível buscar as versões atuais no site!");
     LerASP asp(app.ambiente());
     QString mensagem = frase;
-    if (!asp.fLerASP(QStringLiteral("Talvo9ws.asp"), QStringLiteral("VERSAOTALVO11"), true,
-                     mensagem, false, false)) {
+    if (!asp.fLerASP(QStringLiteral("Talvo9ws.asp"), QStringLiteral("VERSAOTALVO11"), mensagem,
+                     {.descriptografar = true})) {
         e.SiteInacessivel = true;
         return;
     }

@@ -57,7 +57,7 @@ Erro pGravarTemaUsuario(std::int32_t vCodigo, std::int32_t vTema) {
                     QStringLiteral("O tema não foi gravado: não há base de dados definida.")};
     QString sql = QStringLiteral("UPDATE Tabela_Fun SET TemaTalvo = ") + QString::number(vTema) +
                   QStringLiteral(" WHERE Codigo = ") + QString::number(vCodigo);
-    if (Erro erro = camada->COMANDO_Executar(sql, true, false, true, kTempoLimite))
+    if (Erro erro = camada->COMANDO_Executar(sql, {.timeOut = kTempoLimite}))
         return Erro{erro.numero, QStringLiteral("O tema não foi gravado: ") + erro.descricao};
     if (camada->RegistrosAfetados == 0)
         return Erro{

@@ -16,15 +16,15 @@ inline constexpr int kProgramaOF = 3;
 inline constexpr int kNumeroProgramas = 4;
 
 struct Programa {
-    int numero;
-    QString nome;             ///< display name in the trees
-    QString codigo;           ///< package code
-    QString executavel;       ///< upper-case executable name
-    QString executavelCopia;  ///< the name under which the executable is copied
-    bool familiaPrincipal;    ///< shares the Magnus/TRM/BLC version line
-    QString cookie;           ///< version cookie key; "" for none
-    bool temPreparo;          ///< the configuration program PREPARO.EXE lives beside it
-    QString nomeNaFicha;      ///< its item in the location form's program list
+    int numero = 0;
+    QString nome{};                 ///< display name in the trees
+    QString codigo{};               ///< package code
+    QString executavel{};           ///< upper-case executable name
+    QString executavelCopia{};      ///< the name under which the executable is copied
+    bool familiaPrincipal = false;  ///< shares the Magnus/TRM/BLC version line
+    QString cookie{};               ///< version cookie key; "" for none
+    bool temPreparo = false;        ///< the configuration program PREPARO.EXE lives beside it
+    QString nomeNaFicha{};          ///< its item in the location form's program list
 };
 
 const std::array<Programa, kNumeroProgramas>& programas();

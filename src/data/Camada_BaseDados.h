@@ -8,6 +8,7 @@
 
 #include "base/Ambiente.h"
 #include "base/Erro.h"
+#include "data/DialetoSql.h"
 #include "engine/Banco.h"
 
 #include <QString>
@@ -197,6 +198,14 @@ struct OpcoesDefinicao {
     bool forcarUtilizacaoSQLServerLocal = false;
 };
 
+/// How Est_Indice_Criar queues an index, by the names of its parameters; designated
+/// initializers name what a call changes (`{.unico = true}`).
+struct OpcoesCriacaoIndice {
+    bool unico = false, primario = false;
+    /// A failure to create it (but a busy database) counts as done and is noted "ignorado".
+    bool ignorarErro = false;
+};
+
 /// How Erro_Tratar treats the loaded failure, by the names of its parameters.
 struct OpcoesTratamento {
     bool mostrarErro = true;
@@ -209,6 +218,19 @@ struct OpcoesTratamento {
     QString sql{};
     /// A deadlock may be answered "repeat" (see fRepetivelAposImpasse).
     bool repetivel = true;
+};
+
+/// How COMANDO_Executar runs a command, by the names of its parameters; designated initializers
+/// name what a call changes (`{.definirIdioma = false}`).
+struct OpcoesComando {
+    /// The caller handles the failure: it is handed back unchanged, neither treated nor repeated.
+    bool rotinaQueChamaTemTratamentoErro = true;
+    /// On a server, the command goes through the local engine instead of the pass-through batch.
+    bool rodarComoAccess = false;
+    /// The pass-through batch sets the session's language first.
+    bool definirIdioma = true;
+    /// Seconds.
+    qint16 timeOut = 270;
 };
 
 class Camada_BaseDados {
@@ -308,6 +330,9 @@ public:
     QString Con_IsNull(const QString& vExpressao, bool vNot = false) const;
     QString Con_IIf(const QString& vExpressao, const QString& vParteVerdadeira,
                     const QString& vParteFalsa, bool vNaoFinalizar = false) const;
+    QString Con_DataHora(const QVariant& vExpressao,
+                         const dialeto::OpcoesDataHora& vOpcoes = {}) const;
+    /// The same with the options in the order the suite's callers pass them.
     QString Con_DataHora(const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
                          bool vComApostrofe, bool vSoHora = false) const;
     QString Con_Data(QString vExpressao, QString vAlias = {}) const;
@@ -352,7 +377,9 @@ public:
                                                 qint16 vTimeOut = 270);
     /// Runs a command and sets RegistrosAfetados. On the server's pass-through path vSQL becomes
     /// the whole batch sent.
-    Erro COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro = true,
+    Erro COMANDO_Executar(QString& vSQL, const OpcoesComando& vOpcoes = {});
+    /// The same with the options in the order the suite's callers pass them.
+    Erro COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro,
                           bool vRodarComoAccess = false, bool vDefinirIdioma = true,
                           qint16 vTimeOut = 270);
     /// Makes sure the command query (vExecutar) or the read query exists and points at the
@@ -425,6 +452,9 @@ public:
                                       bool vIgnorarErro = false);
     void Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo, qint16 vTamanho,
                                   bool vIgnorarErro = false);
+    void Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
+                          const QString& vIndice, const OpcoesCriacaoIndice& vOpcoes = {});
+    /// The same with the options in the order the suite's callers pass them.
     void Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
                           const QString& vIndice, bool vUnico, bool vPrimario,
                           bool vIgnorarErro = false);

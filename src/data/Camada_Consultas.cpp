@@ -271,7 +271,7 @@ std::optional<QString> fLiteralCopiado(const Camada_BaseDados& c, const QVariant
             return v.toString();
         case QMetaType::QDate:
         case QMetaType::QDateTime:
-            return c.Con_DataHora(v, v.typeId() == QMetaType::QDateTime, true, true, false);
+            return c.Con_DataHora(v, {.comHora = v.typeId() == QMetaType::QDateTime});
         case QMetaType::QByteArray: {
             const QString hex = QString::fromLatin1(v.toByteArray().toHex());
             if (c.TipoBancoDados == kTipoServidor) return QStringLiteral("0x") + hex;
@@ -507,19 +507,28 @@ Erro Camada_BaseDados::executarTexto(QString& vSQL, bool vRodarComoAccess, qint1
 Erro Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro,
                                         bool vRodarComoAccess, bool vDefinirIdioma,
                                         qint16 vTimeOut) {
+    return COMANDO_Executar(vSQL,
+                            {.rotinaQueChamaTemTratamentoErro = vRotinaQueChamaTemTratamentoErro,
+                             .rodarComoAccess = vRodarComoAccess,
+                             .definirIdioma = vDefinirIdioma,
+                             .timeOut = vTimeOut});
+}
+
+Erro Camada_BaseDados::COMANDO_Executar(QString& vSQL, const OpcoesComando& vOpcoes) {
     if (!BancoDados) return {};
     Erro_Limpar();
     RegistrosAfetados = 0;
-    const bool passagem = TipoBancoDados == kTipoServidor && !vRodarComoAccess;
+    const bool passagem = TipoBancoDados == kTipoServidor && !vOpcoes.rodarComoAccess;
     // Judged on the caller's text: the lines the batch adds around it change no data.
     const bool repetivel = fRepetivelAposImpasse(vSQL);
-    if (passagem) vSQL = fLoteComandoServidor(vDefinirIdioma ? Con_Idioma() : QString(), vSQL);
+    if (passagem)
+        vSQL = fLoteComandoServidor(vOpcoes.definirIdioma ? Con_Idioma() : QString(), vSQL);
     QString texto = vSQL;
     const auto operacao = [&]() -> Erro {
         RegistrosAfetados = 0;
-        return executarTexto(texto, vRodarComoAccess, vTimeOut);
+        return executarTexto(texto, vOpcoes.rodarComoAccess, vOpcoes.timeOut);
     };
-    if (vRotinaQueChamaTemTratamentoErro) return operacao();
+    if (vOpcoes.rotinaQueChamaTemTratamentoErro) return operacao();
 
     bool noLimite = false;
     const auto antes = [&] {
@@ -730,7 +739,7 @@ Erro Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
             case kValorDataHora:
                 valor =
                     Con_DataHora(vValor.typeId() == QMetaType::QString ? QVariant(texto) : vValor,
-                                 vTipo == kValorDataHora, true, true, false);
+                                 {.comHora = vTipo == kValorDataHora});
                 break;
             case kValorBooleano: {
                 const auto b = fComoBooleano(vValor);
@@ -777,8 +786,8 @@ Erro Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela,
         (bInsert_Key_Unidade_Negocio || tabela == QLatin1String("TABELA_OPER")))
         texto = fInsertComIdentidade(vTabela, texto);
     ultimaIdentidade_ = 0;
-    if (Erro erro =
-            COMANDO_Executar(texto, vRotinaQueChamaTemTratamentoErro, false, true, kTempoPadrao))
+    if (Erro erro = COMANDO_Executar(
+            texto, {.rotinaQueChamaTemTratamentoErro = vRotinaQueChamaTemTratamentoErro}))
         return erro;
     if (vCopiandoRegistro) return {};
     if (tabela == QLatin1String("TABELA_FLUXO"))
@@ -833,8 +842,10 @@ Erro Camada_BaseDados::EDITAR_Executar_UPDATE(const QString& vTabela, const QStr
     EDITAR_Limpar();
     if (!fNomeSqlValido(vTabela.trimmed()))
         return erroArgumento(QStringLiteral("Nome de tabela inválido: ") + vTabela);
-    return COMANDO_Executar(texto, vRotinaQueChamaTemTratamentoErro, vRodarComoAccess, true,
-                            vTimeOut);
+    return COMANDO_Executar(texto,
+                            {.rotinaQueChamaTemTratamentoErro = vRotinaQueChamaTemTratamentoErro,
+                             .rodarComoAccess = vRodarComoAccess,
+                             .timeOut = vTimeOut});
 }
 
 bool Camada_BaseDados::EDITAR_CopiarRegistros(Consulta& RSTabelaOrigem, const QString& vRestricoes,

@@ -27,6 +27,10 @@ QString Camada_BaseDados::Con_DataHora(const QVariant& vExpressao, bool vComHora
     return dialeto::Con_DataHora(TipoBancoDados, vExpressao, vComHora, vComFormatacao,
                                  vComApostrofe, vSoHora);
 }
+QString Camada_BaseDados::Con_DataHora(const QVariant& vExpressao,
+                                       const dialeto::OpcoesDataHora& vOpcoes) const {
+    return dialeto::Con_DataHora(TipoBancoDados, vExpressao, vOpcoes);
+}
 QString Camada_BaseDados::Con_Data(QString vExpressao, QString vAlias) const {
     return dialeto::Con_Data(TipoBancoDados, std::move(vExpressao), std::move(vAlias));
 }

@@ -178,7 +178,7 @@ void Camada_BaseDados::fDiarioAnotarEmVigor(FilaEstrutura vFila,
     // cannot be written leaves the next run judging from the schema, as before the record.
     if (TipoBancoDados == kTipoServidor) {
         QString sql = fLoteDiarioServidor(vFila, vItem, vOrdem, {});
-        (void)COMANDO_Executar(sql, true, false, false, kTempoDiario);
+        (void)COMANDO_Executar(sql, {.definirIdioma = false, .timeOut = kTempoDiario});
         return;
     }
     if (BancoDados->executar(QStringLiteral("BEGIN IMMEDIATE"), {})) return;
@@ -196,7 +196,7 @@ void Camada_BaseDados::fDiarioEsquecerIndice(const QString& vTabela, const QStri
     if (TipoBancoDados == kTipoServidor) {
         QString sql = QStringLiteral("IF OBJECT_ID('") + kTabelaDiario +
                       QStringLiteral("') IS NOT NULL DELETE FROM ") + kTabelaDiario + filtro;
-        (void)COMANDO_Executar(sql, true, false, false, kTempoDiario);
+        (void)COMANDO_Executar(sql, {.definirIdioma = false, .timeOut = kTempoDiario});
         return;
     }
     motor::Resultado r;

@@ -376,9 +376,17 @@ void Camada_BaseDados::Est_Indice_Criar(const QString& vTabela,
                                         const QString& vCamposSeparadosPorVirgula,
                                         const QString& vIndice, bool vUnico, bool vPrimario,
                                         bool vIgnorarErro) {
+    Est_Indice_Criar(vTabela, vCamposSeparadosPorVirgula, vIndice,
+                     {.unico = vUnico, .primario = vPrimario, .ignorarErro = vIgnorarErro});
+}
+
+void Camada_BaseDados::Est_Indice_Criar(const QString& vTabela,
+                                        const QString& vCamposSeparadosPorVirgula,
+                                        const QString& vIndice,
+                                        const OpcoesCriacaoIndice& vOpcoes) {
     EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(
-        kIndiceCriar, vTabela, vIndice, vCamposSeparadosPorVirgula, vUnico, vPrimario, {},
-        vIgnorarErro));
+        kIndiceCriar, vTabela, vIndice, vCamposSeparadosPorVirgula, vOpcoes.unico, vOpcoes.primario,
+        {}, vOpcoes.ignorarErro));
 }
 
 void Camada_BaseDados::Est_Indice_Deletar(const QString& vTabela, const QString& vIndice,
@@ -848,7 +856,7 @@ Erro Camada_BaseDados::fEnfileirarLinha(const QString& vLinha) {
         if (!ok || n < 1 || n > 255) return invalida;
         Est_Campo_AlterarTamanho(a[1], a[2], static_cast<qint16>(n), ig);
     } else if (rotina == QLatin1String("Est_Indice_Criar"))
-        Est_Indice_Criar(a[1], a[2], a[3], b[0], b[1], ig);
+        Est_Indice_Criar(a[1], a[2], a[3], {.unico = b[0], .primario = b[1], .ignorarErro = ig});
     else if (rotina == QLatin1String("Est_Indice_Deletar"))
         Est_Indice_Deletar(a[1], a[2], ig);
     else

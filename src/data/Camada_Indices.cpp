@@ -150,7 +150,8 @@ Erro Camada_BaseDados::fCriarChavePrimaria(const QString& vTabela, const QString
         return Erro{motor::kChavePrimariaNula,
                     QStringLiteral("O índice ou chave primária não pode conter um valor nulo.")};
     return fRefazerTabela(*BancoDados, vTabela, {}, {}, std::nullopt, 0,
-                          motor::DefinicaoIndice{vIndice, vCampos, true, true, false});
+                          motor::DefinicaoIndice{
+                              .nome = vIndice, .campos = vCampos, .primario = true, .unico = true});
 }
 
 Erro Camada_BaseDados::fExcluirIndiceArquivo(const QString& vTabela, const QString& vIndice) {

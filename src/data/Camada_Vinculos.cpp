@@ -225,7 +225,8 @@ Erro Camada_BaseDados::fExecutarItemServidor(FilaEstrutura vFila,
         QString sql = n == comandos.size() - 1 && !semDiario_
                           ? fLoteDiarioServidor(vFila, i, vOrdem, comandos[n])
                           : comandos[n];
-        const Erro erro = COMANDO_Executar(sql, true, false, false, kTempoEstrutura);
+        const Erro erro =
+            COMANDO_Executar(sql, {.definirIdioma = false, .timeOut = kTempoEstrutura});
         if (!erro) continue;
         semErro = false;
         // The server's own number and text: the first entry of the engine's list, kept before

@@ -251,21 +251,30 @@ QString Con_IIf(qint32 vTipo, const QString& vExpressao, const QString& vParteVe
 
 QString Con_DataHora(qint32 vTipo, const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
                      bool vComApostrofe, bool vSoHora) {
+    return Con_DataHora(vTipo, vExpressao,
+                        {.comHora = vComHora,
+                         .comFormatacao = vComFormatacao,
+                         .comApostrofe = vComApostrofe,
+                         .soHora = vSoHora});
+}
+
+QString Con_DataHora(qint32 vTipo, const QVariant& vExpressao, const OpcoesDataHora& vOpcoes) {
     if (!fConhecido(vTipo)) return {};
-    const QString q = vComApostrofe ? QStringLiteral("'") : QString();
+    const QString q = vOpcoes.comApostrofe ? QStringLiteral("'") : QString();
     // The server reads a separated date by the session's date format: a literal is written in
     // the one form it reads the same way under every language.
-    const bool literalDoServidor = vTipo == kServidor && vComApostrofe;
+    const bool literalDoServidor = vTipo == kServidor && vOpcoes.comApostrofe;
     QString texto = vExpressao.toString();
-    if (vTipo == kServidor || vComFormatacao) {
+    if (vTipo == kServidor || vOpcoes.comFormatacao) {
         if (const auto d = fComoData(vExpressao)) {
-            const QString padrao = fPadraoDataHora(vTipo, vComHora, vSoHora, literalDoServidor);
+            const QString padrao =
+                fPadraoDataHora(vTipo, vOpcoes.comHora, vOpcoes.soHora, literalDoServidor);
             texto =
                 padrao.isEmpty() ? fFormaGeral(vTipo, *d, literalDoServidor) : d->toString(padrao);
         }
     }
     // Text in apostrophes stays one literal, whatever it holds.
-    if (vComApostrofe) texto.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (vOpcoes.comApostrofe) texto.replace(QLatin1Char('\''), QLatin1String("''"));
     if (vTipo == kArquivo)
         return QStringLiteral(" CDBL(CVDATE(") + q + texto + q + QStringLiteral(")) ");
     return QLatin1Char(' ') + q + texto + q + QLatin1Char(' ');
@@ -273,8 +282,7 @@ QString Con_DataHora(qint32 vTipo, const QVariant& vExpressao, bool vComHora, bo
 
 QString Con_Data(qint32 vTipo, QString vExpressao, QString vAlias) {
     QString s = vExpressao;
-    if (s.size() <= 10 && s.contains(QLatin1Char('/')))
-        s = Con_DataHora(vTipo, s, false, true, true);
+    if (s.size() <= 10 && s.contains(QLatin1Char('/'))) s = Con_DataHora(vTipo, s);
     if (vTipo == kArquivo)
         s = QStringLiteral("DateValue(") + s.trimmed() + QLatin1Char(')');
     else if (vTipo == kServidor)

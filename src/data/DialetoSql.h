@@ -24,10 +24,24 @@ QString Con_IsNull(qint32 vTipo, const QString& vExpressao, bool vNot = false);
 /// With vNaoFinalizar, the closing text is left for the caller to write.
 QString Con_IIf(qint32 vTipo, const QString& vExpressao, const QString& vParteVerdadeira,
                 const QString& vParteFalsa, bool vNaoFinalizar = false);
+/// How Con_DataHora writes a literal, by the names of its parameters; designated initializers
+/// name what a call changes (`{.comHora = true}`). The defaults make a date literal in
+/// apostrophes.
+struct OpcoesDataHora {
+    bool comHora = false;
+    /// A date is written in the engine's form (the server's always is).
+    bool comFormatacao = true;
+    bool comApostrofe = true;
+    /// Only the time of a date.
+    bool soHora = false;
+};
+
 /// A date or time literal. vExpressao is a date (QDate, QDateTime) or text that reads as one
 /// ("DD/MM/YYYY[ HH:MM:SS]", ISO); other text goes through unformatted. Inside apostrophes, any
 /// apostrophe of the text is doubled. On the server a literal in apostrophes is written as
 /// "YYYYMMDD[ HH:MM:SS]", which it reads the same under every language and date format.
+QString Con_DataHora(qint32 vTipo, const QVariant& vExpressao, const OpcoesDataHora& vOpcoes = {});
+/// The same with the options in the order the suite's callers pass them.
 QString Con_DataHora(qint32 vTipo, const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
                      bool vComApostrofe, bool vSoHora = false);
 /// The date part of an expression; no blanks around it.

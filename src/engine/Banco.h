@@ -136,8 +136,8 @@ struct Campo {
 /// engine's own name for an unnamed key); the file engine keeps rows with empty keys in every
 /// index, so ignorarNulos is never set there.
 struct DefinicaoIndice {
-    QString nome;
-    QStringList campos;
+    QString nome{};
+    QStringList campos{};
     bool primario = false;
     bool unico = false;
     bool ignorarNulos = false;

@@ -526,8 +526,9 @@ public:
         }
         // A whole-number key that is the row's identity has no index of its own.
         if (!temPrimario && !chave.linhas.empty()) {
-            DefinicaoIndice d{
-                nomeDaChave.isEmpty() ? kNomeChavePrimaria : nomeDaChave, {}, true, true, false};
+            DefinicaoIndice d{.nome = nomeDaChave.isEmpty() ? kNomeChavePrimaria : nomeDaChave,
+                              .primario = true,
+                              .unico = true};
             for (const auto& l : chave.linhas) d.campos << l.value(0).toString();
             lista.insert(lista.begin(), std::move(d));
         }

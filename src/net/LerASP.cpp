@@ -151,7 +151,15 @@ std::optional<Erro> LerASP::buscar(const QString& url, QByteArray& corpo) {
 
 bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, bool vDescriptografar,
                      QString& vMensagemErro, bool vAcessarAspGenerico, bool vNaoMostrarMensagem) {
-    const bool silencioso = vNaoMostrarMensagem;
+    return fLerASP(vArquivoASP, vParametros, vMensagemErro,
+                   {.descriptografar = vDescriptografar,
+                    .acessarAspGenerico = vAcessarAspGenerico,
+                    .naoMostrarMensagem = vNaoMostrarMensagem});
+}
+
+bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, QString& vMensagemErro,
+                     const OpcoesLeitura& vOpcoes) {
+    const bool silencioso = vOpcoes.naoMostrarMensagem;
     const QString base = amb_.config.enderecoSite();
     if (!silencioso) amb_.interacao.ponteiroOcupado(true);
     auto restaurarPonteiro = [&] {
@@ -206,7 +214,7 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
     };
 
     const QString url = urlDaRequisicao(base, amb_.config.chaveSite(), vArquivoASP, vParametros,
-                                        vAcessarAspGenerico);
+                                        vOpcoes.acessarAspGenerico);
     QByteArray corpo;
     if (auto f = buscar(url, corpo)) return pulado_ ? pular() : falhar(*f);
     RowsetAdo rowset;
@@ -230,7 +238,7 @@ bool LerASP::fLerASP(const QString& vArquivoASP, const QString& vParametros, boo
                                         Icone::aviso, Botoes::ok);
             return false;
         }
-        if (vDescriptografar) {
+        if (vOpcoes.descriptografar) {
             bool ok = true;
             const QString claro = fCifrarTexto(Resposta, amb_.config.chaveSite(), false, &ok);
             if (!ok)

@@ -52,6 +52,17 @@ BuscaLimitada fBuscarLimitado(const QString& url, qint64 limite, int segundos,
                               const std::function<void()>& aguardando = {},
                               const std::function<bool()>& continuar = {});
 
+/// How LerASP::fLerASP fetches a page, by the names of its parameters; designated initializers
+/// name what a call changes (`{.descriptografar = true}`).
+struct OpcoesLeitura {
+    /// The answer comes ciphered with the site's key.
+    bool descriptografar = false;
+    /// The page is asked through the site's generic page.
+    bool acessarAspGenerico = false;
+    /// Nothing is shown: no busy pointer, no message.
+    bool naoMostrarMensagem = false;
+};
+
 class LerASP {
 public:
     explicit LerASP(Ambiente& amb) : amb_(amb) {}
@@ -64,6 +75,9 @@ public:
     /// with, and comes back as the whole message that was (or, silent, would have been) shown.
     /// The operator may give up the wait (Interacao::aguardandoResposta): false, with nothing
     /// shown, and Resposta "PULADO".
+    bool fLerASP(const QString& vArquivoASP, const QString& vParametros, QString& vMensagemErro,
+                 const OpcoesLeitura& vOpcoes = {});
+    /// The same with the options in the order the suite's callers pass them.
     bool fLerASP(const QString& vArquivoASP, const QString& vParametros, bool vDescriptografar,
                  QString& vMensagemErro, bool vAcessarAspGenerico, bool vNaoMostrarMensagem);
 

@@ -63,20 +63,26 @@ std::optional<Cor> fCorDeTextoDecimal(const QString& vTexto) {
 
 QString fMarcacaoLegenda(const QString& vTexto, const QString& vRgb, bool vNegrito, bool vItalico,
                          bool vSublinhado, const QString& vFundo) {
-    QString m = QStringLiteral("<Border Padding='4' Background='") + fEscaparXml(vFundo) +
+    return fMarcacaoLegenda(
+        vTexto, vRgb,
+        {.negrito = vNegrito, .italico = vItalico, .sublinhado = vSublinhado, .fundo = vFundo});
+}
+
+QString fMarcacaoLegenda(const QString& vTexto, const QString& vRgb, const OpcoesLegenda& vOpcoes) {
+    QString m = QStringLiteral("<Border Padding='4' Background='") + fEscaparXml(vOpcoes.fundo) +
                 QStringLiteral("'>") +
                 QStringLiteral("<StackPanel TextBlock.FontFamily='Tahoma'>") +
                 QStringLiteral("<TextBlock Padding='5, 0, 5, 1'");
-    if (!vSublinhado)
+    if (!vOpcoes.sublinhado)
         m += QStringLiteral(" Foreground='#00") + fEscaparXml(vRgb) + QLatin1Char('\'');
     m += QLatin1Char('>');
-    if (vNegrito) m += QStringLiteral("<Bold>");
-    if (vItalico) m += QStringLiteral("<Italic>");
-    if (vSublinhado) m += QStringLiteral("<Underline>");
+    if (vOpcoes.negrito) m += QStringLiteral("<Bold>");
+    if (vOpcoes.italico) m += QStringLiteral("<Italic>");
+    if (vOpcoes.sublinhado) m += QStringLiteral("<Underline>");
     m += fEscaparXml(vTexto);
-    if (vSublinhado) m += QStringLiteral("</Underline>");
-    if (vItalico) m += QStringLiteral("</Italic>");
-    if (vNegrito) m += QStringLiteral("</Bold>");
+    if (vOpcoes.sublinhado) m += QStringLiteral("</Underline>");
+    if (vOpcoes.italico) m += QStringLiteral("</Italic>");
+    if (vOpcoes.negrito) m += QStringLiteral("</Bold>");
     return m + QStringLiteral("</TextBlock>") + QStringLiteral("</StackPanel>") +
            QStringLiteral("</Border>");
 }

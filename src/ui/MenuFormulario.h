@@ -99,8 +99,22 @@ inline const QString kSeparadorLegenda1 =
 inline const QString kSeparadorLegenda2 =
     QStringLiteral("<Border Padding='5' Height='1' Background='#00F5F5F5'></Border>");
 
-/// The markup of a legend entry. vTexto and vFundo are escaped, so that any text stays text.
-/// vRgb is colour text (fTextoCor); an underlined entry has no foreground at all.
+/// How a legend entry looks, by the names of the parameters of fMarcacaoLegenda and
+/// pAdicionarLegenda; designated initializers name what a call changes (`{.negrito = true}`).
+struct OpcoesLegenda {
+    bool negrito = false, italico = false;
+    /// An underlined entry has no foreground at all.
+    bool sublinhado = false;
+    /// The two separator labels before the entry (pAdicionarLegenda only).
+    bool separador = false;
+    QString fundo = kFundoLegendaPadrao;
+};
+
+/// The markup of a legend entry. vTexto and the background are escaped, so that any text stays
+/// text. vRgb is colour text (fTextoCor).
+QString fMarcacaoLegenda(const QString& vTexto, const QString& vRgb,
+                         const OpcoesLegenda& vOpcoes = {});
+/// The same with the options in the order the suite's callers pass them.
 QString fMarcacaoLegenda(const QString& vTexto, const QString& vRgb, bool vNegrito, bool vItalico,
                          bool vSublinhado, const QString& vFundo = kFundoLegendaPadrao);
 

@@ -265,10 +265,17 @@ TEST(Dialeto, LayerMembersFollowItsKind) {
     camada.TipoBancoDados = kTipoArquivo;
     EXPECT_EQ(camada.Con_IsNull(t("A"), true), t(" NOT  ISNULL(A) "));
     EXPECT_EQ(camada.Con_Idioma(), QString());
+    EXPECT_EQ(camada.Con_DataHora(t("13/12/2026"), false, true, true),
+              t(" CDBL(CVDATE('13/12/2026')) "));
+    EXPECT_EQ(camada.Con_DataHora(t("13/12/2026")), t(" CDBL(CVDATE('13/12/2026')) "));
     camada.TipoBancoDados = kTipoServidor;
     EXPECT_EQ(camada.Con_IsNull(t("A"), true), t(" A IS  NOT  NULL "));
     EXPECT_EQ(camada.Con_Idioma(), t(" SET LANGUAGE 'English' "));
     EXPECT_EQ(camada.Con_Format(t("E"), 25), t(" DATENAME(MONTH,E) "));
+    EXPECT_EQ(camada.Con_DataHora(t("06/05/2026 10:20:30"), true, false, true),
+              t(" '20260506 10:20:30' "));
+    EXPECT_EQ(camada.Con_DataHora(t("06/05/2026 10:20:30"), {.comHora = true}),
+              t(" '20260506 10:20:30' "));
 }
 
 // --- Mends -----------------------------------------------------------------------------------

@@ -85,8 +85,8 @@ TEST(MenuFormulario, LegendEntryMarkupAsTheSuiteWritesIt) {
 
 TEST(MenuFormulario, MarkupReadsBackWithOpaqueColoursAndItsTextAsText) {
     const QString hostil = QStringLiteral("</TextBlock><Bold>x</Bold> & 'y' \"z\"");
-    const auto m = fLerMarcacao(fMarcacaoLegenda(hostil, QStringLiteral("C00000"), true, false,
-                                                 false, QStringLiteral("Red")));
+    const auto m = fLerMarcacao(fMarcacaoLegenda(
+        hostil, QStringLiteral("C00000"), {.negrito = true, .fundo = QStringLiteral("Red")}));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->texto, hostil);
     EXPECT_TRUE(m->negrito);
@@ -99,7 +99,7 @@ TEST(MenuFormulario, MarkupReadsBackWithOpaqueColoursAndItsTextAsText) {
     EXPECT_EQ(m->margemTexto, (std::array<int, 4>{5, 0, 5, 1}));
 
     const auto sub = fLerMarcacao(
-        fMarcacaoLegenda(QStringLiteral("s"), QStringLiteral("000000"), false, false, true));
+        fMarcacaoLegenda(QStringLiteral("s"), QStringLiteral("000000"), {.sublinhado = true}));
     ASSERT_TRUE(sub);
     EXPECT_TRUE(sub->sublinhado);
     EXPECT_TRUE(sub->frente.isEmpty());
@@ -107,12 +107,11 @@ TEST(MenuFormulario, MarkupReadsBackWithOpaqueColoursAndItsTextAsText) {
     // Line ends and tabs come back as written; a character XML cannot hold is refused rather
     // than read as part of the text.
     const QString linhas = QStringLiteral("a\r\nb\tc\rd");
-    const auto comLinhas =
-        fLerMarcacao(fMarcacaoLegenda(linhas, QStringLiteral("000000"), false, false, false));
+    const auto comLinhas = fLerMarcacao(fMarcacaoLegenda(linhas, QStringLiteral("000000")));
     ASSERT_TRUE(comLinhas);
     EXPECT_EQ(comLinhas->texto, linhas);
     EXPECT_FALSE(fLerMarcacao(fMarcacaoLegenda(QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-                                               QStringLiteral("000000"), false, false, false)));
+                                               QStringLiteral("000000"))));
 
     const auto sep = fLerMarcacao(kSeparadorLegenda1);
     ASSERT_TRUE(sep);

@@ -73,8 +73,11 @@ const std::vector<FuncaoSql>& funcoes() {
          }},
         {"Con_DataHora", "EXPRESSAO COMHORA COMFORMATACAO COMAPOSTROFE [SOHORA]", 4, 5,
          [](qint32 t, A a) {
-             return Con_DataHora(t, a.texto(0), a.booleano(1, false), a.booleano(2, false),
-                                 a.booleano(3, false), a.booleano(4, false));
+             return Con_DataHora(t, a.texto(0),
+                                 {.comHora = a.booleano(1, false),
+                                  .comFormatacao = a.booleano(2, false),
+                                  .comApostrofe = a.booleano(3, false),
+                                  .soHora = a.booleano(4, false)});
          }},
         {"Con_Data", "EXPRESSAO [ALIAS]", 1, 2,
          [](qint32 t, A a) {

@@ -280,7 +280,7 @@ Ficha_Locais::~Ficha_Locais() {
 
 bool Ficha_Locais::carregar() {
     objetos_ = new ui::Objetos_Inicializar(this);
-    objetos_->Inicializar(this, false, false, false, false, false);
+    objetos_->Inicializar(this);
     setWindowTitle(RegistroLocais::titulo());
     pMontarBarraFerramentas();
     pAjustarMostrador();
@@ -318,7 +318,7 @@ void Ficha_Locais::pMontarBarraFerramentas() {
     ui::pCriarBarraCadastro(CommandBars_, true);
     for (const Botao& b : kBotoes)
         ui::pAdicionarBotao(CommandBars_->Item(2), b.id, QString::fromUtf8(b.caption),
-                            QString::fromUtf8(b.dica), true, false);
+                            QString::fromUtf8(b.dica));
     CommandBars_->setGeometry(0, 0, tw(6900), CommandBars_->sizeHint().height());
     connect(CommandBars_, &ui::CommandBars::Execute, this, &Ficha_Locais::executar);
 }

@@ -7,7 +7,7 @@ namespace vvz::ui {
 void pMontarMenuTemas(ControleBarra* vPopup, Ambiente& amb) {
     if (!vPopup || !vPopup->CommandBar()) return;
     for (std::int32_t tema : fTemasDoMenu(amb))
-        pAdicionarBotaoNoPopup(vPopup, tema, fNomeTema(tema), fNomeTema(tema), true, false, {});
+        pAdicionarBotaoNoPopup(vPopup, tema, fNomeTema(tema), fNomeTema(tema));
 }
 
 void pCarregarTemaUsuario(Ambiente& amb, QWidget* vBarras) {

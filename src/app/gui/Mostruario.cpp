@@ -17,18 +17,17 @@ namespace vvz {
 
 namespace {
 
-/// The sample entries of the legend: text, colour (decimal), bold, italic, underlined,
-/// separator before.
+/// The sample entries of the legend.
 struct EntradaLegenda {
     const char* texto;
     ui::Cor cor;
-    bool negrito, italico, sublinhado, separador;
+    ui::OpcoesLegenda estilo;
 };
 const EntradaLegenda kLegenda[] = {
-    {"Versão atual", ui::fRGB(0, 128, 0), true, false, false, false},
-    {"Versão anterior", ui::fRGB(192, 0, 0), false, true, false, false},
-    {"Sem local cadastrado", ui::fRGB(5, 5, 5), false, false, true, true},
-    {"Programa em uso <bloqueado>", ui::fRGB(0, 0, 255), true, true, false, false},
+    {"Versão atual", ui::fRGB(0, 128, 0), {.negrito = true}},
+    {"Versão anterior", ui::fRGB(192, 0, 0), {.italico = true}},
+    {"Sem local cadastrado", ui::fRGB(5, 5, 5), {.sublinhado = true, .separador = true}},
+    {"Programa em uso <bloqueado>", ui::fRGB(0, 0, 255), {.negrito = true, .italico = true}},
 };
 
 const QString kImagemExemplo = QStringLiteral(":/icone.svg");
@@ -58,12 +57,11 @@ Mostruario::Mostruario(Ambiente& amb, QWidget* pai)
     ui::pCriarMenuLegenda(extra, true);
     for (const EntradaLegenda& e : kLegenda)
         ui::pAdicionarLegenda(extra, QString::fromUtf8(e.texto),
-                              QString::number(static_cast<qint64>(e.cor)), e.negrito, e.italico,
-                              e.sublinhado, e.separador);
+                              QString::number(static_cast<qint64>(e.cor)), e.estilo);
     ui::pAdicionarBotao(extra, kIdMostrarAviso, QStringLiteral("Mostrar aviso"),
-                        QStringLiteral("Mostra uma notificação"), true, true);
+                        QStringLiteral("Mostra uma notificação"), {.iniciaGrupo = true});
     menuTemas_ = ui::pAdicionarPopup(extra, kIdMenuTemas, QStringLiteral("Temas"),
-                                     QStringLiteral("Escolhe o tema"), true, true, false);
+                                     QStringLiteral("Escolhe o tema"), {.iniciaGrupo = true});
     connect(barras_, &ui::CommandBars::Execute, this, &Mostruario::executar);
 
     txtTexto_->setHtml(QStringLiteral(

@@ -373,105 +373,102 @@ ControleBarra* adicionarNaBarra(BarraComandos* vBarra, TipoControle tipo, int id
 }  // namespace
 
 ControleBarra* pAdicionarBotao(BarraComandos* vBarra, int vId, const QString& vCaption,
-                               const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo) {
-    return comum(adicionarNaBarra(vBarra, TipoControle::botao, vId, vCaption, vIniciaGrupo),
-                 vTooltip, vHabilitado);
+                               const QString& vTooltip, const OpcoesControle& vOpcoes) {
+    return comum(adicionarNaBarra(vBarra, TipoControle::botao, vId, vCaption, vOpcoes.iniciaGrupo),
+                 vTooltip, vOpcoes.habilitado);
 }
 
 ControleBarra* pAdicionarRotulo(BarraComandos* vBarra, int vId, const QString& vCaption,
-                                bool vHabilitado, bool vIniciaGrupo, bool vOpcao) {
+                                const OpcoesControle& vOpcoes) {
     ControleBarra* c =
-        comum(adicionarNaBarra(vBarra, TipoControle::rotulo, vId, vCaption, vIniciaGrupo), {},
-              vHabilitado);
-    if (c) c->setProperty("OpcaoKit", vOpcao);
+        comum(adicionarNaBarra(vBarra, TipoControle::rotulo, vId, vCaption, vOpcoes.iniciaGrupo),
+              {}, vOpcoes.habilitado);
+    if (c) c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
 ControleBarra* pAdicionarMarcavel(BarraComandos* vBarra, int vId, const QString& vCaption,
-                                  const QString& vTooltip, bool vMarcado, bool vHabilitado,
-                                  bool vIniciaGrupo, bool vOpcao) {
+                                  const QString& vTooltip, const OpcoesControle& vOpcoes) {
     ControleBarra* c =
-        comum(adicionarNaBarra(vBarra, TipoControle::marcavel, vId, vCaption, vIniciaGrupo),
-              vTooltip, vHabilitado);
+        comum(adicionarNaBarra(vBarra, TipoControle::marcavel, vId, vCaption, vOpcoes.iniciaGrupo),
+              vTooltip, vOpcoes.habilitado);
     if (!c) return nullptr;
-    c->setChecked(vMarcado);
-    c->setProperty("OpcaoKit", vOpcao);
+    c->setChecked(vOpcoes.marcado);
+    c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
 ControleBarra* pAdicionarPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
-                               const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
-                               bool vOpcao) {
+                               const QString& vTooltip, const OpcoesControle& vOpcoes) {
     ControleBarra* c =
-        comum(adicionarNaBarra(vBarra, TipoControle::popup, vId, vCaption, vIniciaGrupo), vTooltip,
-              vHabilitado);
-    if (c) c->setProperty("OpcaoKit", vOpcao);
+        comum(adicionarNaBarra(vBarra, TipoControle::popup, vId, vCaption, vOpcoes.iniciaGrupo),
+              vTooltip, vOpcoes.habilitado);
+    if (c) c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
 ControleBarra* pAdicionarSplitPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
-                                    const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
-                                    bool vOpcao) {
-    ControleBarra* c =
-        comum(adicionarNaBarra(vBarra, TipoControle::splitPopup, vId, vCaption, vIniciaGrupo),
-              vTooltip, vHabilitado);
-    if (c) c->setProperty("OpcaoKit", vOpcao);
+                                    const QString& vTooltip, const OpcoesControle& vOpcoes) {
+    ControleBarra* c = comum(
+        adicionarNaBarra(vBarra, TipoControle::splitPopup, vId, vCaption, vOpcoes.iniciaGrupo),
+        vTooltip, vOpcoes.habilitado);
+    if (c) c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
-ControleBarra* pAdicionarPopupLegenda(BarraComandos* vBarra, bool vHabilitado, bool vOpcao1,
-                                      bool vOpcao2) {
+ControleBarra* pAdicionarPopupLegenda(BarraComandos* vBarra, const OpcoesControle& vOpcoes) {
     const QString legenda = QStringLiteral("Legenda");
     ControleBarra* c =
         comum(adicionarNaBarra(vBarra, TipoControle::popup, kIdLegenda, legenda, true), legenda,
-              vHabilitado);
+              vOpcoes.habilitado);
     if (!c) return nullptr;
-    c->setProperty("OpcaoKit", vOpcao1);
-    c->setProperty("OpcaoKit2", vOpcao2);
+    c->setProperty("OpcaoKit", vOpcoes.opcao);
+    c->setProperty("OpcaoKit2", vOpcoes.opcao2);
     return c;
 }
 
 ControleBarra* pAdicionarPopupNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
-                                      const QString& vTooltip, bool vHabilitado,
-                                      bool vIniciaGrupo) {
-    return comum(adicionarAoPopup(vPopup, TipoControle::popup, vId, vCaption, vIniciaGrupo),
-                 vTooltip, vHabilitado);
+                                      const QString& vTooltip, const OpcoesControle& vOpcoes) {
+    return comum(adicionarAoPopup(vPopup, TipoControle::popup, vId, vCaption, vOpcoes.iniciaGrupo),
+                 vTooltip, vOpcoes.habilitado);
 }
 
 ControleBarra* pAdicionarBotaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
-                                      const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
+                                      const QString& vTooltip, const OpcoesControle& vOpcoes,
                                       const QString& vDescricao) {
     ControleBarra* c =
-        comum(adicionarAoPopup(vPopup, TipoControle::botao, vId, vCaption, vIniciaGrupo), vTooltip,
-              vHabilitado);
+        comum(adicionarAoPopup(vPopup, TipoControle::botao, vId, vCaption, vOpcoes.iniciaGrupo),
+              vTooltip, vOpcoes.habilitado);
     if (c) c->setDescriptionText(vDescricao);
     return c;
 }
 
 ControleBarra* pAdicionarMarcavelNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
-                                         bool vMarcado, bool vIniciaGrupo, bool vOpcao) {
+                                         const OpcoesControle& vOpcoes) {
     ControleBarra* c =
-        adicionarAoPopup(vPopup, TipoControle::marcavel, vId, vCaption, vIniciaGrupo);
+        adicionarAoPopup(vPopup, TipoControle::marcavel, vId, vCaption, vOpcoes.iniciaGrupo);
     if (!c) return nullptr;
-    c->setChecked(vMarcado);
-    c->setProperty("OpcaoKit", vOpcao);
+    c->setChecked(vOpcoes.marcado);
+    c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
 ControleBarra* pAdicionarOpcaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
-                                      bool vMarcado, bool vIniciaGrupo, bool vOpcao) {
-    ControleBarra* c = adicionarAoPopup(vPopup, TipoControle::opcao, vId, vCaption, vIniciaGrupo);
+                                      const OpcoesControle& vOpcoes) {
+    ControleBarra* c =
+        adicionarAoPopup(vPopup, TipoControle::opcao, vId, vCaption, vOpcoes.iniciaGrupo);
     if (!c) return nullptr;
-    c->setChecked(vMarcado);
-    c->setProperty("OpcaoKit", vOpcao);
+    c->setChecked(vOpcoes.marcado);
+    c->setProperty("OpcaoKit", vOpcoes.opcao);
     return c;
 }
 
 ControleBarra* pAdicionarEditNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
                                      const QString& vTexto, int vLargura, int vLimite,
-                                     bool vHabilitado, bool vIniciaGrupo) {
-    ControleBarra* c = comum(
-        adicionarAoPopup(vPopup, TipoControle::edit, vId, vCaption, vIniciaGrupo), {}, vHabilitado);
+                                     const OpcoesControle& vOpcoes) {
+    ControleBarra* c =
+        comum(adicionarAoPopup(vPopup, TipoControle::edit, vId, vCaption, vOpcoes.iniciaGrupo), {},
+              vOpcoes.habilitado);
     if (!c) return nullptr;
     c->setDescriptionText(vTexto);
     c->setProperty("Largura", vLargura);
@@ -480,8 +477,91 @@ ControleBarra* pAdicionarEditNoPopup(ControleBarra* vPopup, int vId, const QStri
 }
 
 ControleBarra* pAdicionarRotuloNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                       const OpcoesControle& vOpcoes) {
+    return adicionarAoPopup(vPopup, TipoControle::rotulo, vId, vCaption, vOpcoes.iniciaGrupo);
+}
+
+ControleBarra* pAdicionarBotao(BarraComandos* vBarra, int vId, const QString& vCaption,
+                               const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo) {
+    return pAdicionarBotao(vBarra, vId, vCaption, vTooltip,
+                           {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo});
+}
+
+ControleBarra* pAdicionarRotulo(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                bool vHabilitado, bool vIniciaGrupo, bool vOpcao) {
+    return pAdicionarRotulo(
+        vBarra, vId, vCaption,
+        {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo, .opcao = vOpcao});
+}
+
+ControleBarra* pAdicionarMarcavel(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                  const QString& vTooltip, bool vMarcado, bool vHabilitado,
+                                  bool vIniciaGrupo, bool vOpcao) {
+    return pAdicionarMarcavel(vBarra, vId, vCaption, vTooltip,
+                              {.habilitado = vHabilitado,
+                               .iniciaGrupo = vIniciaGrupo,
+                               .marcado = vMarcado,
+                               .opcao = vOpcao});
+}
+
+ControleBarra* pAdicionarPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
+                               const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
+                               bool vOpcao) {
+    const OpcoesControle o{.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo, .opcao = vOpcao};
+    return pAdicionarPopup(vBarra, vId, vCaption, vTooltip, o);
+}
+
+ControleBarra* pAdicionarSplitPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                    const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
+                                    bool vOpcao) {
+    return pAdicionarSplitPopup(
+        vBarra, vId, vCaption, vTooltip,
+        {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo, .opcao = vOpcao});
+}
+
+ControleBarra* pAdicionarPopupLegenda(BarraComandos* vBarra, bool vHabilitado, bool vOpcao1,
+                                      bool vOpcao2) {
+    return pAdicionarPopupLegenda(vBarra,
+                                  {.habilitado = vHabilitado, .opcao = vOpcao1, .opcao2 = vOpcao2});
+}
+
+ControleBarra* pAdicionarPopupNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      const QString& vTooltip, bool vHabilitado,
+                                      bool vIniciaGrupo) {
+    return pAdicionarPopupNoPopup(vPopup, vId, vCaption, vTooltip,
+                                  {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo});
+}
+
+ControleBarra* pAdicionarBotaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
+                                      const QString& vDescricao) {
+    return pAdicionarBotaoNoPopup(vPopup, vId, vCaption, vTooltip,
+                                  {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo},
+                                  vDescricao);
+}
+
+ControleBarra* pAdicionarMarcavelNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                         bool vMarcado, bool vIniciaGrupo, bool vOpcao) {
+    return pAdicionarMarcavelNoPopup(
+        vPopup, vId, vCaption, {.iniciaGrupo = vIniciaGrupo, .marcado = vMarcado, .opcao = vOpcao});
+}
+
+ControleBarra* pAdicionarOpcaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      bool vMarcado, bool vIniciaGrupo, bool vOpcao) {
+    return pAdicionarOpcaoNoPopup(
+        vPopup, vId, vCaption, {.iniciaGrupo = vIniciaGrupo, .marcado = vMarcado, .opcao = vOpcao});
+}
+
+ControleBarra* pAdicionarEditNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                     const QString& vTexto, int vLargura, int vLimite,
+                                     bool vHabilitado, bool vIniciaGrupo) {
+    return pAdicionarEditNoPopup(vPopup, vId, vCaption, vTexto, vLargura, vLimite,
+                                 {.habilitado = vHabilitado, .iniciaGrupo = vIniciaGrupo});
+}
+
+ControleBarra* pAdicionarRotuloNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
                                        bool vIniciaGrupo) {
-    return adicionarAoPopup(vPopup, TipoControle::rotulo, vId, vCaption, vIniciaGrupo);
+    return pAdicionarRotuloNoPopup(vPopup, vId, vCaption, {.iniciaGrupo = vIniciaGrupo});
 }
 
 int fPrimeiroControleUsavel(const BarraComandos* vBarra, int vInicio) {

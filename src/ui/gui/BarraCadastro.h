@@ -177,8 +177,52 @@ void pCopiarTemaBarra(CommandBars* vBarras);
 /// Gives the component the shared icon store itself, not a copy.
 void pAtribuirIcones(CommandBars* vBarras);
 
-// ---- Builders --------------------------------------------------------------------------------
+// ---- Builders ---------------------------------------------------------------------------------
 
+/// The flags of a control the builders add, by the names of their parameters; designated
+/// initializers name what a call changes (`{.iniciaGrupo = true}`). A builder reads only the
+/// flags its kind of control has.
+struct OpcoesControle {
+    bool habilitado = true;
+    /// A separator before the control.
+    bool iniciaGrupo = false;
+    /// Check items and option items: checked.
+    bool marcado = false;
+    /// The kit's options, kept as properties "OpcaoKit" (labels, check items, popups) and
+    /// "OpcaoKit2" (the legend popup's second).
+    bool opcao = false, opcao2 = false;
+};
+
+ControleBarra* pAdicionarBotao(BarraComandos* vBarra, int vId, const QString& vCaption,
+                               const QString& vTooltip, const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarRotulo(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarMarcavel(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                  const QString& vTooltip, const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
+                               const QString& vTooltip, const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarSplitPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
+                                    const QString& vTooltip, const OpcoesControle& vOpcoes = {});
+/// The legend popup (id 250, "Legenda"); it always begins a group.
+ControleBarra* pAdicionarPopupLegenda(BarraComandos* vBarra, const OpcoesControle& vOpcoes = {});
+
+// The same into the bar of a popup control.
+ControleBarra* pAdicionarPopupNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      const QString& vTooltip, const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarBotaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      const QString& vTooltip, const OpcoesControle& vOpcoes = {},
+                                      const QString& vDescricao = {});
+ControleBarra* pAdicionarMarcavelNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                         const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarOpcaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                      const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarEditNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                     const QString& vTexto, int vLargura, int vLimite,
+                                     const OpcoesControle& vOpcoes = {});
+ControleBarra* pAdicionarRotuloNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
+                                       const OpcoesControle& vOpcoes = {});
+
+// The builders with the flags in the order the suite's callers pass them.
 ControleBarra* pAdicionarBotao(BarraComandos* vBarra, int vId, const QString& vCaption,
                                const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo);
 ControleBarra* pAdicionarRotulo(BarraComandos* vBarra, int vId, const QString& vCaption,
@@ -192,11 +236,8 @@ ControleBarra* pAdicionarPopup(BarraComandos* vBarra, int vId, const QString& vC
 ControleBarra* pAdicionarSplitPopup(BarraComandos* vBarra, int vId, const QString& vCaption,
                                     const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo,
                                     bool vOpcao);
-/// The legend popup (id 250, "Legenda"); it always begins a group.
 ControleBarra* pAdicionarPopupLegenda(BarraComandos* vBarra, bool vHabilitado, bool vOpcao1,
                                       bool vOpcao2);
-
-// The same into the bar of a popup control.
 ControleBarra* pAdicionarPopupNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,
                                       const QString& vTooltip, bool vHabilitado, bool vIniciaGrupo);
 ControleBarra* pAdicionarBotaoNoPopup(ControleBarra* vPopup, int vId, const QString& vCaption,

@@ -233,11 +233,11 @@ void pCriarBarraFormatacao(CommandBars* vBarras) {
                 break;
             }
             case TipoFormatacao::botao:
-                pAdicionarBotao(barra, c.id, caption, dica, true, c.iniciaGrupo);
+                pAdicionarBotao(barra, c.id, caption, dica, {.iniciaGrupo = c.iniciaGrupo});
                 break;
             case TipoFormatacao::cor: {
                 ControleBarra* popup =
-                    pAdicionarPopup(barra, c.id, caption, dica, true, c.iniciaGrupo, false);
+                    pAdicionarPopup(barra, c.id, caption, dica, {.iniciaGrupo = c.iniciaGrupo});
                 BarraComandos* bar = popup->CommandBar();
                 bar->setObjectName(kNomePopupCor);
                 bar->setWindowTitle(kNomePopupCor);
@@ -249,25 +249,34 @@ void pCriarBarraFormatacao(CommandBars* vBarras) {
 }
 
 ControleBarra* pCriarMenuLegenda(BarraComandos* vBarra, bool vHabilitado) {
-    return pAdicionarPopupLegenda(vBarra, vHabilitado, false, false);
+    return pAdicionarPopupLegenda(vBarra, {.habilitado = vHabilitado});
 }
 
 void pAdicionarLegenda(BarraComandos* vBarra, const QString& vTexto, const QString& vCor,
                        bool vNegrito, bool vItalico, bool vSublinhado, bool vSeparador,
                        const QString& vFundo) {
+    pAdicionarLegenda(vBarra, vTexto, vCor,
+                      {.negrito = vNegrito,
+                       .italico = vItalico,
+                       .sublinhado = vSublinhado,
+                       .separador = vSeparador,
+                       .fundo = vFundo});
+}
+
+void pAdicionarLegenda(BarraComandos* vBarra, const QString& vTexto, const QString& vCor,
+                       const OpcoesLegenda& vOpcoes) {
     ControleBarra* legenda = vBarra ? vBarra->FindControl(kIdLegenda) : nullptr;
     if (!legenda || !legenda->CommandBar()) return;
     BarraComandos* bar = legenda->CommandBar();
-    if (vSeparador) {
+    if (vOpcoes.separador) {
         bar->adicionar(new RotuloMarcacao(kSeparadorLegenda1, bar), false);
         bar->adicionar(new RotuloMarcacao(kSeparadorLegenda2, bar), false);
     }
     // A colour that is not a number is written as black, the legend's text colour.
     const QString rgb = fTextoCor(fCorDeTextoDecimal(vCor).value_or(0));
-    const QString fundo = vFundo.isEmpty() ? kFundoLegendaPadrao : vFundo;
-    bar->adicionar(new RotuloMarcacao(
-                       fMarcacaoLegenda(vTexto, rgb, vNegrito, vItalico, vSublinhado, fundo), bar),
-                   false);
+    OpcoesLegenda estilo = vOpcoes;
+    if (estilo.fundo.isEmpty()) estilo.fundo = kFundoLegendaPadrao;
+    bar->adicionar(new RotuloMarcacao(fMarcacaoLegenda(vTexto, rgb, estilo), bar), false);
 }
 
 // ---- Switching a main toolbar's items --------------------------------------------------------

@@ -78,7 +78,10 @@ void pCriarBarraFormatacao(CommandBars* vBarras);
 /// Adds the "Legenda" popup (id 250) to the toolbar.
 ControleBarra* pCriarMenuLegenda(BarraComandos* vBarra, bool vHabilitado);
 /// Adds one entry (and, when asked, a separator before it) to the legend popup of the toolbar.
-/// vCor is the colour as decimal text; vFundo "" is "White".
+/// vCor is the colour as decimal text; an empty background is "White".
+void pAdicionarLegenda(BarraComandos* vBarra, const QString& vTexto, const QString& vCor,
+                       const OpcoesLegenda& vOpcoes = {});
+/// The same with the options in the order the suite's callers pass them.
 void pAdicionarLegenda(BarraComandos* vBarra, const QString& vTexto, const QString& vCor,
                        bool vNegrito, bool vItalico, bool vSublinhado, bool vSeparador,
                        const QString& vFundo = {});

@@ -411,6 +411,15 @@ Objetos_Inicializar::~Objetos_Inicializar() = default;
 void Objetos_Inicializar::Inicializar(QWidget* vListaDeControls, bool vMostrarEditaveis,
                                       bool vSemJanela, bool vNaoAlterarGrids,
                                       bool vNaoTrocarFundoForm, bool vNaoMudarFontSize) {
+    Inicializar(vListaDeControls, {.mostrarEditaveis = vMostrarEditaveis,
+                                   .padronizacao = {.naoTrocarFundoForm = vNaoTrocarFundoForm,
+                                                    .naoAlterarGrids = vNaoAlterarGrids,
+                                                    .semJanela = vSemJanela,
+                                                    .naoMudarFontSize = vNaoMudarFontSize}});
+}
+
+void Objetos_Inicializar::Inicializar(QWidget* vListaDeControls,
+                                      const OpcoesInicializacao& vOpcoes) {
     if (!vListaDeControls) return;
     if (vListaDeControls->isWindow()) janela_ = vListaDeControls;
     const std::vector<QWidget*> controles = fControles(vListaDeControls);
@@ -418,7 +427,7 @@ void Objetos_Inicializar::Inicializar(QWidget* vListaDeControls, bool vMostrarEd
         janela_ = controles.front()->window();
 
     for (QWidget* c : controles) {
-        if (vMostrarEditaveis && !qobject_cast<QLabel*>(c)) {
+        if (vOpcoes.mostrarEditaveis && !qobject_cast<QLabel*>(c)) {
             auto wrapper = std::make_unique<Objetos_Controle>();
             wrapper->Inicializar(c);
             controles_.push_back(std::move(wrapper));
@@ -427,8 +436,7 @@ void Objetos_Inicializar::Inicializar(QWidget* vListaDeControls, bool vMostrarEd
             c->objectName().toUpper() == QLatin1String(kNomeSelecao))
             selecao_ = c;
     }
-    pPadronizarFormulario(janela_ ? janela_.data() : vListaDeControls, vNaoTrocarFundoForm,
-                          vNaoAlterarGrids, vSemJanela, vNaoMudarFontSize);
+    pPadronizarFormulario(janela_ ? janela_.data() : vListaDeControls, vOpcoes.padronizacao);
 }
 
 }  // namespace vvz::ui

@@ -108,15 +108,26 @@ private:
     QPointer<QWidget> janela_;
 };
 
+/// How Objetos_Inicializar prepares a window, by the names of its parameters; the standard
+/// treatment's own options are those of pPadronizarFormulario
+/// (`{.mostrarEditaveis = true, .padronizacao = {.semJanela = true}}`).
+struct OpcoesInicializacao {
+    /// Every control but the labels is wrapped, so that editing it highlights the field.
+    bool mostrarEditaveis = false;
+    OpcoesPadronizacao padronizacao{};
+};
+
 /// One per window, held for the window's lifetime.
 class Objetos_Inicializar : public QObject {
     Q_OBJECT
 public:
     explicit Objetos_Inicializar(QObject* pai = nullptr);
     ~Objetos_Inicializar() override;
-    void Inicializar(QWidget* vListaDeControls, bool vMostrarEditaveis = false,
-                     bool vSemJanela = false, bool vNaoAlterarGrids = false,
-                     bool vNaoTrocarFundoForm = false, bool vNaoMudarFontSize = false);
+    void Inicializar(QWidget* vListaDeControls, const OpcoesInicializacao& vOpcoes = {});
+    /// The same with the options in the order the suite's callers pass them.
+    void Inicializar(QWidget* vListaDeControls, bool vMostrarEditaveis, bool vSemJanela = false,
+                     bool vNaoAlterarGrids = false, bool vNaoTrocarFundoForm = false,
+                     bool vNaoMudarFontSize = false);
 
     QWidget* janela() const { return janela_; }
     /// The window's frame named "SELECAO" (any case), if any.

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <tuple>
+#include <utility>
 
 using namespace vvz;
 using namespace vvz::teste;
@@ -46,7 +48,7 @@ struct JanelaDeCadastro {
         pCriarBarraCadastro(barras, true);
         for (const Botao& b : kBotoes)
             pAdicionarBotao(barras->Item(2), b.id, QString::fromUtf8(b.caption),
-                            QString::fromUtf8(b.dica), true, false);
+                            QString::fromUtf8(b.dica));
         barras->adjustSize();
         campo->move(10, 60);
         janela.resize(400, 120);
@@ -188,6 +190,57 @@ TEST(BarraCadastro, TooltipsShowTitleAndDescriptionWithinTheComponentsWidth) {
     EXPECT_EQ(j.barras->Dicas().larguraMaxima, 500);
     EXPECT_EQ(j.barras->Dicas().margem, 2);
     QToolTip::hideText();
+}
+
+// The suite's positional builders put each flag where the named form does: every builder, every
+// combination of the flags, the same control both ways.
+TEST(BarraCadastro, PositionalBuildersPassEachFlagToItsPlace) {
+    QWidget janela;
+    auto* barras = new CommandBars(&janela);
+    BarraComandos* porPosicao = barras->Add(QStringLiteral("Posicao"));
+    BarraComandos* porNome = barras->Add(QStringLiteral("Nome"));
+    const QString x = QStringLiteral("x");
+    ControleBarra* popupPosicao = pAdicionarPopup(porPosicao, 1, x, x, true, false, false);
+    ControleBarra* popupNome = pAdicionarPopup(porNome, 1, x, x);
+    const auto estado = [](const ControleBarra* c) {
+        return std::tuple{c->isEnabled(), c->BeginGroup(), c->isChecked(),
+                          c->property("OpcaoKit").toBool(), c->property("OpcaoKit2").toBool()};
+    };
+    for (int bits = 0; bits < 16; ++bits) {
+        const bool h = bits & 1, g = bits & 2, m = bits & 4, o = bits & 8;
+        const OpcoesControle op{
+            .habilitado = h, .iniciaGrupo = g, .marcado = m, .opcao = o, .opcao2 = m};
+        const int id = 100 + bits * 20;
+        const std::pair<ControleBarra*, ControleBarra*> pares[] = {
+            {pAdicionarBotao(porPosicao, id, x, x, h, g), pAdicionarBotao(porNome, id, x, x, op)},
+            {pAdicionarRotulo(porPosicao, id + 1, x, h, g, o),
+             pAdicionarRotulo(porNome, id + 1, x, op)},
+            {pAdicionarMarcavel(porPosicao, id + 2, x, x, m, h, g, o),
+             pAdicionarMarcavel(porNome, id + 2, x, x, op)},
+            {pAdicionarPopup(porPosicao, id + 3, x, x, h, g, o),
+             pAdicionarPopup(porNome, id + 3, x, x, op)},
+            {pAdicionarSplitPopup(porPosicao, id + 4, x, x, h, g, o),
+             pAdicionarSplitPopup(porNome, id + 4, x, x, op)},
+            {pAdicionarPopupLegenda(porPosicao, h, o, m), pAdicionarPopupLegenda(porNome, op)},
+            {pAdicionarPopupNoPopup(popupPosicao, id + 5, x, x, h, g),
+             pAdicionarPopupNoPopup(popupNome, id + 5, x, x, op)},
+            {pAdicionarBotaoNoPopup(popupPosicao, id + 6, x, x, h, g, x),
+             pAdicionarBotaoNoPopup(popupNome, id + 6, x, x, op, x)},
+            {pAdicionarMarcavelNoPopup(popupPosicao, id + 7, x, m, g, o),
+             pAdicionarMarcavelNoPopup(popupNome, id + 7, x, op)},
+            {pAdicionarOpcaoNoPopup(popupPosicao, id + 8, x, m, g, o),
+             pAdicionarOpcaoNoPopup(popupNome, id + 8, x, op)},
+            {pAdicionarEditNoPopup(popupPosicao, id + 9, x, x, 80, 10, h, g),
+             pAdicionarEditNoPopup(popupNome, id + 9, x, x, 80, 10, op)},
+            {pAdicionarRotuloNoPopup(popupPosicao, id + 10, x, g),
+             pAdicionarRotuloNoPopup(popupNome, id + 10, x, op)},
+        };
+        for (const auto& [posicao, nome] : pares) {
+            ASSERT_NE(posicao, nullptr);
+            ASSERT_NE(nome, nullptr);
+            EXPECT_EQ(estado(posicao), estado(nome)) << "flags " << bits << ", id " << nome->Id();
+        }
+    }
 }
 
 TEST(BarraCadastro, OtherBuildersPopupsAndCheckItems) {

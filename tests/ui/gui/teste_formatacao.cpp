@@ -182,14 +182,13 @@ TEST(BarraFormatacao, LegendEntriesAreDrawnWithOpaqueColours) {
                       true, true, QStringLiteral("Yellow"));
     const auto& entradas = legenda->CommandBar()->Controls();
     ASSERT_EQ(entradas.size(), 4u);
-    EXPECT_EQ(entradas[0]->text(),
-              fMarcacaoLegenda(QStringLiteral("Vencido <hoje>"), QStringLiteral("FF0000"), true,
-                               false, false, QStringLiteral("White")));
+    EXPECT_EQ(entradas[0]->text(), fMarcacaoLegenda(QStringLiteral("Vencido <hoje>"),
+                                                    QStringLiteral("FF0000"), {.negrito = true}));
     EXPECT_EQ(entradas[1]->text(), kSeparadorLegenda1);
     EXPECT_EQ(entradas[2]->text(), kSeparadorLegenda2);
     EXPECT_EQ(entradas[3]->text(),
-              fMarcacaoLegenda(QStringLiteral("Cancelado"), QStringLiteral("008000"), false, false,
-                               true, QStringLiteral("Yellow")));
+              fMarcacaoLegenda(QStringLiteral("Cancelado"), QStringLiteral("008000"),
+                               {.sublinhado = true, .fundo = QStringLiteral("Yellow")}));
 
     janela.show();
     QMenu* menu = legenda->CommandBar()->menu();
@@ -219,7 +218,8 @@ TEST(BarraFormatacao, FreeingAndContextSwitchTheToolbarsItemsById) {
     BarraComandos* barra = barras->Item(2);
     const int ids[] = {5, 73, 74, 87, 237, 503, 250, 99, 71, 900};
     for (int id : ids)
-        pAdicionarMarcavel(barra, id, QString::number(id), {}, true, id != 87, false, false);
+        pAdicionarMarcavel(barra, id, QString::number(id), {},
+                           {.habilitado = id != 87, .marcado = true});
 
     pLiberarMenu(barra, false);
     QStringList habilitados;
