@@ -27,6 +27,19 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 /// The table whose presence tells a suite database and whose link tells the engine kind.
 inline const QString kTabelaConfig = QStringLiteral("TABELA_CONFIG");
 
+/// How Est_Indice_Criar (and AddIndice) queue an index, by the names of its parameters;
+/// designated initializers name what a call changes (`{.unico = true}`).
+struct OpcoesCriacaoIndice {
+    bool unico = false, primario = false;
+    /// A failure to create it (but a busy database) counts as done and is noted "ignorado".
+    bool ignorarErro = false;
+};
+
+/// The flags an index is compared by, by the names of Func_Tabela_tem_este_Indice's parameters.
+struct FlagsIndice {
+    bool primario = false, unico = false, ignorarNulos = false;
+};
+
 /// One item of the layer's queues: a pending schema operation, or a field/value pair of the
 /// next insert or update.
 struct Camada_BaseDados_Estrutura {
@@ -60,6 +73,12 @@ struct Camada_BaseDados_Estrutura {
                                                 bool newUnico = false, bool newPrimario = false,
                                                 const QString& newIndiceDestino = {},
                                                 bool newIgnorarErro = false);
+    /// The same with the flags by name; the positional form above is the suite's.
+    static Camada_BaseDados_Estrutura AddIndice(qint32 newTipoOperacao, const QString& newTabela,
+                                                const QString& newIndice,
+                                                const QString& newCamposSeparadosPorVirgula,
+                                                const OpcoesCriacaoIndice& newOpcoes,
+                                                const QString& newIndiceDestino = {});
 };
 
 /// The operation codes of the three schema queues.
@@ -196,14 +215,6 @@ struct OpcoesDefinicao {
     bool sqlServerNaoExcluirTemporario = false;
     /// vLocal becomes the local copy's path.
     bool forcarUtilizacaoSQLServerLocal = false;
-};
-
-/// How Est_Indice_Criar queues an index, by the names of its parameters; designated
-/// initializers name what a call changes (`{.unico = true}`).
-struct OpcoesCriacaoIndice {
-    bool unico = false, primario = false;
-    /// A failure to create it (but a busy database) counts as done and is noted "ignorado".
-    bool ignorarErro = false;
 };
 
 /// How Erro_Tratar treats the loaded failure, by the names of its parameters.
@@ -496,6 +507,9 @@ public:
     /// when that index's primary, unique and ignore-nulls flags are the wanted ones. Otherwise
     /// false, with the first difference appended to vDiferenca ("Primary: True <> False"). A
     /// failure to read the index is shown in a plain box and answers false, vDiferenca untouched.
+    bool Func_Tabela_tem_este_Indice(const QString& vTabela, const QString& vIndice,
+                                     QString& vDiferenca, const FlagsIndice& vFlags);
+    /// The same with the flags in the order the suite's callers pass them.
     bool Func_Tabela_tem_este_Indice(const QString& vTabela, const QString& vIndice,
                                      QString& vDiferenca, bool vPrimario, bool vUnico,
                                      bool vIgnorarNulos);

@@ -131,6 +131,14 @@ Camada_BaseDados_Estrutura Camada_BaseDados_Estrutura::AddIndice(
     return e;
 }
 
+Camada_BaseDados_Estrutura Camada_BaseDados_Estrutura::AddIndice(
+    qint32 newTipoOperacao, const QString& newTabela, const QString& newIndice,
+    const QString& newCamposSeparadosPorVirgula, const OpcoesCriacaoIndice& newOpcoes,
+    const QString& newIndiceDestino) {
+    return AddIndice(newTipoOperacao, newTabela, newIndice, newCamposSeparadosPorVirgula,
+                     newOpcoes.unico, newOpcoes.primario, newIndiceDestino, newOpcoes.ignorarErro);
+}
+
 // ---- Texts ----
 
 std::optional<QString> fDefinicaoServidor(const QString& vCampo) {
@@ -385,21 +393,20 @@ void Camada_BaseDados::Est_Indice_Criar(const QString& vTabela,
                                         const QString& vIndice,
                                         const OpcoesCriacaoIndice& vOpcoes) {
     EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(
-        kIndiceCriar, vTabela, vIndice, vCamposSeparadosPorVirgula, vOpcoes.unico, vOpcoes.primario,
-        {}, vOpcoes.ignorarErro));
+        kIndiceCriar, vTabela, vIndice, vCamposSeparadosPorVirgula, vOpcoes));
 }
 
 void Camada_BaseDados::Est_Indice_Deletar(const QString& vTabela, const QString& vIndice,
                                           bool vIgnorarErro) {
     EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(
-        kIndiceDeletar, vTabela, vIndice, {}, false, false, {}, vIgnorarErro));
+        kIndiceDeletar, vTabela, vIndice, {}, {.ignorarErro = vIgnorarErro}));
 }
 
 void Camada_BaseDados::Est_Indice_AlterarNome(const QString& vTabela, const QString& vIndiceOrigem,
                                               const QString& vIndiceDestino, bool vIgnorarErro) {
-    EstruturaIndice.push_back(Camada_BaseDados_Estrutura::AddIndice(kIndiceAlterarNome, vTabela,
-                                                                    vIndiceOrigem, {}, false, false,
-                                                                    vIndiceDestino, vIgnorarErro));
+    EstruturaIndice.push_back(
+        Camada_BaseDados_Estrutura::AddIndice(kIndiceAlterarNome, vTabela, vIndiceOrigem, {},
+                                              {.ignorarErro = vIgnorarErro}, vIndiceDestino));
 }
 
 QString Camada_BaseDados::Est_TrocarTipoCampo(const QString& vCampo) const {

@@ -185,6 +185,13 @@ Erro Camada_BaseDados::fExcluirIndicePrimario(const QString& vComando,
 bool Camada_BaseDados::Func_Tabela_tem_este_Indice(const QString& vTabela, const QString& vIndice,
                                                    QString& vDiferenca, bool vPrimario, bool vUnico,
                                                    bool vIgnorarNulos) {
+    return Func_Tabela_tem_este_Indice(
+        vTabela, vIndice, vDiferenca,
+        {.primario = vPrimario, .unico = vUnico, .ignorarNulos = vIgnorarNulos});
+}
+
+bool Camada_BaseDados::Func_Tabela_tem_este_Indice(const QString& vTabela, const QString& vIndice,
+                                                   QString& vDiferenca, const FlagsIndice& vFlags) {
     std::optional<motor::DefinicaoIndice> d;
     if (const Erro e = fLerIndice(vTabela, vIndice, d)) {
         amb_.interacao.mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(e.numero) +
@@ -198,10 +205,10 @@ bool Camada_BaseDados::Func_Tabela_tem_este_Indice(const QString& vTabela, const
                       fTextoBooleano(desejado);
         return false;
     };
-    if (d->primario != vPrimario) return diferenca("Primary: ", d->primario, vPrimario);
-    if (d->unico != vUnico) return diferenca("Unique: ", d->unico, vUnico);
-    if (d->ignorarNulos != vIgnorarNulos)
-        return diferenca("IgnoreNulls: ", d->ignorarNulos, vIgnorarNulos);
+    if (d->primario != vFlags.primario) return diferenca("Primary: ", d->primario, vFlags.primario);
+    if (d->unico != vFlags.unico) return diferenca("Unique: ", d->unico, vFlags.unico);
+    if (d->ignorarNulos != vFlags.ignorarNulos)
+        return diferenca("IgnoreNulls: ", d->ignorarNulos, vFlags.ignorarNulos);
     return true;
 }
 
@@ -218,8 +225,8 @@ void Camada_BaseDados::Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando
         // A false answer without a difference is a failure to read the index (already shown):
         // an index that could not be read is left alone, never dropped.
         if (item.TipoOperacao != kIndiceCriar ||
-            Func_Tabela_tem_este_Indice(item.Tabela, item.Indice, diferenca, item.Primario,
-                                        item.Unico, false) ||
+            Func_Tabela_tem_este_Indice(item.Tabela, item.Indice, diferenca,
+                                        {.primario = item.Primario, .unico = item.Unico}) ||
             diferenca.isEmpty()) {
             ++k;
             continue;

@@ -575,11 +575,12 @@ TEST_F(Estrutura, ComparacaoDeIndiceDizADiferenca) {
     for (const auto& c : casos) {
         QString diferenca = t("antes; ");
         EXPECT_EQ(camada.Func_Tabela_tem_este_Indice(t(c.tabela), t(c.indice), diferenca,
-                                                     c.primario, c.unico, false),
+                                                     {.primario = c.primario, .unico = c.unico}),
                   c.igual)
             << c.indice;
         EXPECT_EQ(diferenca, t("antes; ") + t(c.diferenca)) << c.indice;
     }
+    // The suite's positional form.
     QString diferenca;
     EXPECT_FALSE(camada.Func_Tabela_tem_este_Indice(t("Tabela_Fun"), t("PorNome"), diferenca, false,
                                                     false, true));
