@@ -202,6 +202,11 @@ Conclusao Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, Opco
 
     passo = 470;
     if (TipoBancoDados == kTipoServidor && o.copiarSQLParaTemp) {
+        // The private copy is defined in its turn, knowing the shared file it came from.
+        const OpcoesDefinicao naCopia{
+            .rotinaQueChamaTemTratamentoErro = o.rotinaQueChamaTemTratamentoErro,
+            .copiarSQLParaTemp = false,
+            .tenhoDadosBancoOriginal = true};
         passo = 480;
         const QString perfil = fPastaPerfil();
         if (perfil.isEmpty()) return {erroSemPerfil()};
@@ -235,11 +240,7 @@ Conclusao Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, Opco
             }
             passo = 760;
             QString copia = vBancoCopia_Local;
-            return BASE_Definir(
-                copia, vSenha,
-                {.rotinaQueChamaTemTratamentoErro = o.rotinaQueChamaTemTratamentoErro,
-                 .copiarSQLParaTemp = false,
-                 .tenhoDadosBancoOriginal = true});
+            return BASE_Definir(copia, vSenha, naCopia);
         }
         passo = 780;
         const QString conexaoAtual = conexaoDaTabela(*BancoDados, kTabelaConfig).trimmed();
@@ -251,11 +252,7 @@ Conclusao Camada_BaseDados::definir(QString& vLocal, const QString& vSenha, Opco
             if (fConferirArquivoLivre(vLocal)) return {{}, true};
             if (Erro e = motor::copiarArquivo(vBancoOriginal_Local, vLocal)) return {e};
             passo = 820;
-            return BASE_Definir(
-                vLocal, vSenha,
-                {.rotinaQueChamaTemTratamentoErro = o.rotinaQueChamaTemTratamentoErro,
-                 .copiarSQLParaTemp = false,
-                 .tenhoDadosBancoOriginal = true});
+            return BASE_Definir(vLocal, vSenha, naCopia);
         }
     }
 
