@@ -144,29 +144,29 @@ QString textoOcupado() {
         "andamento.");
 }
 
+// One run button: on when nothing is busy and its rule allows it; off with the reason.
+void habilitarExecucao(Aplicacao& app, bool Estado::*botao, QString Estado::*razao,
+                       bool (*pode)(Aplicacao&, QString*), QString (*recusa)(const QString&)) {
+    Estado& e = app.estado();
+    QString motivo;
+    e.*botao = !app.ocupado() && pode(app, &motivo);
+    e.*razao = e.*botao ? QString() : app.ocupado() ? textoOcupado() : recusa(motivo);
+    app.avisarComandos();
+}
+
 }  // namespace
 
 // While a pane fills or a run goes on nothing is enabled; the end of that recomputes all. Each
 // button keeps the reason it is off, so that the window can say it.
 
 void pHabilitarAtualizar(Aplicacao& app) {
-    Estado& e = app.estado();
-    QString motivo;
-    e.botAtualizar = !app.ocupado() && fPodeAtualizar(app, &motivo);
-    e.motivoAtualizar = e.botAtualizar  ? QString()
-                        : app.ocupado() ? textoOcupado()
-                                        : fTextoRecusaAtualizar(motivo);
-    app.avisarComandos();
+    habilitarExecucao(app, &Estado::botAtualizar, &Estado::motivoAtualizar, fPodeAtualizar,
+                      fTextoRecusaAtualizar);
 }
 
 void pHabilitarRestaurar(Aplicacao& app) {
-    Estado& e = app.estado();
-    QString motivo;
-    e.botRestaurar = !app.ocupado() && fPodeRestaurar(app, &motivo);
-    e.motivoRestaurar = e.botRestaurar  ? QString()
-                        : app.ocupado() ? textoOcupado()
-                                        : fTextoRecusaRestaurar(motivo);
-    app.avisarComandos();
+    habilitarExecucao(app, &Estado::botRestaurar, &Estado::motivoRestaurar, fPodeRestaurar,
+                      fTextoRecusaRestaurar);
 }
 
 void pHabilitarControles(Aplicacao& app, bool habilitar) {
